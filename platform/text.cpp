@@ -1,0 +1,146 @@
+#include "text.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace platform {
+namespace {
+
+// The radix character of the user's numeric locale, without touching the
+// process-wide C locale (other code may rely on "C" for its own parsing).
+char ReadLocaleSeparator() {
+  char separator = '.';
+  if (locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0))) {
+    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+    if (radix && radix[0] != '\0' && radix[1] == '\0') separator = radix[0];
+    freelocale(loc);
+  }
+  return separator;
+}
+
+std::atomic<char>& SeparatorStore() {
+  static std::atomic<char> separator{ReadLocaleSeparator()};
+  return separator;
+}
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// Parses a whole decimal number (sign, digits, optional fraction with '.',
+// optional exponent) into a double, requiring the whole text to be used.
+std::optional<double> ParseDot(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  // from_chars would also take "inf", "nan" and hex; only plain decimals are numbers here.
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+      return std::nullopt;
+  }
+  double value = 0;
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+char DecimalSeparator() { return SeparatorStore().load(std::memory_order_relaxed); }
+
+void SetDecimalSeparator(char separator) {
+  SeparatorStore().store(separator, std::memory_order_relaxed);
+}
+
+char LoadDecimalSeparatorFromLocale() {
+  const char separator = ReadLocaleSeparator();
+  SetDecimalSeparator(separator);
+  return separator;
+}
+
+std::string IntToStr(long long value) { return std::to_string(value); }
+
+std::optional<int> TryStrToInt(std::string_view text) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+    return std::nullopt;
+  return static_cast<int>(value);
+}
+
+int StrToInt(std::string_view text) {
+  if (auto value = TryStrToInt(text)) return *value;
+  throw EConvertError("'" + std::string(text) + "' is not a valid whole number");
+}
+
+std::string FloatToStr(long double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15Lg", value);
+  std::string text(buffer);
+  // Exponent as "E-7" / "E20": no plus sign, no leading zeros.
+  if (auto e = text.find('e'); e != std::string::npos) {
+    std::string mantissa = text.substr(0, e);
+    int exponent = std::atoi(text.c_str() + e + 1);
+    text = mantissa + "E" + std::to_string(exponent);
+  }
+  if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = DecimalSeparator();
+  return text;
+}
+
+std::optional<double> TryStrToFloat(std::string_view text) {
+  const char separator = DecimalSeparator();
+  std::string normal(text);
+  for (char& c : normal) {
+    if (c == separator) {
+      c = '.';
+    } else if (c == '.' || c == ',') {
+      return std::nullopt;  // a separator that is not the current one
+    }
+  }
+  return ParseDot(normal);
+}
+
+double StrToFloat(std::string_view text) {
+  if (auto value = TryStrToFloat(text)) return *value;
+  throw EConvertError("'" + std::string(text) + "' is not a valid number");
+}
+
+std::optional<double> TryParseDotDecimal(std::string_view text) {
+  if (text.find(',') != std::string_view::npos) return std::nullopt;
+  return ParseDot(text);
+}
+
+std::string ShortestDotDecimal(double value) {
+  char buffer[64];
+  auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return ec == std::errc() ? std::string(buffer, ptr) : std::string("nan");
+}
+
+}  // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+#include "canvas.h"
+#include "color.h"
+
+/// One colour per market, indexed like the market list.
+using colList = std::vector<platform::TColor>;
+
+/// What every drawn shape of the model has: position, size, colour, and the
+/// market's economic state.
+class TBaseShape {
+ public:
+  virtual ~TBaseShape() = default;
+
+  /// Sets the brush to the shape's colour and a one-pixel pen.
+  virtual void Draw(platform::TCanvas& canvas);
+
+  /// One more than the cells that chose this market in the latest step.
+  int Customers = 1;
+  /// Unit price the market asks.
+  double Price = 0.0;
+  int PositionX = 0;
+  int PositionY = 0;
+  /// Radius of the inner disc.
+  int Radius = 3;
+  /// Drift drawn at creation (each -1, 0 or +1); markets never move.
+  double StepX = 0.0;
+  double StepY = 0.0;
+  /// The market's colour; black until it is first drawn.
+  platform::TColor FillColor = platform::clBlack;
+  /// Index in the market list and in the colour list.
+  int ColIndex = 0;
+};
+
+/// A market: a seller the cells choose between.
+class TAgent : public TBaseShape {
+ public:
+  /// The market takes its colour from `colors` at ColIndex when drawn.
+  explicit TAgent(const colList& colors) : Colors(&colors) {}
+
+  /// A disc in the market's colour inside a red ring two pixels wide, both
+  /// outlined in green. Drawing is what gives a market its colour.
+  void Draw(platform::TCanvas& canvas) override;
+
+  /// Price = ProdCost * n / n^Scale with n = Customers.
+  void CalcPrice(int prodCost, double scale);
+
+ private:
+  const colList* Colors;
+};
+
+/// n raised to `scale`: exact repeated multiplication for a whole-numbered
+/// scale, the library's pow otherwise.
+double ScalePower(double n, double scale);
+
+/// The rainbow colour for position a (0..1275) along red, yellow, green, cyan,
+/// blue, magenta.
+platform::TColor RainbowColor(long long a);
+
+/// Resizes `list` to n entries spread evenly over the rainbow, from pure red
+/// (first) to pure magenta (last). A single market is red.
+void MakeColorList(int n, colList& list);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <vector>
+
+#include "canvas.h"
+#include "list.h"
+
+class TAgent;
+
+/// Rounded Euclidean length of (dx, dy), ties to even (a whole-numbered root is
+/// never exactly halfway, so the tie rule never matters in practice).
+int RoundedDistance(int dx, int dy);
+
+/// One place of demand in the grid.
+class TBaseCell {
+ public:
+  virtual ~TBaseCell() = default;
+
+  /// Sets a one-pixel pen.
+  virtual void Draw(platform::TCanvas& canvas);
+
+  /// Fills Distances, which the caller has sized to the market count, with the
+  /// rounded distance to every market in list order.
+  void NextMarkt(const platform::TObjectList<TAgent>& markets);
+  /// Rounded distance from the cell centre to (x, y).
+  int DistanceTo(int x, int y) const { return RoundedDistance(x - PositionX, y - PositionY); }
+
+  /// Index of the market the cell buys from.
+  int MarketIndex = 0;
+  /// Rounded distance to every market (whole numbers), indexed like the markets.
+  std::vector<double> Distances;
+  /// Centre of the cell, in pixels of the drawing area.
+  int PositionX = 0;
+  int PositionY = 0;
+  /// Row (0 = top) and column (0 = left).
+  int ReihPosY = 0;
+  int SpaltPosX = 0;
+  double StepX = 0.0;
+  double StepY = 0.0;
+  /// Half the edge of the square drawn for the cell.
+  int Size = 0;
+  /// Colour of the cell's market as of the latest choice step (a TColor).
+  int FillColor = 0;
+  int State = 0;
+  int Passed = 0;
+  int Distance = 0;
+  int MaxRente = 0;
+};
+
+/// A cell of the grid: draws itself as a square in its market's colour with a
+/// black one-pixel outline.
+class TCell : public TBaseCell {
+ public:
+  void Draw(platform::TCanvas& canvas) override;
+};
+
+/// The grid's columns (or rows) for a drawing area `extent` pixels wide at a
+/// pitch of `cellSize` (> 0): extent / cellSize rounded, ties to even.
+int GridCount(int extent, int cellSize);

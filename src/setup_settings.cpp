@@ -1,0 +1,60 @@
+#include "setup_settings.h"
+
+#include "text.h"
+
+namespace {
+
+constexpr const char* kMarketField = "number of markets";
+constexpr const char* kCellField = "cell size";
+
+struct FieldResult {
+  std::optional<std::uint16_t> Value;
+  std::string Message;
+};
+
+FieldResult ReadField(const char* field, std::string_view text) {
+  const std::string accepts =
+      std::string(" Enter a whole number from 1 to 65535 for the ") + field + ".";
+  const auto value = platform::TryStrToInt(text);
+  if (!value) {
+    return {std::nullopt,
+            std::string(field) + ": \"" + std::string(text) + "\" is not a whole number." + accepts};
+  }
+  if (*value < 0) {
+    return {std::nullopt, std::string(field) + ": " + platform::IntToStr(*value) +
+                              " is negative." + accepts};
+  }
+  const auto stored = static_cast<std::uint16_t>(static_cast<unsigned>(*value) % 65536u);
+  if (stored == 0) {
+    std::string why = *value == 0 ? " cannot be 0." : " is a multiple of 65536 and counts as 0.";
+    return {std::nullopt, std::string(field) + ": " + platform::IntToStr(*value) + why + accepts};
+  }
+  if (stored != *value) {
+    return {stored, std::string(field) + ": " + platform::IntToStr(*value) +
+                        " is above 65535 and is taken as " + platform::IntToStr(stored) + "."};
+  }
+  return {stored, {}};
+}
+
+std::string Join(const std::string& a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + "\n" + b;
+}
+
+}  // namespace
+
+TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cellSizeText) {
+  const FieldResult markets = ReadField(kMarketField, marketText);
+  const FieldResult cells = ReadField(kCellField, cellSizeText);
+  TSetupCheck check;
+  if (!markets.Value || !cells.Value) {
+    // Only the errors: a note about a usable field would only distract.
+    check.Message = Join(markets.Value ? std::string() : markets.Message,
+                         cells.Value ? std::string() : cells.Message);
+    return check;
+  }
+  check.Settings = TSetupSettings{*markets.Value, *cells.Value};
+  check.Message = Join(markets.Message, cells.Message);
+  return check;
+}

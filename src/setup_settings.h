@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// The two settings a setup reads from its edit fields, as stored (16 bits).
+struct TSetupSettings {
+  std::uint16_t MarketCount = 10;
+  std::uint16_t CellSize = 6;
+};
+
+/// The outcome of reading the settings: the settings when they can be used,
+/// and a message for the user (an error when Settings is empty, otherwise a
+/// note about how a value was taken, or nothing).
+struct TSetupCheck {
+  std::optional<TSetupSettings> Settings;
+  std::string Message;
+};
+
+/// Reads market count and cell size from their texts. Each must be a whole
+/// number; it is stored in 16 bits (modulo 65536), and after that a market
+/// count or cell size of 0, or a negative number, cannot be used.
+TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cellSizeText);
