@@ -110,10 +110,26 @@ void BitBlt(TCanvas& dest, int dx, int dy, int w, int h, const TCanvas& src, int
   TSurface& d = dest.Target();
   const TSurface& s = src.Target();
   // Clip the block against both surfaces.
-  if (sx < 0) { dx -= sx; w += sx; sx = 0; }
-  if (sy < 0) { dy -= sy; h += sy; sy = 0; }
-  if (dx < 0) { sx -= dx; w += dx; dx = 0; }
-  if (dy < 0) { sy -= dy; h += dy; dy = 0; }
+  if (sx < 0) {
+    dx -= sx;
+    w += sx;
+    sx = 0;
+  }
+  if (sy < 0) {
+    dy -= sy;
+    h += sy;
+    sy = 0;
+  }
+  if (dx < 0) {
+    sx -= dx;
+    w += dx;
+    dx = 0;
+  }
+  if (dy < 0) {
+    sy -= dy;
+    h += dy;
+    dy = 0;
+  }
   w = std::min({w, s.Width() - sx, d.Width() - dx});
   h = std::min({h, s.Height() - sy, d.Height() - dy});
   if (w <= 0 || h <= 0) return;

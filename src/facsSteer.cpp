@@ -190,7 +190,9 @@ void TMovePlate::B_resetClick() {
   SB_Skalen.SetPosition(100);
 }
 
-void TMovePlate::SB_ProdKostChange() { Lbl_ProdKost.SetCaption(ProdKostText(SB_ProdKost.Position())); }
+void TMovePlate::SB_ProdKostChange() {
+  Lbl_ProdKost.SetCaption(ProdKostText(SB_ProdKost.Position()));
+}
 
 void TMovePlate::SB_FahrtKostChange() {
   Lbl_FahrtKost.SetCaption(FahrtKostText(SB_FahrtKost.Position()));
@@ -236,7 +238,8 @@ bool TMovePlate::DoSetup() {
     for (const TCell& cell : row) cellPoints.push_back({cell.PositionX, cell.PositionY});
   std::vector<TPoint> marketPoints;
   marketPoints.reserve(static_cast<std::size_t>(Markets->Count()));
-  for (const auto& market : *Markets) marketPoints.push_back({market->PositionX, market->PositionY});
+  for (const auto& market : *Markets)
+    marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
   return true;
 }

@@ -17,12 +17,12 @@ FieldResult ReadField(const char* field, std::string_view text) {
       std::string(" Enter a whole number from 1 to 65535 for the ") + field + ".";
   const auto value = platform::TryStrToInt(text);
   if (!value) {
-    return {std::nullopt,
-            std::string(field) + ": \"" + std::string(text) + "\" is not a whole number." + accepts};
+    return {std::nullopt, std::string(field) + ": \"" + std::string(text) +
+                              "\" is not a whole number." + accepts};
   }
   if (*value < 0) {
-    return {std::nullopt, std::string(field) + ": " + platform::IntToStr(*value) +
-                              " is negative." + accepts};
+    return {std::nullopt,
+            std::string(field) + ": " + platform::IntToStr(*value) + " is negative." + accepts};
   }
   const auto stored = static_cast<std::uint16_t>(static_cast<unsigned>(*value) % 65536u);
   if (stored == 0) {

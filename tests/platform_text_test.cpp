@@ -1,1 +1,152 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "facsSteer.h"
+#include "rounding.h"
+#include "text.h"
+
+using platform::DecimalSeparator;
+using platform::SetDecimalSeparator;
+
+namespace {
+
+/// Restores the decimal separator a test changes.
+class SeparatorGuard {
+ public:
+  explicit SeparatorGuard(char separator) : Saved(DecimalSeparator()) {
+    SetDecimalSeparator(separator);
+  }
+  ~SeparatorGuard() { SetDecimalSeparator(Saved); }
+
+ private:
+  char Saved;
+};
+
+TEST(Round, TiesGoToEven) {
+  const struct {
+    double In;
+    long long Out;
+  } cases[] = {{2.5, 2},     {3.5, 4},     {0.5, 0},     {1.5, 2},   {-2.5, -2},   {-3.5, -4},
+               {2.4999, 2},  {2.5001, 3},  {67.333, 67}, {50.5, 50}, {57.714, 58}, {637.5, 638},
+               {382.5, 382}, {892.5, 892}, {-0.5, 0},    {0.0, 0}};
+  for (const auto& c : cases) EXPECT_EQ(platform::Round(c.In), c.Out) << c.In;
+}
+
+TEST(WholeNumberText, ReadsOnlyWholeNumbersThatFit) {
+  const struct {
+    const char* Text;
+    std::optional<int> Value;
+  } cases[] = {{"10", 10},
+               {" 7 ", 7},
+               {"+3", 3},
+               {"-4", -4},
+               {"0", 0},
+               {"abc", {}},
+               {"", {}},
+               {"  ", {}},
+               {"1.5", {}},
+               {"1,5", {}},
+               {"12a", {}},
+               {"- 4", {}},
+               {"2147483647", 2147483647},
+               {"2147483648", {}},
+               {"-2147483648", -2147483647 - 1},
+               {"99999999999999999999", {}}};
+  for (const auto& c : cases) EXPECT_EQ(platform::TryStrToInt(c.Text), c.Value) << c.Text;
+  EXPECT_THROW(platform::StrToInt("x"), platform::EConvertError);
+}
+
+// The three labels as the scroll bars write them, with a full stop and with a comma.
+struct LabelCase {
+  int Position;
+  std::string (*Format)(int);
+  const char* Dot;
+};
+
+TEST(ParameterLabels, ShowTheShortestGeneralFormInTheLocaleSeparator) {
+  const LabelCase cases[] = {
+      {25, FahrtKostText, "0.05"}, {1, FahrtKostText, "0.002"}, {100, FahrtKostText, "0.2"},
+      {7, FahrtKostText, "0.014"}, {100, SkalenText, "1"},      {80, SkalenText, "0.98"},
+      {400, SkalenText, "1.3"},    {101, SkalenText, "1.001"},  {100, ProdKostText, "100"},
+      {1, ProdKostText, "1"},      {500, ProdKostText, "500"},
+  };
+  for (char separator : {'.', ','}) {
+    SeparatorGuard guard(separator);
+    for (const auto& c : cases) {
+      std::string expected = c.Dot;
+      for (char& ch : expected)
+        if (ch == '.') ch = separator;
+      EXPECT_EQ(c.Format(c.Position), expected) << c.Position;
+    }
+  }
+}
+
+TEST(ParameterLabels, EveryPositionReadsBackToTheValueShown) {
+  for (char separator : {'.', ','}) {
+    SeparatorGuard guard(separator);
+    const auto roundTrip = [](const std::string& text, long double exact) {
+      const double read = platform::StrToFloat(text);
+      EXPECT_EQ(platform::FloatToStr(read), text);
+      EXPECT_NEAR(static_cast<double>(exact), read, 1e-12) << text;
+      EXPECT_EQ(text.find_first_of("eE"), std::string::npos) << text;
+    };
+    for (int p = 1; p <= 100; ++p) roundTrip(FahrtKostText(p), p * 2 / 1000.0L);
+    for (int p = 80; p <= 400; ++p) roundTrip(SkalenText(p), p / 1000.0L + 0.9L);
+  }
+}
+
+TEST(DecimalText, OnlyTheCurrentSeparatorIsAccepted) {
+  {
+    SeparatorGuard guard('.');
+    EXPECT_EQ(platform::TryStrToFloat("0.05"), 0.05);
+    EXPECT_EQ(platform::TryStrToFloat("0,05"), std::nullopt);
+  }
+  SeparatorGuard guard(',');
+  EXPECT_EQ(platform::TryStrToFloat("0,05"), 0.05);
+  EXPECT_EQ(platform::TryStrToFloat("0.05"), std::nullopt);
+  for (const char* bad : {"", "abc", "inf", "nan", "0x1p3", "1,2,3", "--1"})
+    EXPECT_EQ(platform::TryStrToFloat(bad), std::nullopt) << bad;
+  EXPECT_THROW(platform::StrToFloat("x"), platform::EConvertError);
+}
+
+TEST(DecimalText, GeneralFormatUsesFifteenDigitsAndExponentsOnlyAtTheExtremes) {
+  SeparatorGuard guard('.');
+  EXPECT_EQ(platform::FloatToStr(0.1L + 0.2L), "0.3");
+  EXPECT_EQ(platform::FloatToStr(1.0L / 3.0L), "0.333333333333333");
+  EXPECT_EQ(platform::FloatToStr(123456.0L), "123456");
+  EXPECT_EQ(platform::FloatToStr(1e-7L), "1E-7");
+  EXPECT_EQ(platform::FloatToStr(1.5e20L), "1.5E20");
+}
+
+TEST(DecimalText, SeparatorFollowsTheUserNumericLocale) {
+  const char* saved = std::getenv("LC_ALL");
+  const std::string restore = saved ? saved : "";
+  const char savedSeparator = DecimalSeparator();
+
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  EXPECT_EQ(platform::LoadDecimalSeparatorFromLocale(), ',')
+      << "the de_DE.UTF-8 locale must be installed (scripts/bootstrap.sh does)";
+  EXPECT_EQ(FahrtKostText(25), "0,05");
+  EXPECT_EQ(platform::StrToFloat(FahrtKostText(25)), 0.05);
+
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(platform::LoadDecimalSeparatorFromLocale(), '.');
+
+  if (saved)
+    setenv("LC_ALL", restore.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
+  SetDecimalSeparator(savedSeparator);
+}
+
+TEST(DotDecimal, ShortestTextReadsBackToTheSameDouble) {
+  for (double v : {0.05, 100.0, 81.2252396356235, 1.0 / 3.0, 63.0346, 1e-300, 123456789.125}) {
+    const std::string text = platform::ShortestDotDecimal(v);
+    EXPECT_EQ(platform::TryParseDotDecimal(text), v) << text;
+  }
+  EXPECT_EQ(platform::TryParseDotDecimal("0,5"), std::nullopt);
+}
+
+}  // namespace
