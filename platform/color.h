@@ -20,10 +20,17 @@ constexpr unsigned GetRValue(TColor c) { return c & 0xFFu; }
 constexpr unsigned GetGValue(TColor c) { return (c >> 8) & 0xFFu; }
 constexpr unsigned GetBValue(TColor c) { return (c >> 16) & 0xFFu; }
 
-/// System colours: the desktop front end resolves them from its palette; plain
-/// code sees these light-theme values.
-enum class TSystemColor { BtnHighlight, MenuText };
-constexpr TColor clBtnHighlight = 0xFFFFFF;
-constexpr TColor clMenuText = 0x000000;
+/// System colours stand for an entry of the desktop's palette: the top bit is
+/// set and the entry sits below it. A front end resolves them when it shows a
+/// control; nothing draws with them.
+enum class TSystemColor : std::uint32_t { BtnHighlight, MenuText };
+constexpr TColor clSystemColor = 0x80000000u;
+constexpr TColor clBtnHighlight = clSystemColor | static_cast<TColor>(TSystemColor::BtnHighlight);
+constexpr TColor clMenuText = clSystemColor | static_cast<TColor>(TSystemColor::MenuText);
+
+constexpr bool IsSystemColor(TColor c) { return (c & clSystemColor) != 0; }
+constexpr TSystemColor SystemColorOf(TColor c) {
+  return static_cast<TSystemColor>(c & ~clSystemColor);
+}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 namespace platform {
 
 TControl::~TControl() {
+  if (Peer) Peer->Released(*this);
   for (TControl* kid : Kids) kid->ParentControl = nullptr;
   SetParent(nullptr);
 }

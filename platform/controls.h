@@ -23,6 +23,8 @@ class TControlPeer {
   virtual void Invalidate(TControl& /*control*/) {}
   /// A child control was added to or removed from this control.
   virtual void ChildrenChanged(TControl& /*control*/) {}
+  /// The control is being destroyed: forget it, it must not be touched again.
+  virtual void Released(TControl& /*control*/) {}
 };
 
 /// Font settings of a control; a height of 0 means "as the parent".
@@ -236,6 +238,13 @@ class TForm : public TCaptioned {
   const std::string& LastMessage() const { return Message; }
   /// How a front end displays messages.
   std::function<void(const std::string&)> OnShowMessage;
+
+  /// Called by the front end before the window is first shown.
+  std::function<void()> OnCreate;
+  /// Called by the front end after the window's outer size changed.
+  std::function<void()> OnResize;
+  /// Called by the front end when the window closes for good.
+  std::function<void()> OnDestroy;
 
  private:
   TWindowState State = TWindowState::wsNormal;

@@ -139,6 +139,9 @@ void TMovePlate::BuildLayout() {
   SB_Skalen.OnChange = [this] { SB_SkalenChange(); };
   SB_FahrtKost.OnChange = [this] { SB_FahrtKostChange(); };
   SB_ProdKost.OnChange = [this] { SB_ProdKostChange(); };
+  OnCreate = [this] { FormCreate(); };
+  OnResize = [this] { FormResize(); };
+  OnDestroy = [this] { FormDestroy(); };
   Timer1.Interval = 1;
   Timer1.OnTimer = [this] { Timer1Timer(); };
 }

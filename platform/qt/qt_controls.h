@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "controls.h"
+
+class QWidget;
+
+namespace platform::qt {
+
+class TQtForm;
+
+/// Mirrors one plain control on its widget and keeps the peers of its children,
+/// creating widgets for children that arrive and dropping those of children that
+/// leave or die. The widgets belong to Qt's parent chain, not to the peer.
+class TWidgetPeer : public TControlPeer {
+ public:
+  /// `widget` shows the control; `client` holds its children's widgets (the
+  /// same widget unless a border insets the children).
+  TWidgetPeer(TQtForm& owner, TControl& control, QWidget* widget, QWidget* client);
+  ~TWidgetPeer() override;
+  TWidgetPeer(const TWidgetPeer&) = delete;
+  TWidgetPeer& operator=(const TWidgetPeer&) = delete;
+
+  /// The control, or nullptr once it has been destroyed.
+  TControl* Control() const { return Subject; }
+  QWidget* Widget() const { return View; }
+  QWidget* Client() const { return Inner; }
+
+  /// Copies the control's state onto the widget; one per kind of control.
+  std::function<void()> Sync;
+  /// Lets go of the control in the widget when the control is destroyed.
+  std::function<void()> Forget;
+
+  /// Realizes children that have no widget yet and removes those that left.
+  void SyncChildren();
+
+  void Changed(TControl& control) override;
+  void Invalidate(TControl& control) override;
+  void ChildrenChanged(TControl& control) override;
+  void Released(TControl& control) override;
+
+ private:
+  TQtForm& Owner;
+  TControl* Subject;
+  QWidget* View;
+  QWidget* Inner;
+  std::vector<std::unique_ptr<TWidgetPeer>> Kids;
+};
+
+/// Creates the widget, under `parent`, and the peer of a control that is not a
+/// form, with the widgets of all its children.
+std::unique_ptr<TWidgetPeer> RealizeControl(TQtForm& owner, TControl& control, QWidget* parent);
+
+/// A colour as Qt shows it; system colours come from the desktop's palette.
+QColor ToQColor(TColor color);
+/// The control's font: its name, and the pixel height of the nearest control up
+/// the parent chain that sets one.
+QFont FontOf(const TControl& control);
+/// Paints a container's background in `color`.
+void SetBackground(QWidget& widget, TColor color);
+
+}  // namespace platform::qt

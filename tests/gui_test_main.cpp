@@ -1,0 +1,16 @@
+// Runs the window's tests inside the same application object the program uses,
+// on Qt's offscreen platform unless another one is asked for.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include "qt_application.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+  testing::InitGoogleTest(&argc, argv);
+  platform::qt::TQtApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}
