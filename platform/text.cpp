@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -101,9 +100,11 @@ int StrToInt(std::string_view text) {
 std::string FloatToStr(long double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  // to_chars is the C library's %.15Lg without its locale: the separator is ours.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15Lg", value);
-  std::string text(buffer);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string text(buffer, result.ptr);
   // Exponent as "E-7" / "E20": no plus sign, no leading zeros.
   if (auto e = text.find('e'); e != std::string::npos) {
     std::string mantissa = text.substr(0, e);

@@ -2,5 +2,5 @@
 # Configures and builds the optimised program, tests, runner and benchmarks into build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTOMVELAR_GUI=ON -DTOMVELAR_SANITIZE=OFF >/dev/null
 cmake --build build -j"$(nproc)"

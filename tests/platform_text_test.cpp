@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <string>
 
@@ -139,6 +140,17 @@ TEST(DecimalText, SeparatorFollowsTheUserNumericLocale) {
   else
     unsetenv("LC_ALL");
   SetDecimalSeparator(savedSeparator);
+}
+
+TEST(DecimalText, TheProcessLocaleDoesNotLeakIntoNumberText) {
+  // A GUI toolkit may switch the C library to the user's locale; our text must
+  // still use only our own separator.
+  SeparatorGuard guard('.');
+  const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  EXPECT_EQ(FahrtKostText(25), "0.05");
+  EXPECT_EQ(platform::StrToFloat("0.05"), 0.05);
+  std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(DotDecimal, ShortestTextReadsBackToTheSameDouble) {

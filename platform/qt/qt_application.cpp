@@ -5,16 +5,11 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QStringList>
-#include <clocale>
 
 namespace platform::qt {
 
 TQtApplication::TQtApplication(int& argc, char** argv)
     : App(std::make_unique<QApplication>(argc, argv)) {
-  // Qt takes the user's locale for the C library too; our number text reads the
-  // user's separator on its own and formats with the C library, which must stay
-  // at the plain "C" number format.
-  std::setlocale(LC_NUMERIC, "C");
   LoadTahoma();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -51,6 +52,9 @@ TWindowState StateOf(Qt::WindowStates states) {
 void ShowInState(QWidget& window, TWindowState state) {
   switch (state) {
     case TWindowState::wsMaximized:
+      // Maximizing is the window manager's job; where there is none (a bare X
+      // server) the window would stay small, so give it the whole screen first.
+      if (const QScreen* screen = window.screen()) window.setGeometry(screen->availableGeometry());
       window.showMaximized();
       break;
     case TWindowState::wsMinimized:
