@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 
+#include "cell.h"
 #include "scenario.h"
 #include "setup_settings.h"
 #include "text.h"
@@ -278,6 +279,18 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     if (it != given.end() && IsSweepText(it->second)) options.SweepColumns = true;
   }
   if (given.contains("--runs") || given.contains("--shard")) options.SweepColumns = true;
+
+  for (const TSetupValue& size : options.Sweep.CellSizes) {
+    const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
+                            GridCount(options.Height, size.Stored);
+    if (cells > kMaxCells) {
+      result.Error = "--cell-size: " + std::to_string(size.Stored) + " on " +
+                     std::to_string(options.Width) + " x " + std::to_string(options.Height) +
+                     " pixels gives " + std::to_string(cells) + " cells, more than " +
+                     std::to_string(kMaxCells) + " per run";
+      return result;
+    }
+  }
 
   const std::uint64_t runs = options.Sweep.RunCount();
   if (runs == 0) {

@@ -38,6 +38,10 @@ struct TBatchArgs {
 /// hundreds of megabytes per thread.
 constexpr int kMaxAreaSide = 8192;
 
+/// Most cells one run may have: each costs about a hundred bytes, and every
+/// thread holds a run.
+constexpr long long kMaxCells = 1 << 20;
+
 /// Reads the arguments after the program name.
 TBatchArgs ParseBatchArgs(const std::vector<std::string>& args);
 

@@ -36,9 +36,8 @@ std::string WriteFrame(const TMovePlate& plate, const std::string& path) {
 
 }  // namespace
 
-TRunOutput RunOne(const TBatchOptions& options, const TSweepRun& run,
-                  std::atomic<std::uint64_t>& work, const std::atomic<bool>& stop) {
-  TRunOutput out;
+std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
+                   std::string& cells, std::atomic<std::uint64_t>& work) {
   try {
     const TScenario scenario{.Markets = run.Markets.Text,
                              .CellSize = run.CellSize.Text,
@@ -50,46 +49,42 @@ TRunOutput RunOne(const TBatchOptions& options, const TSweepRun& run,
                              .Height = options.Height};
     std::string message;
     const auto plate = SetUpScenario(scenario, message);
-    if (!plate) {
-      out.Error = message;
-      return out;
-    }
+    if (!plate) return message;
     work.fetch_add(1, std::memory_order_relaxed);
 
     const std::string prefix = options.SweepColumns ? SweepColumnsOf(run) : std::string();
     std::vector<TMarketRow> markets;
+    std::string rows;
     for (int t = 0; t < options.Ticks; ++t) {
-      if (stop.load(std::memory_order_relaxed)) {
-        out.Error = "stopped";
-        return out;
-      }
       // The step count the window shows for this tick.
       const std::uint32_t tick = plate->StepCount;
       plate->Timer1Timer();
       SnapshotMarkets(*plate, markets);
       if (options.Summary) {
-        AppendSummaryRow(out.Rows, prefix, tick, Summarize(markets));
+        AppendSummaryRow(rows, prefix, tick, Summarize(markets));
       } else {
-        AppendMarketRows(out.Rows, prefix, tick, markets);
+        AppendMarketRows(rows, prefix, tick, markets);
       }
       work.fetch_add(1, std::memory_order_relaxed);
+      if (!sink(rows, false)) return "stopped";
     }
+    if (!sink(rows, true)) return "stopped";
 
     if (!options.CellsPath.empty()) {
       for (const auto& row : plate->Cells)
         for (const TCell& cell : row)
-          AppendCellRow(out.Cells, prefix, cell.ReihPosY, cell.SpaltPosX, cell.MarketIndex);
+          AppendCellRow(cells, prefix, cell.ReihPosY, cell.SpaltPosX, cell.MarketIndex);
     }
     if (!options.FramePath.empty())
-      out.Error = WriteFrame(*plate, FramePathFor(options.FramePath, run.Index));
+      return WriteFrame(*plate, FramePathFor(options.FramePath, run.Index));
   } catch (const std::exception& e) {
-    out.Error = e.what();
+    return e.what();
   }
-  return out;
+  return {};
 }
 
 std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostream* cells,
-                     const TProgress& progress) {
+                     const TProgress& progress, const TStreamLimits& limits) {
   const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
   const std::string header = options.SweepColumns ? SweepColumnsHeader() : std::string();
   rows << TicksHeader(header, options.Summary);
@@ -97,17 +92,24 @@ std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostr
 
   unsigned jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, std::max<std::uint64_t>(count, 1)));
-  // A run starts only while it is less than this far ahead of the writer, so
-  // finished rows never pile up behind one slow run.
+  // A run starts only while it is less than this far ahead of the writer.
   const std::uint64_t window = 4 * static_cast<std::uint64_t>(jobs);
   const std::uint64_t total = count * WorkPerRun(options);
 
+  // What a run has handed over and the writer has not written yet.
+  struct TSlot {
+    std::string Rows;
+    std::string Cells;
+    std::string Error;
+    bool Done = false;
+  };
   std::mutex mutex;
   std::condition_variable changed;
-  std::map<std::uint64_t, TRunOutput> finished;  // by position in the shard
+  std::map<std::uint64_t, TSlot> slots;  // by position in the shard
   std::uint64_t next = 0;
   std::uint64_t written = 0;
-  std::atomic<bool> stop{false};
+  bool stop = false;
+  std::atomic<bool> stopping{false};  // the same, to look at without the lock
   std::atomic<std::uint64_t> work{0};
 
   const auto worker = [&] {
@@ -118,11 +120,31 @@ std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostr
         changed.wait(lock, [&] { return stop || next >= count || next < written + window; });
         if (stop || next >= count) return;
         k = next++;
+        slots[k];
       }
-      TRunOutput out = RunOne(options, options.Sweep.RunAt(options.Shard.RunIndex(k)), work, stop);
+      const TRowsSink sink = [&, k](std::string& piece, bool last) {
+        if (stopping.load(std::memory_order_relaxed)) return false;
+        if (!last && piece.size() < limits.Piece) return true;
+        std::unique_lock lock(mutex);
+        // Only the run whose turn it is streams; the others wait with a
+        // little in hand, so memory stays bounded however long the runs.
+        changed.wait(lock,
+                     [&] { return stop || k == written || slots[k].Rows.size() < limits.Held; });
+        if (stop) return false;
+        slots[k].Rows += piece;
+        piece.clear();
+        changed.notify_all();
+        return true;
+      };
+      std::string cellRows;
+      std::string error =
+          RunOne(options, options.Sweep.RunAt(options.Shard.RunIndex(k)), sink, cellRows, work);
       {
         std::lock_guard lock(mutex);
-        finished.emplace(k, std::move(out));
+        TSlot& slot = slots[k];
+        slot.Cells = std::move(cellRows);
+        slot.Error = std::move(error);
+        slot.Done = true;
       }
       changed.notify_all();
     }
@@ -135,31 +157,43 @@ std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostr
     try {
       while (written < count) {
         std::unique_lock lock(mutex);
-        const bool ready = changed.wait_for(lock, std::chrono::milliseconds(200),
-                                            [&] { return finished.contains(written); });
-        if (!ready) {
+        const auto ready = [&] {
+          const auto slot = slots.find(written);
+          return slot != slots.end() && (slot->second.Done || !slot->second.Rows.empty());
+        };
+        if (!changed.wait_for(lock, std::chrono::milliseconds(200), ready)) {
           lock.unlock();
           if (progress) progress(work.load(), total);
           continue;
         }
-        TRunOutput out = std::move(finished.extract(written).mapped());
+        TSlot& slot = slots[written];
+        const bool done = slot.Done;
+        const std::string failure = slot.Error;
+        std::string piece = std::move(slot.Rows);
+        slot.Rows.clear();
+        std::string cellRows = done ? std::move(slot.Cells) : std::string();
+        if (done) slots.erase(written);
+        changed.notify_all();  // the run may hand over its next piece
         lock.unlock();
-        if (!out.Error.empty()) {
-          error = "run " + std::to_string(options.Shard.RunIndex(written)) + ": " + out.Error;
+
+        if (!failure.empty()) {
+          error = "run " + std::to_string(options.Shard.RunIndex(written)) + ": " + failure;
           break;
         }
-        rows << out.Rows;
-        if (cells) *cells << out.Cells;
+        rows << piece;
+        if (cells) *cells << cellRows;
         if (!rows || (cells && !*cells)) {
           error = "writing the output failed";
           break;
         }
-        {
-          std::lock_guard guard(mutex);
-          ++written;
+        if (done) {
+          {
+            std::lock_guard guard(mutex);
+            ++written;
+          }
+          changed.notify_all();
+          if (progress) progress(work.load(), total);
         }
-        changed.notify_all();
-        if (progress) progress(work.load(), total);
       }
     } catch (const std::exception& e) {
       error = e.what();
@@ -167,6 +201,7 @@ std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostr
     {
       std::lock_guard lock(mutex);
       stop = true;  // lets waiting workers go; the threads join here
+      stopping = true;
     }
     changed.notify_all();
   }

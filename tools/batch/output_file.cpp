@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -61,7 +62,8 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (base.empty()) {
+  struct stat info;
+  if (base.empty() || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
     error = "\"" + path + "\" names a directory, not a file";
     return nullptr;
   }

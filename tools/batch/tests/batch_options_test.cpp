@@ -108,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--summary=yes"}, "--summary"}, BadCase{{"--bogus", "1"}, "--bogus"},
         BadCase{{"stray"}, "\"stray\""}, BadCase{{"--ticks", "5", "--ticks", "6"}, "--ticks"},
         BadCase{{"--markets", "2,3", "--frame", "f.png"}, "--frame"},
-        BadCase{{"--out", "a.csv", "--cells", "a.csv"}, "--cells"}));
+        BadCase{{"--out", "a.csv", "--cells", "a.csv"}, "--cells"},
+        // 8192 / 4 = 2048 columns and rows: four times the most cells a run may have.
+        BadCase{{"--width", "8192", "--height", "8192", "--cell-size", "20,4"}, "--cell-size"}));
 
 }  // namespace

@@ -46,10 +46,10 @@ struct Output {
   std::string Cells;
 };
 
-Output RunWith(const TBatchOptions& options) {
+Output RunWith(const TBatchOptions& options, const TStreamLimits& limits = {}) {
   std::ostringstream rows;
   std::ostringstream cells;
-  const std::string error = RunBatch(options, rows, &cells);
+  const std::string error = RunBatch(options, rows, &cells, {}, limits);
   EXPECT_EQ(error, "");
   return {rows.str(), cells.str()};
 }
@@ -77,37 +77,32 @@ TEST(RunBatch, TinyWorldTickByTickAsDerivedFromTheRules) {
   const Output out =
       RunWith({"--markets", "3", "--cell-size", "4", "--width", "12", "--height", "12", "--scale",
                "1.3", "--travel-rate", "2", "--ticks", "4", "--cells", "unused.csv"});
-  struct Expected {
-    int Tick, Market, X, Y, Cells;
-    double Price;
+  const std::pair<int, int> places[] = {{0, 0}, {3, 8}, {4, 5}};
+  struct Tick {
+    int Cells[3];
+    double Prices[3];
   };
-  const Expected table[] = {
-      {0, 0, 0, 0, 1, 81.22523963562355},
-      {0, 1, 3, 8, 4, 61.70338627200095},
-      {0, 2, 4, 5, 4, 61.70338627200095},
-      {1, 0, 0, 0, 0, 100.0},
-      {1, 1, 3, 8, 4, 61.70338627200095},
-      {1, 2, 4, 5, 5, 58.41906810678654},
-      {2, 0, 0, 0, 0, 100.0},
-      {2, 1, 3, 8, 1, 81.22523963562355},
-      {2, 2, 4, 5, 8, 51.72818579717865},
-      {3, 0, 0, 0, 0, 100.0},
-      {3, 1, 3, 8, 0, 100.0},
-      {3, 2, 4, 5, 9, 50.11872336272722},
+  const Tick ticks[] = {
+      {{1, 4, 4}, {81.22523963562355, 61.70338627200095, 61.70338627200095}},
+      {{0, 4, 5}, {100.0, 61.70338627200095, 58.41906810678654}},
+      {{0, 1, 8}, {100.0, 81.22523963562355, 51.72818579717865}},
+      {{0, 0, 9}, {100.0, 100.0, 50.11872336272722}},
   };
   const std::vector<Row> rows = ParseCsv(out.Rows);
-  ASSERT_EQ(rows.size(), std::size(table) + 1);
+  ASSERT_EQ(rows.size(), 1 + 3 * std::size(ticks));
   EXPECT_EQ(rows[0], (Row{"tick", "market", "x", "y", "cells", "price"}));
-  for (std::size_t i = 0; i < std::size(table); ++i) {
-    const Expected& e = table[i];
-    const Row& r = rows[i + 1];
-    ASSERT_EQ(r.size(), 6u);
-    EXPECT_EQ(r[0], std::to_string(e.Tick));
-    EXPECT_EQ(r[1], std::to_string(e.Market));
-    EXPECT_EQ(r[2], std::to_string(e.X)) << "row " << i;
-    EXPECT_EQ(r[3], std::to_string(e.Y)) << "row " << i;
-    EXPECT_EQ(r[4], std::to_string(e.Cells)) << "row " << i;
-    EXPECT_NEAR(std::strtod(r[5].c_str(), nullptr), e.Price, 1e-12) << "row " << i;
+  for (std::size_t t = 0; t < std::size(ticks); ++t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Row& r = rows[1 + 3 * t + k];
+      ASSERT_EQ(r.size(), 6u);
+      EXPECT_EQ(r[0], std::to_string(t));
+      EXPECT_EQ(r[1], std::to_string(k));
+      EXPECT_EQ(r[2], std::to_string(places[k].first));
+      EXPECT_EQ(r[3], std::to_string(places[k].second));
+      EXPECT_EQ(r[4], std::to_string(ticks[t].Cells[k])) << "tick " << t << " market " << k;
+      EXPECT_NEAR(std::strtod(r[5].c_str(), nullptr), ticks[t].Prices[k], 1e-12)
+          << "tick " << t << " market " << k;
+    }
   }
   // After the last tick market 2 holds the whole grid.
   std::string cells = "row,col,market\n";
@@ -175,10 +170,14 @@ TEST(RunBatch, SweepOutputIsTheSameForAnyNumberOfJobs) {
   }
   EXPECT_EQ(runs, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
   EXPECT_EQ(rows.size(), 1u + 6 * 5 * 2 + 6 * 5 * 5);
-  for (const char* jobs : {"2", "3", "8"}) {
-    const Output many = RunWith(SweepWith({"--jobs", jobs}));
-    EXPECT_EQ(many.Rows, one.Rows) << jobs << " jobs";
-    EXPECT_EQ(many.Cells, one.Cells) << jobs << " jobs";
+  // Also with runs handing over every tick and holding back after two: the
+  // run whose turn it is streams while the others wait.
+  for (const TStreamLimits limits : {TStreamLimits{}, TStreamLimits{1, 200}}) {
+    for (const char* jobs : {"2", "3", "8"}) {
+      const Output many = RunWith(SweepWith({"--jobs", jobs}), limits);
+      EXPECT_EQ(many.Rows, one.Rows) << jobs << " jobs, pieces of " << limits.Piece;
+      EXPECT_EQ(many.Cells, one.Cells) << jobs << " jobs, pieces of " << limits.Piece;
+    }
   }
 }
 

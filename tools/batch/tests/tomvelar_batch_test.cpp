@@ -85,10 +85,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadCallTest,
                                            BadCall{"--seed 1,2 --frame '{dir}f.png'", "--frame"},
                                            BadCall{"--frame '{dir}no/such/dir/f.png'", "--frame"}));
 
-TEST_F(BatchProgram, AnOutputInAMissingDirectoryIsABadArgument) {
-  EXPECT_EQ(Run("--out '" + Dir + "missing/out.csv'"), 2);
-  EXPECT_NE(Stderr.find("--out"), std::string::npos) << Stderr;
-  EXPECT_EQ(Files(), std::vector<std::string>{"stdout.txt"});
+TEST_F(BatchProgram, AnOutputThatCannotBeAFileIsABadArgument) {
+  for (const std::string& out : {Dir + "missing/out.csv", Dir, Dir + "."}) {
+    EXPECT_EQ(Run("--out '" + out + "'"), 2) << out;
+    EXPECT_NE(Stderr.find("--out"), std::string::npos) << Stderr;
+    EXPECT_EQ(Files(), std::vector<std::string>{"stdout.txt"});
+  }
 }
 
 TEST_F(BatchProgram, ARunLeavesExactlyItsFilesAndAQuietStandardError) {
