@@ -192,8 +192,8 @@ std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostr
             ++written;
           }
           changed.notify_all();
-          if (progress) progress(work.load(), total);
         }
+        if (progress) progress(work.load(), total);
       }
     } catch (const std::exception& e) {
       error = e.what();
