@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev
   xvfb xauth x11-apps imagemagick
+  parallel
   locales fonts-wine fonts-dejavu-core
 )
 

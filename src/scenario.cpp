@@ -11,6 +11,8 @@ void SetScenarioParams(TMovePlate& plate, double scale, double travelRate, int p
   plate.Lbl_ProdKost.SetCaption(ProdKostText(prodCost));
 }
 
+double LabelledValue(double value) { return platform::StrToFloat(platform::FloatToStr(value)); }
+
 std::unique_ptr<TMovePlate> SetUpScenario(const TScenario& scenario, std::string& message) {
   const TSetupCheck check = CheckSetupSettings(scenario.Markets, scenario.CellSize);
   message = check.Message;

@@ -29,3 +29,8 @@ std::unique_ptr<TMovePlate> SetUpScenario(const TScenario& scenario, std::string
 /// Writes the three parameters into the run's labels, where the choice step
 /// reads them at the next tick (a value shows with 15 significant digits).
 void SetScenarioParams(TMovePlate& plate, double scale, double travelRate, int prodCost);
+
+/// The value the choice step reads back after `value` was written into a
+/// parameter label: the label keeps 15 significant digits, so 0.1 + 0.2 comes
+/// back as 0.3. Tables of results report this value, the one the run used.
+double LabelledValue(double value);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+/// A file that appears under its name only when it is complete: it is written
+/// under a temporary name in the same directory and renamed at Commit, so a
+/// reader never sees half a file, and a failed run leaves none behind.
+class TOutputFile {
+ public:
+  /// Creates the temporary file beside `path`. Nothing, with the reason in
+  /// `error`, when it cannot be created.
+  static std::unique_ptr<TOutputFile> Create(const std::string& path, std::string& error);
+  /// Removes the temporary file unless Commit succeeded.
+  ~TOutputFile();
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+
+  std::ostream& Stream() { return File; }
+  const std::string& Path() const { return Target; }
+
+  /// Closes the file and gives it its name. False, with the reason in
+  /// `error`, when writing or renaming failed; then nothing is left behind.
+  bool Commit(std::string& error);
+
+ private:
+  TOutputFile(std::string target, std::string temp);
+
+  std::string Target;
+  std::string Temp;
+  std::ofstream File;
+  int Slot = -1;  // in the list of files to remove on a signal
+  bool Committed = false;
+};
+
+/// Removes the temporary files of unfinished outputs when the program is
+/// interrupted or terminated (SIGINT, SIGTERM, SIGHUP), then ends as the
+/// signal would.
+void RemoveTemporaryFilesOnSignals();

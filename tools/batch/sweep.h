@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A market count or cell size as typed and as a setup stores it (16 bits).
+struct TSetupValue {
+  std::string Text;
+  std::uint16_t Stored = 0;
+};
+
+/// The settings of one run of a sweep.
+struct TSweepRun {
+  std::uint64_t Index = 0;
+  TSetupValue Markets;
+  TSetupValue CellSize;
+  double Scale = 1.0;
+  double TravelRate = 0.05;
+  int ProdCost = 100;
+  std::uint32_t Seed = 0;
+};
+
+/// The values each setting takes, and how often each point repeats with the
+/// next seeds. Runs are numbered through the cartesian product with the last
+/// setting changing fastest: markets, cell size, scale, travel rate, product
+/// cost, then seed (each listed seed S followed by its repeats S+1, S+2, ...).
+struct TSweep {
+  std::vector<TSetupValue> Markets{{"10", 10}};
+  std::vector<TSetupValue> CellSizes{{"6", 6}};
+  std::vector<double> Scales{1.0};
+  std::vector<double> TravelRates{0.05};
+  std::vector<int> ProdCosts{100};
+  std::vector<std::uint32_t> Seeds{0};
+  std::uint32_t Repeats = 1;  ///< runs per point (--runs)
+
+  /// Number of runs; 0 when the product does not fit in 64 bits.
+  std::uint64_t RunCount() const;
+  /// The run with the given index (below RunCount()).
+  TSweepRun RunAt(std::uint64_t index) const;
+};
+
+/// Every `Count`-th run starting at `Index` (0 <= Index < Count).
+struct TShard {
+  std::uint64_t Index = 0;
+  std::uint64_t Count = 1;
+
+  /// How many of `runs` runs belong to the shard.
+  std::uint64_t Size(std::uint64_t runs) const {
+    return Index < runs ? (runs - Index - 1) / Count + 1 : 0;
+  }
+  /// The run index of the shard's k-th run.
+  std::uint64_t RunIndex(std::uint64_t k) const { return Index + k * Count; }
+};
+
+/// The most values one setting may take in a sweep.
+constexpr std::size_t kMaxSweepValues = 1000000;
+
+/// Expands a sweep value: a number, a range "start:stop:step" (step above 0,
+/// stop not below start; stop itself is included when the steps reach it), or
+/// a comma list of those. Numbers use a full stop as decimal separator whatever
+/// the locale. Nothing, with the reason in `error`, for anything else.
+std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::string& error);
+
+/// As ExpandNumbers, for settings that are whole numbers from `min` to `max`.
+std::optional<std::vector<long long>> ExpandWholeNumbers(std::string_view text, long long min,
+                                                         long long max, std::string& error);
+
+/// True when a setting's text asks for more than one value (a list or a range).
+bool IsSweepText(std::string_view text);

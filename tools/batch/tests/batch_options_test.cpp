@@ -1,0 +1,115 @@
+#include "batch_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TBatchArgs Parse(std::initializer_list<std::string> args) { return ParseBatchArgs(args); }
+
+TEST(BatchOptions, DefaultsReproduceTheWindowsFirstSetup) {
+  const TBatchArgs args = Parse({});
+  ASSERT_TRUE(args.Options) << args.Error;
+  const TBatchOptions& o = *args.Options;
+  EXPECT_EQ(o.Sweep.RunCount(), 1u);
+  const TSweepRun run = o.Sweep.RunAt(0);
+  EXPECT_EQ(run.Markets.Text, "10");
+  EXPECT_EQ(run.CellSize.Text, "6");
+  EXPECT_EQ(run.Scale, 1.0);
+  EXPECT_EQ(run.TravelRate, 0.05);
+  EXPECT_EQ(run.ProdCost, 100);
+  EXPECT_EQ(run.Seed, 0u);
+  EXPECT_EQ(o.Ticks, 100);
+  EXPECT_EQ(o.Width, 404);
+  EXPECT_EQ(o.Height, 404);
+  EXPECT_FALSE(o.SweepColumns);
+  EXPECT_FALSE(o.Summary);
+  EXPECT_TRUE(o.Out.empty());
+}
+
+TEST(BatchOptions, ReadsBothSpellingsOfAValue) {
+  for (const auto& args : {Parse({"--scale", "1.2", "--ticks=7", "--summary"}),
+                           Parse({"--scale=1.2", "--ticks", "7", "--summary"})}) {
+    ASSERT_TRUE(args.Options) << args.Error;
+    EXPECT_EQ(args.Options->Sweep.Scales, std::vector<double>{1.2});
+    EXPECT_EQ(args.Options->Ticks, 7);
+    EXPECT_TRUE(args.Options->Summary);
+  }
+}
+
+TEST(BatchOptions, ParametersAreTheValuesTheLabelsHold) {
+  // The labels keep 15 significant digits; the run and its columns use that.
+  const TBatchArgs args = Parse({"--scale", "1.00000000000000022", "--travel-rate", "0.1:0.3:0.1"});
+  ASSERT_TRUE(args.Options) << args.Error;
+  EXPECT_EQ(args.Options->Sweep.Scales, std::vector<double>{1.0});
+  EXPECT_EQ(args.Options->Sweep.TravelRates, (std::vector<double>{0.1, 0.2, 0.3}));
+}
+
+TEST(BatchOptions, SetupValuesAreTakenLikeTheEditFields) {
+  const TBatchArgs args = Parse({"--markets", "70000, 3", "--cell-size", "2:6:4"});
+  ASSERT_TRUE(args.Options) << args.Error;
+  const TSweep& sweep = args.Options->Sweep;
+  ASSERT_EQ(sweep.Markets.size(), 2u);
+  EXPECT_EQ(sweep.Markets[0].Stored, 4464);  // 16-bit storage, as in the window
+  EXPECT_EQ(sweep.Markets[1].Text, " 3");
+  EXPECT_EQ(sweep.Markets[1].Stored, 3);
+  ASSERT_EQ(sweep.CellSizes.size(), 2u);
+  EXPECT_EQ(sweep.CellSizes[1].Stored, 6);
+  ASSERT_EQ(args.Options->Notes.size(), 1u);
+  EXPECT_NE(args.Options->Notes[0].find("--markets"), std::string::npos);
+  EXPECT_NE(args.Options->Notes[0].find("4464"), std::string::npos);
+}
+
+TEST(BatchOptions, AListRangeRunsOrShardAddsTheSweepColumns) {
+  const std::vector<std::vector<std::string>> sweeps = {{"--markets", "2,3"},
+                                                        {"--seed", "0:3:1"},
+                                                        {"--prod-cost", "50,100"},
+                                                        {"--runs", "1"},
+                                                        {"--shard", "0/1"}};
+  for (const auto& s : sweeps) {
+    const TBatchArgs args = ParseBatchArgs(s);
+    ASSERT_TRUE(args.Options) << args.Error;
+    EXPECT_TRUE(args.Options->SweepColumns) << s[0];
+  }
+}
+
+struct BadCase {
+  std::vector<std::string> Args;
+  const char* Named;  // the argument the message must name
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) {
+  for (const std::string& arg : c.Args) *os << arg << ' ';
+}
+
+class BadArgsTest : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadArgsTest, AreRefusedNamingTheArgument) {
+  const TBatchArgs args = ParseBatchArgs(GetParam().Args);
+  EXPECT_FALSE(args.Options);
+  EXPECT_EQ(args.Error.rfind(GetParam().Named, 0), 0u) << args.Error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadArgsTest,
+    ::testing::Values(
+        BadCase{{"--markets", "ten"}, "--markets"}, BadCase{{"--markets", "0"}, "--markets"},
+        BadCase{{"--markets", "65536"}, "--markets"}, BadCase{{"--markets", "-3"}, "--markets"},
+        BadCase{{"--markets", "2:1:1"}, "--markets"}, BadCase{{"--cell-size", "0"}, "--cell-size"},
+        BadCase{{"--cell-size", "6.5"}, "--cell-size"}, BadCase{{"--scale", "1,x"}, "--scale"},
+        BadCase{{"--travel-rate", "0.1:0.2:0"}, "--travel-rate"},
+        BadCase{{"--prod-cost", "99.5"}, "--prod-cost"},
+        BadCase{{"--prod-cost", "3000000000"}, "--prod-cost"}, BadCase{{"--seed", "-1"}, "--seed"},
+        BadCase{{"--seed", "4294967296"}, "--seed"}, BadCase{{"--runs", "0"}, "--runs"},
+        BadCase{{"--ticks", "-1"}, "--ticks"}, BadCase{{"--ticks", "1.5"}, "--ticks"},
+        BadCase{{"--width", "0"}, "--width"}, BadCase{{"--height", "9000"}, "--height"},
+        BadCase{{"--jobs", "0"}, "--jobs"}, BadCase{{"--shard", "2/2"}, "--shard"},
+        BadCase{{"--shard", "1/0"}, "--shard"}, BadCase{{"--shard", "1"}, "--shard"},
+        BadCase{{"--out", ""}, "--out"}, BadCase{{"--out"}, "--out"},
+        BadCase{{"--summary=yes"}, "--summary"}, BadCase{{"--bogus", "1"}, "--bogus"},
+        BadCase{{"stray"}, "\"stray\""}, BadCase{{"--ticks", "5", "--ticks", "6"}, "--ticks"},
+        BadCase{{"--markets", "2,3", "--frame", "f.png"}, "--frame"},
+        BadCase{{"--out", "a.csv", "--cells", "a.csv"}, "--cells"},
+        // 8192 / 4 = 2048 columns and rows: four times the most cells a run may have.
+        BadCase{{"--width", "8192", "--height", "8192", "--cell-size", "20,4"}, "--cell-size"}));
+
+}  // namespace

@@ -1,0 +1,291 @@
+#include "batch_run.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "png_frame.h"
+#include "scenario.h"
+#include "text.h"
+
+namespace {
+
+using Row = std::vector<std::string>;
+
+std::vector<Row> ParseCsv(const std::string& text) {
+  std::vector<Row> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    Row row;
+    std::size_t begin = 0;
+    for (;;) {
+      const std::size_t comma = line.find(',', begin);
+      row.push_back(line.substr(begin, comma - begin));
+      if (comma == std::string::npos) break;
+      begin = comma + 1;
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TBatchOptions Options(const std::vector<std::string>& args) {
+  TBatchArgs parsed = ParseBatchArgs(args);
+  EXPECT_TRUE(parsed.Options) << parsed.Error;
+  return parsed.Options.value_or(TBatchOptions{});
+}
+
+struct Output {
+  std::string Rows;
+  std::string Cells;
+};
+
+Output RunWith(const TBatchOptions& options, const TStreamLimits& limits = {}) {
+  std::ostringstream rows;
+  std::ostringstream cells;
+  const std::string error = RunBatch(options, rows, &cells, {}, limits);
+  EXPECT_EQ(error, "");
+  return {rows.str(), cells.str()};
+}
+
+Output RunWith(const std::vector<std::string>& args) { return RunWith(Options(args)); }
+
+std::string TempDir() {
+  std::string pattern = ::testing::TempDir() + "tomvelar-batch-XXXXXX";
+  const char* dir = mkdtemp(pattern.data());
+  EXPECT_NE(dir, nullptr);
+  return pattern + "/";
+}
+
+// A 12 x 12 area with cell size 4 has 3 x 3 cells centred at 2, 6 and 10.
+// Seed 0 places three markets (four draws each: x and y with range 12, then
+// two with range 3): state 1 gives x 0; 134775814 gives y 0; ... giving
+// (0, 0), (3, 8) and (4, 5). Tick 0: all prices are 100, so every cell takes
+// its nearest market: (2,2) is 3 from market 0, (2,6), (2,10), (6,10),
+// (10,10) are nearest market 1, the rest market 2: 1, 4, 4 cells, and with
+// scale 1.3 the prices become 100 * n^-0.3 with n = cells + 1.
+// Tick 1: at 2 per pixel, (2,2) pays 81.23 + 6 at market 0 but 61.70 + 8 at
+// market 2 and moves there. Tick 2: market 2, now cheapest, takes (2,6) and
+// (6,10) from market 1; tick 3 takes the rest.
+TEST(RunBatch, TinyWorldTickByTickAsDerivedFromTheRules) {
+  const Output out =
+      RunWith({"--markets", "3", "--cell-size", "4", "--width", "12", "--height", "12", "--scale",
+               "1.3", "--travel-rate", "2", "--ticks", "4", "--cells", "unused.csv"});
+  const std::pair<int, int> places[] = {{0, 0}, {3, 8}, {4, 5}};
+  struct Tick {
+    int Cells[3];
+    double Prices[3];
+  };
+  const Tick ticks[] = {
+      {{1, 4, 4}, {81.22523963562355, 61.70338627200095, 61.70338627200095}},
+      {{0, 4, 5}, {100.0, 61.70338627200095, 58.41906810678654}},
+      {{0, 1, 8}, {100.0, 81.22523963562355, 51.72818579717865}},
+      {{0, 0, 9}, {100.0, 100.0, 50.11872336272722}},
+  };
+  const std::vector<Row> rows = ParseCsv(out.Rows);
+  ASSERT_EQ(rows.size(), 1 + 3 * std::size(ticks));
+  EXPECT_EQ(rows[0], (Row{"tick", "market", "x", "y", "cells", "price"}));
+  for (std::size_t t = 0; t < std::size(ticks); ++t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Row& r = rows[1 + 3 * t + k];
+      ASSERT_EQ(r.size(), 6u);
+      EXPECT_EQ(r[0], std::to_string(t));
+      EXPECT_EQ(r[1], std::to_string(k));
+      EXPECT_EQ(r[2], std::to_string(places[k].first));
+      EXPECT_EQ(r[3], std::to_string(places[k].second));
+      EXPECT_EQ(r[4], std::to_string(ticks[t].Cells[k])) << "tick " << t << " market " << k;
+      EXPECT_NEAR(std::strtod(r[5].c_str(), nullptr), ticks[t].Prices[k], 1e-12)
+          << "tick " << t << " market " << k;
+    }
+  }
+  // After the last tick market 2 holds the whole grid.
+  std::string cells = "row,col,market\n";
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) cells += std::to_string(i) + "," + std::to_string(j) + ",2\n";
+  EXPECT_EQ(out.Cells, cells);
+}
+
+TEST(RunBatch, DefaultsPlaceTheMarketsOfTheWindowsFirstSetup) {
+  const std::vector<Row> rows = ParseCsv(RunWith({"--ticks", "1"}).Rows);
+  const std::pair<int, int> places[] = {{0, 12},    {110, 271}, {150, 171}, {28, 339},  {370, 148},
+                                        {281, 341}, {65, 133},  {333, 112}, {353, 116}, {198, 358}};
+  ASSERT_EQ(rows.size(), std::size(places) + 1);
+  int cells = 0;
+  for (std::size_t k = 0; k < std::size(places); ++k) {
+    EXPECT_EQ(rows[k + 1][2], std::to_string(places[k].first));
+    EXPECT_EQ(rows[k + 1][3], std::to_string(places[k].second));
+    EXPECT_EQ(rows[k + 1][5], "100");  // scale 1: prices stay at the product cost
+    cells += std::stoi(rows[k + 1][4]);
+  }
+  EXPECT_EQ(cells, 67 * 67);
+}
+
+TEST(RunBatch, PricesReadBackExactly) {
+  // Prices after scale 1.1 and 0.98 have all 17 significant digits in play.
+  for (const char* scale : {"1.1", "0.98"}) {
+    const std::vector<Row> rows = ParseCsv(
+        RunWith({"--scale", scale, "--markets", "6", "--cell-size", "9", "--ticks", "3"}).Rows);
+    std::string message;
+    TScenario scenario{.Markets = "6", .CellSize = "9", .Scale = std::strtod(scale, nullptr)};
+    const auto plate = SetUpScenario(scenario, message);
+    ASSERT_TRUE(plate) << message;
+    std::size_t row = 1;
+    for (int tick = 0; tick < 3; ++tick) {
+      plate->Timer1Timer();
+      for (const auto& market : *plate->Markets) {
+        ASSERT_LT(row, rows.size());
+        EXPECT_EQ(std::strtod(rows[row][5].c_str(), nullptr), market->Price) << rows[row][5];
+        ++row;
+      }
+    }
+    EXPECT_EQ(row, rows.size());
+  }
+}
+
+const std::vector<std::string> kSweep = {"--markets",   "2,5", "--scale", "0.98,1.2",
+                                         "--runs",      "3",   "--ticks", "5",
+                                         "--cell-size", "20",  "--cells", "unused.csv"};
+
+TBatchOptions SweepWith(const std::vector<std::string>& extra) {
+  std::vector<std::string> args = kSweep;
+  args.insert(args.end(), extra.begin(), extra.end());
+  return Options(args);
+}
+
+TEST(RunBatch, SweepOutputIsTheSameForAnyNumberOfJobs) {
+  const Output one = RunWith(SweepWith({"--jobs", "1"}));
+  const std::vector<Row> rows = ParseCsv(one.Rows);
+  ASSERT_EQ(rows[0][0], "run");
+  // 12 runs in run order, each with 5 ticks of 2 or 5 markets.
+  std::vector<int> runs;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const int run = std::stoi(rows[i][0]);
+    if (runs.empty() || runs.back() != run) runs.push_back(run);
+  }
+  EXPECT_EQ(runs, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+  EXPECT_EQ(rows.size(), 1u + 6 * 5 * 2 + 6 * 5 * 5);
+  // Also with runs handing over every tick and holding back after two: the
+  // run whose turn it is streams while the others wait.
+  for (const TStreamLimits limits : {TStreamLimits{}, TStreamLimits{1, 200}}) {
+    for (const char* jobs : {"2", "3", "8"}) {
+      const Output many = RunWith(SweepWith({"--jobs", jobs}), limits);
+      EXPECT_EQ(many.Rows, one.Rows) << jobs << " jobs, pieces of " << limits.Piece;
+      EXPECT_EQ(many.Cells, one.Cells) << jobs << " jobs, pieces of " << limits.Piece;
+    }
+  }
+}
+
+TEST(RunBatch, ShardsTogetherGiveTheWholeSweepOnce) {
+  const Output whole = RunWith(SweepWith({"--jobs", "2"}));
+  for (int count : {2, 3, 5, 13}) {
+    std::vector<std::pair<int, std::string>> lines;  // run, line
+    for (int index = 0; index < count; ++index) {
+      const std::string shard = std::to_string(index) + "/" + std::to_string(count);
+      const Output part = RunWith(SweepWith({"--shard", shard, "--jobs", "2"}));
+      std::istringstream in(part.Rows);
+      std::string line;
+      std::getline(in, line);
+      EXPECT_EQ(line + "\n", whole.Rows.substr(0, whole.Rows.find('\n') + 1)) << shard;
+      while (std::getline(in, line)) {
+        const int run = std::stoi(line);
+        EXPECT_EQ(run % count, index) << shard;
+        lines.emplace_back(run, line);
+      }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string merged = whole.Rows.substr(0, whole.Rows.find('\n') + 1);
+    for (const auto& [run, line] : lines) merged += line + "\n";
+    EXPECT_EQ(merged, whole.Rows) << count << " shards";
+  }
+}
+
+TEST(RunBatch, TheLocalesDecimalSeparatorChangesNothing) {
+  const std::vector<std::string> args = {"--scale",     "1.15", "--travel-rate", "0.037",
+                                         "--ticks",     "4",    "--markets",     "5",
+                                         "--cell-size", "10"};
+  const char saved = platform::DecimalSeparator();
+  platform::SetDecimalSeparator('.');
+  const Output stop = RunWith(args);
+  platform::SetDecimalSeparator(',');
+  const Output comma = RunWith(args);
+  platform::SetDecimalSeparator(saved);
+  EXPECT_EQ(comma.Rows, stop.Rows);
+}
+
+struct EdgeCase {
+  std::vector<std::string> Args;
+  std::string LastRow;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+  for (const std::string& arg : c.Args) *os << arg << ' ';
+}
+
+class EdgeRunTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(EdgeRunTest, RunsToTheEnd) {
+  const std::string rows = RunWith(GetParam().Args).Rows;
+  const auto last = rows.rfind('\n', rows.size() - 2);
+  EXPECT_EQ(rows.substr(last + 1), GetParam().LastRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EdgeRunTest,
+    ::testing::Values(
+        // No ticks: the header alone.
+        EdgeCase{{"--ticks", "0"}, "tick,market,x,y,cells,price\n"},
+        // A cell size of 808 and more leaves no cells: shares are missing.
+        EdgeCase{{"--cell-size", "808", "--summary", "--ticks", "2"}, "1,0,,,\n"},
+        // One market takes every cell of a 67 x 67 grid.
+        EdgeCase{{"--markets", "1", "--ticks", "2", "--summary"}, "1,1,1,1,100\n"},
+        // The 16-bit cell size: 65542 is 6.
+        EdgeCase{{"--cell-size", "65542", "--markets", "1", "--ticks", "1"},
+                 "0,0,0,12,4489,100\n"}));
+
+TEST(RunBatch, TheFrameIsTheOffScreenPictureAfterTheLastTick) {
+  const std::string dir = TempDir();
+  const Output out = RunWith({"--markets", "4", "--cell-size", "8", "--scale", "1.2", "--ticks",
+                              "3", "--frame", dir + "frame.png"});
+  std::ifstream file(dir + "frame.png", std::ios::binary);
+  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), {});
+  std::string error;
+  const auto frame = DecodePng(png, error);
+  ASSERT_TRUE(frame) << error;
+
+  std::string message;
+  const auto plate =
+      SetUpScenario(TScenario{.Markets = "4", .CellSize = "8", .Scale = 1.2}, message);
+  ASSERT_TRUE(plate) << message;
+  for (int t = 0; t < 3; ++t) plate->Timer1Timer();
+  const platform::TSurface& back = plate->BackBitmap->Data();
+  ASSERT_EQ(frame->Width(), back.Width());
+  ASSERT_EQ(frame->Height(), back.Height());
+  int differing = 0;
+  for (int y = 0; y < back.Height(); ++y)
+    for (int x = 0; x < back.Width(); ++x) differing += frame->Pixel(x, y) != back.Pixel(x, y);
+  EXPECT_EQ(differing, 0);
+  std::remove((dir + "frame.png").c_str());
+  rmdir(dir.c_str());
+}
+
+TEST(RunBatch, ASweepWritesOnePicturePerRunOfItsShard) {
+  const std::string dir = TempDir();
+  RunWith({"--seed", "0:4:1", "--ticks", "1", "--cell-size", "20", "--shard", "1/2", "--frame",
+           dir + "f{run}.png"});
+  for (int run = 0; run <= 4; ++run) {
+    const std::string path = dir + "f" + std::to_string(run) + ".png";
+    std::ifstream file(path);
+    EXPECT_EQ(file.good(), run % 2 == 1) << path;
+    std::remove(path.c_str());
+  }
+  rmdir(dir.c_str());
+}
+
+}  // namespace
