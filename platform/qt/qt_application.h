@@ -6,8 +6,7 @@ class QApplication;
 
 namespace platform::qt {
 
-/// The desktop application: Qt itself, the C number format that plain code
-/// relies on, and the window font. Create it first and keep it for the
+/// The desktop application: Qt itself and the window font. Create it first and keep it for the
 /// program's life.
 class TQtApplication {
  public:

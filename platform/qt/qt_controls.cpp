@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -239,8 +240,20 @@ void TWidgetPeer::Changed(TControl& /*control*/) {
 }
 
 void TWidgetPeer::Invalidate(TControl& /*control*/) {
-  View->update();
-  for (QWidget* widget : View->findChildren<QWidget*>()) widget->update();
+  // The run may ask a thousand times a second; a screen shows about sixty
+  // frames. Painting once per frame leaves the rest of the time to the ticks.
+  constexpr int kFrameMs = 15;
+  if (!Repaint) {
+    Repaint = new QTimer(View);
+    Repaint->setSingleShot(true);
+    Repaint->setInterval(kFrameMs);
+    QWidget* view = View;
+    QObject::connect(Repaint, &QTimer::timeout, view, [view] {
+      view->update();
+      for (QWidget* widget : view->findChildren<QWidget*>()) widget->update();
+    });
+  }
+  if (!Repaint->isActive()) Repaint->start();
 }
 
 void TWidgetPeer::ChildrenChanged(TControl& /*control*/) { SyncChildren(); }

@@ -8,6 +8,7 @@
 
 #include "controls.h"
 
+class QTimer;
 class QWidget;
 
 namespace platform::qt {
@@ -50,6 +51,8 @@ class TWidgetPeer : public TControlPeer {
   QWidget* View;
   QWidget* Inner;
   std::vector<std::unique_ptr<TWidgetPeer>> Kids;
+  /// Gathers repaint requests into one per screen frame (owned by View).
+  QTimer* Repaint = nullptr;
 };
 
 /// Creates the widget, under `parent`, and the peer of a control that is not a
