@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <thread>
+#include <utility>
 
 #include "cell.h"
 
@@ -18,7 +20,9 @@ constexpr int kMarketLeaf = 6;
 // markets' worth of area.
 constexpr double kStartMarkets = 3.0;
 // Below this many cell-market pairs the cells of a box are simply scanned.
-constexpr std::size_t kScanPairs = 24;
+constexpr std::size_t kScanPairs = 48;
+// With this many cell-market pairs a step is worth a second thread.
+constexpr std::size_t kThreadPairs = 1'000'000;
 
 std::int64_t Square(std::int64_t v) { return v * v; }
 
@@ -55,7 +59,7 @@ struct TMarketChoice::TWork {
   std::vector<int> Cand;
   std::vector<double> Lo;
   std::vector<double> Hi;
-  std::vector<int> Stack;
+  std::vector<std::pair<int, double>> Stack;
   double LastHi = 0.0;  ///< highest cost of the last candidate kept by Filter
 };
 
@@ -191,35 +195,6 @@ void TMarketChoice::Choose(double travelRate, std::span<const double> prices, st
     Prices = prices.data();
     Rate = travelRate;
     Choice = choice.data();
-    const int marketCount = static_cast<int>(Markets.size());
-
-    // No cell pays more than its previous market now costs it (or than giving
-    // up); a box of cells pays no more than its dearest such cell.
-    CellBound.resize(CellTree.Nodes.size());
-    for (std::size_t n = CellTree.Nodes.size(); n-- > 0;) {
-      const TNode& node = CellTree.Nodes[n];
-      if (node.Left >= 0) {
-        CellBound[n] = std::max(CellBound[static_cast<std::size_t>(node.Left)],
-                                CellBound[static_cast<std::size_t>(node.Right)]);
-        continue;
-      }
-      double bound = 0.0;
-      for (int i = node.Begin; i < node.End; ++i) {
-        const int c = CellTree.Order[static_cast<std::size_t>(i)];
-        const int k = choice[static_cast<std::size_t>(c)];
-        double cost = kNoMarketCost;
-        if (k >= 0 && k < marketCount) {
-          const TPoint cell = Cells[static_cast<std::size_t>(c)];
-          const TPoint market = Markets[static_cast<std::size_t>(k)];
-          const double distance = Root(Square(std::int64_t{market.X} - cell.X) +
-                                       Square(std::int64_t{market.Y} - cell.Y));
-          cost =
-              std::min(prices[static_cast<std::size_t>(k)] + distance * travelRate, kNoMarketCost);
-        }
-        bound = std::max(bound, cost);
-      }
-      CellBound[n] = bound;
-    }
 
     MinPrice.resize(MarketTree.Nodes.size());
     for (std::size_t n = MarketTree.Nodes.size(); n-- > 0;) {
@@ -237,53 +212,88 @@ void TMarketChoice::Choose(double travelRate, std::span<const double> prices, st
       MinPrice[n] = low;
     }
 
-    TWork work;
-    for (const int start : StartNodes)
-      Gather(work, start, CellBound[static_cast<std::size_t>(start)]);
+    // Cells are independent of one another: with enough of them, a second
+    // thread takes the second half of the boxes. The result is the same.
+    const auto run = [this](std::size_t first, std::size_t last) {
+      TWork work;
+      for (std::size_t i = first; i < last; ++i) Gather(work, StartNodes[i]);
+    };
+    const std::size_t half = StartNodes.size() / 2;
+    if (Cells.size() * Markets.size() >= kThreadPairs && half > 0 &&
+        std::thread::hardware_concurrency() > 1) {
+      std::thread second(run, half, StartNodes.size());
+      run(0, half);
+      second.join();
+    } else {
+      run(0, StartNodes.size());
+    }
   }
 
   for (std::size_t c = 0; c < Cells.size(); ++c) ++customers[static_cast<std::size_t>(choice[c])];
 }
 
-// Collects, in list order, every market that could cost the cells of a box no
-// more than `bound`, walking the market tree and skipping boxes of markets
-// whose cheapest price at their nearest distance is already dearer.
-void TMarketChoice::Gather(TWork& work, int cellNode, double bound) const {
-  const TBox box = CellTree.Nodes[static_cast<std::size_t>(cellNode)].Box;
+// Collects, in list order, every market that could be the choice of a cell in
+// a box, walking the market tree and skipping boxes of markets whose cheapest
+// price at their nearest distance costs more than what the box's first cell
+// pays its previous market from the far corner of the box.
+void TMarketChoice::Gather(TWork& work, int cellNode) const {
+  const TNode& cells = CellTree.Nodes[static_cast<std::size_t>(cellNode)];
+  const TBox box = cells.Box;
+  double bound = kNoMarketCost;
+  const int previous = Choice[CellTree.Order[static_cast<std::size_t>(cells.Begin)]];
+  if (previous >= 0 && previous < static_cast<int>(Markets.size())) {
+    const double far = Root(FarSq(box, Markets[static_cast<std::size_t>(previous)]));
+    bound = std::min(bound, Prices[previous] + far * Rate);
+  }
+  // Nearer boxes of markets first: the bound tightens as markets are met, so
+  // that far boxes are mostly skipped.
   const std::size_t from = work.Cand.size();
-  work.Stack.assign(1, 0);
+  const auto lowest = [&](int n) {
+    return MinPrice[static_cast<std::size_t>(n)] +
+           static_cast<double>(
+               Root(GapSq(box, MarketTree.Nodes[static_cast<std::size_t>(n)].Box))) *
+               Rate;
+  };
+  work.Stack.assign(1, {0, lowest(0)});
   while (!work.Stack.empty()) {
-    const int n = work.Stack.back();
+    const auto [n, low] = work.Stack.back();
     work.Stack.pop_back();
-    const TNode& node = MarketTree.Nodes[static_cast<std::size_t>(n)];
-    const double low = MinPrice[static_cast<std::size_t>(n)] +
-                       static_cast<double>(Root(GapSq(box, node.Box))) * Rate;
     if (!(low <= bound)) continue;
+    const TNode& node = MarketTree.Nodes[static_cast<std::size_t>(n)];
     if (node.Left >= 0) {
-      work.Stack.push_back(node.Right);
-      work.Stack.push_back(node.Left);
+      const double left = lowest(node.Left);
+      const double right = lowest(node.Right);
+      if (left <= right) {
+        work.Stack.push_back({node.Right, right});
+        work.Stack.push_back({node.Left, left});
+      } else {
+        work.Stack.push_back({node.Left, left});
+        work.Stack.push_back({node.Right, right});
+      }
       continue;
     }
     for (int i = node.Begin; i < node.End; ++i) {
       const int k = MarketTree.Order[static_cast<std::size_t>(i)];
-      const double lowK =
-          Prices[k] +
-          static_cast<double>(Root(NearSq(box, Markets[static_cast<std::size_t>(k)]))) * Rate;
-      if (lowK <= bound) work.Cand.push_back(k);
+      const TPoint market = Markets[static_cast<std::size_t>(k)];
+      const double lowK = Prices[k] + static_cast<double>(Root(NearSq(box, market))) * Rate;
+      if (!(lowK <= bound)) continue;
+      work.Cand.push_back(k);
+      bound = std::min(bound, Prices[k] + static_cast<double>(Root(FarSq(box, market))) * Rate);
     }
   }
   std::sort(work.Cand.begin() + static_cast<std::ptrdiff_t>(from), work.Cand.end());
-  Descend(work, cellNode, from, work.Cand.size());
+  Descend(work, cellNode, bound, from, work.Cand.size());
   work.Cand.resize(from);
 }
 
 // Keeps of the candidates [from, to) those that can still be some cell's first
-// cheapest market, appending them in list order. A market is out when its
+// cheapest market, appending them in list order, and returns the highest cost
+// any cell of the box can end up paying. A market is out when its
 // lowest cost over the box is above the highest cost of another market (or of
 // the box's bound), or not below the highest cost of an earlier one: that
 // earlier market then wins every tie.
-void TMarketChoice::Filter(TWork& work, int cellNode, double bound, std::size_t from,
-                           std::size_t to) const {
+double TMarketChoice::Filter(TWork& work, int cellNode, double bound, std::size_t from,
+                             std::size_t to) const {
   const TBox box = CellTree.Nodes[static_cast<std::size_t>(cellNode)].Box;
   const std::size_t count = to - from;
   if (work.Lo.size() < count) {
@@ -307,13 +317,15 @@ void TMarketChoice::Filter(TWork& work, int cellNode, double bound, std::size_t 
     }
     earlier = std::min(earlier, work.Hi[i]);
   }
+  return least;
 }
 
 // Chooses for the cells of a box from candidates [from, to) that include every
-// market that can win there.
-void TMarketChoice::Descend(TWork& work, int cellNode, std::size_t from, std::size_t to) const {
+// market that can win there; no cell of the box pays more than `bound`.
+void TMarketChoice::Descend(TWork& work, int cellNode, double bound, std::size_t from,
+                            std::size_t to) const {
   const TNode& node = CellTree.Nodes[static_cast<std::size_t>(cellNode)];
-  Filter(work, cellNode, CellBound[static_cast<std::size_t>(cellNode)], from, to);
+  const double least = Filter(work, cellNode, bound, from, to);
   const std::size_t end = work.Cand.size();
   const std::size_t count = end - to;
   if (count == 0) {
@@ -326,8 +338,8 @@ void TMarketChoice::Descend(TWork& work, int cellNode, std::size_t from, std::si
              count * static_cast<std::size_t>(node.End - node.Begin) <= kScanPairs) {
     ScanCells(work, cellNode, to, end);
   } else {
-    Descend(work, node.Left, to, end);
-    Descend(work, node.Right, to, end);
+    Descend(work, node.Left, least, to, end);
+    Descend(work, node.Right, least, to, end);
   }
   work.Cand.resize(to);
 }

@@ -83,9 +83,9 @@ class TMarketChoice {
   void ChooseByScan(double travelRate, std::span<const double> prices, std::span<int> choice) const;
 
   struct TWork;
-  void Gather(TWork& work, int cellNode, double bound) const;
-  void Descend(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
-  void Filter(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
+  void Gather(TWork& work, int cellNode) const;
+  void Descend(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
+  double Filter(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   void ScanCells(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
 
   std::vector<TPoint> Cells;
@@ -100,8 +100,7 @@ class TMarketChoice {
   std::vector<std::uint16_t> RootTable;
 
   // Per-step state, kept to avoid reallocating every tick.
-  std::vector<double> CellBound;  ///< per cell node: no cell in it pays more
-  std::vector<double> MinPrice;   ///< per market node: its cheapest price
+  std::vector<double> MinPrice;  ///< per market node: its cheapest price
   const double* Prices = nullptr;
   double Rate = 0.0;
   int* Choice = nullptr;
