@@ -248,11 +248,14 @@ void TMarketChoice::Gather(TWork& work, int cellNode) const {
   // Nearer boxes of markets first: the bound tightens as markets are met, so
   // that far boxes are mostly skipped.
   const std::size_t from = work.Cand.size();
+  // (A cost is never below its price, so a price above the bound needs no
+  // distance.)
   const auto lowest = [&](int n) {
-    return MinPrice[static_cast<std::size_t>(n)] +
-           static_cast<double>(
-               Root(GapSq(box, MarketTree.Nodes[static_cast<std::size_t>(n)].Box))) *
-               Rate;
+    const double price = MinPrice[static_cast<std::size_t>(n)];
+    if (!(price <= bound)) return price;
+    return price + static_cast<double>(
+                       Root(GapSq(box, MarketTree.Nodes[static_cast<std::size_t>(n)].Box))) *
+                       Rate;
   };
   work.Stack.assign(1, {0, lowest(0)});
   while (!work.Stack.empty()) {
@@ -274,6 +277,7 @@ void TMarketChoice::Gather(TWork& work, int cellNode) const {
     }
     for (int i = node.Begin; i < node.End; ++i) {
       const int k = MarketTree.Order[static_cast<std::size_t>(i)];
+      if (!(Prices[k] <= bound)) continue;
       const TPoint market = Markets[static_cast<std::size_t>(k)];
       const double lowK = Prices[k] + static_cast<double>(Root(NearSq(box, market))) * Rate;
       if (!(lowK <= bound)) continue;
@@ -282,7 +286,11 @@ void TMarketChoice::Gather(TWork& work, int cellNode) const {
     }
   }
   std::sort(work.Cand.begin() + static_cast<std::ptrdiff_t>(from), work.Cand.end());
-  Descend(work, cellNode, bound, from, work.Cand.size());
+  if (cells.End - cells.Begin == 1) {
+    ScanCells(work, cellNode, from, work.Cand.size());  // nothing left to narrow down
+  } else {
+    Descend(work, cellNode, bound, from, work.Cand.size());
+  }
   work.Cand.resize(from);
 }
 
