@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -24,50 +25,111 @@ int PenThickness(const TPen& pen) {
   return std::max(pen.Width, 1);
 }
 
-// Paints a shape given row by row as spans in shape coordinates: a pixel is
-// outline when it lies within `thick` pixels of the shape's edge, horizontally
-// or vertically; the rest of the shape is brush.
+// One row of a shape: outline from Row.Left to InnerLeft - 1 and from
+// InnerRight + 1 to Row.Right, brush from InnerLeft to InnerRight.
+struct RowPlan {
+  Span Row;
+  int InnerLeft = 0;
+  int InnerRight = -1;
+};
+
+// Plans row y of a shape given row by row as spans over rows y1..y2-1: a pixel
+// is outline when it lies within `thick` pixels of the shape's edge,
+// horizontally or vertically; the rest of the shape is brush.
+template <class SpanOf>
+RowPlan PlanRow(int y, int y1, int y2, int thick, SpanOf spanOf) {
+  RowPlan plan;
+  plan.Row = spanOf(y);
+  if (plan.Row.Right < plan.Row.Left || thick == 0) {
+    plan.InnerLeft = plan.Row.Left;
+    plan.InnerRight = plan.Row.Right;
+    return plan;
+  }
+  // Interior of this row: pixels further than `thick` from the row's ends and
+  // inside the rows `thick` above and below.
+  int innerLeft = plan.Row.Left + thick;
+  int innerRight = plan.Row.Right - thick;
+  for (int d = 1; d <= thick; ++d) {
+    for (int yy : {y - d, y + d}) {
+      const Span other = (yy < y1 || yy >= y2) ? Span{} : spanOf(yy);
+      innerLeft = std::max(innerLeft, other.Left);
+      innerRight = std::min(innerRight, other.Right);
+    }
+  }
+  if (innerLeft > innerRight) {  // all outline
+    innerLeft = plan.Row.Right + 1;
+    innerRight = plan.Row.Right;
+  }
+  plan.InnerLeft = innerLeft;
+  plan.InnerRight = innerRight;
+  return plan;
+}
+
+// Paints a planned row at row y, its columns shifted by dx, clipped to the
+// surface: outline, interior, outline.
+void PaintRow(TSurface& s, int y, int dx, const RowPlan& plan, const TPen& pen,
+              const TBrush& brush) {
+  if (plan.Row.Right < plan.Row.Left) return;
+  const int left = std::max(plan.Row.Left + dx, 0);
+  const int right = std::min(plan.Row.Right + dx, s.Width() - 1);
+  if (left > right) return;
+  const auto paint = [&](int a, int b, TColor color) {  // inclusive a..b
+    a = std::max(a + dx, left);
+    b = std::min(b + dx, right);
+    if (a <= b) s.FillSpan(y, a, b + 1, color);
+  };
+  paint(plan.Row.Left, plan.InnerLeft - 1, pen.Color);
+  if (brush.Style == TBrushStyle::bsSolid) paint(plan.InnerLeft, plan.InnerRight, brush.Color);
+  paint(plan.InnerRight + 1, plan.Row.Right, pen.Color);
+}
+
 template <class SpanOf>
 void PaintShape(TSurface& s, const TPen& pen, const TBrush& brush, int y1, int y2, SpanOf spanOf) {
   const int thick = PenThickness(pen);
-  const bool fill = brush.Style == TBrushStyle::bsSolid;
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, s.Height());
-  for (int y = top; y < bottom; ++y) {
-    const Span row = spanOf(y);
-    if (row.Right < row.Left) continue;
-    const int left = std::max(row.Left, 0);
-    const int right = std::min(row.Right, s.Width() - 1);
-    if (left > right) continue;
-    if (thick == 0) {
-      if (fill) s.FillSpan(y, left, right + 1, brush.Color);
-      continue;
-    }
-    // Interior of this row: pixels further than `thick` from the row's ends and
-    // inside the rows `thick` above and below.
-    int innerLeft = row.Left + thick;
-    int innerRight = row.Right - thick;
-    for (int d = 1; d <= thick; ++d) {
-      for (int yy : {y - d, y + d}) {
-        const Span other = (yy < y1 || yy >= y2) ? Span{} : spanOf(yy);
-        innerLeft = std::max(innerLeft, other.Left);
-        innerRight = std::min(innerRight, other.Right);
-      }
-    }
-    if (innerLeft > innerRight) {
-      s.FillSpan(y, left, right + 1, pen.Color);
-      continue;
-    }
-    // Outline, then interior, then outline: three clipped spans.
-    const auto paint = [&](int a, int b, TColor color) {  // inclusive a..b
-      a = std::max(a, left);
-      b = std::min(b, right);
-      if (a <= b) s.FillSpan(y, a, b + 1, color);
-    };
-    paint(row.Left, innerLeft - 1, pen.Color);
-    if (fill) paint(innerLeft, innerRight, brush.Color);
-    paint(innerRight + 1, row.Right, pen.Color);
-  }
+  for (int y = top; y < bottom; ++y)
+    PaintRow(s, y, 0, PlanRow(y, y1, y2, thick, spanOf), pen, brush);
+}
+
+// The rows of the ellipse inscribed in the box (0, 0) to (w, h): a pixel
+// belongs to it when its centre lies inside. In doubled coordinates everything
+// stays integral: X = 2x + 1 - w, Y likewise, inside iff X^2 h^2 + Y^2 w^2 <= w^2 h^2.
+std::vector<RowPlan> PlanEllipse(int width, int height, int thick) {
+  const long long w = width;
+  const long long h = height;
+  const long long w2 = w * w;
+  const long long h2 = h * h;
+  const auto spanOf = [&](int y) {
+    const long long Y = 2LL * y + 1 - h;
+    const long long rest = w2 * h2 - Y * Y * w2;  // allowance for X^2 h^2
+    if (rest < 0) return Span{};
+    // X = 2x + 1 - w runs over w-1, w-3, ...: take the largest that fits.
+    long long X = w - 1;
+    while (X >= 0 && X * X * h2 > rest) X -= 2;
+    if (X < 0) return Span{};
+    return Span{static_cast<int>((-X + w - 1) / 2), static_cast<int>((X + w - 1) / 2)};
+  };
+  std::vector<RowPlan> rows(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = PlanRow(y, 0, height, thick, spanOf);
+  return rows;
+}
+
+// Markets are drawn by the thousand in a few sizes: keep the plans of the
+// latest ones.
+const std::vector<RowPlan>& EllipsePlan(int width, int height, int thick) {
+  struct Entry {
+    int Width, Height, Thick;
+    std::vector<RowPlan> Rows;
+  };
+  constexpr std::size_t kKept = 8;
+  thread_local std::vector<Entry> cache;
+  for (const Entry& e : cache)
+    if (e.Width == width && e.Height == height && e.Thick == thick) return e.Rows;
+  if (cache.size() == kKept) cache.erase(cache.begin());
+  cache.push_back({width, height, thick, PlanEllipse(width, height, thick)});
+  return cache.back().Rows;
 }
 
 }  // namespace
@@ -83,26 +145,11 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
-  // Pixel (x, y) belongs to the ellipse when its centre lies inside the ellipse
-  // inscribed in the box; in doubled coordinates everything stays integral:
-  // X = 2x + 1 - (x1 + x2), Y likewise, inside iff X^2 h^2 + Y^2 w^2 <= w^2 h^2.
-  const long long w = x2 - x1;
-  const long long h = y2 - y1;
-  const long long w2 = w * w;
-  const long long h2 = h * h;
-  const auto spanOf = [&](int y) {
-    const long long Y = 2LL * y + 1 - (y1 + y2);
-    const long long rest = w2 * h2 - Y * Y * w2;  // allowance for X^2 h^2
-    if (rest < 0) return Span{};
-    // X = 2(x - x1) + 1 - w runs over w-1, w-3, ...: take the largest that fits.
-    long long X = w - 1;
-    while (X >= 0 && X * X * h2 > rest) X -= 2;
-    if (X < 0) return Span{};
-    const int right = x1 + static_cast<int>((X + w - 1) / 2);
-    const int left = x1 + static_cast<int>((-X + w - 1) / 2);
-    return Span{left, right};
-  };
-  PaintShape(*Surface, Pen, Brush, y1, y2, spanOf);
+  const std::vector<RowPlan>& rows = EllipsePlan(x2 - x1, y2 - y1, PenThickness(Pen));
+  const int top = std::max(y1, 0);
+  const int bottom = std::min(y2, Surface->Height());
+  for (int y = top; y < bottom; ++y)
+    PaintRow(*Surface, y, x1, rows[static_cast<std::size_t>(y - y1)], Pen, Brush);
 }
 
 void BitBlt(TCanvas& dest, int dx, int dy, int w, int h, const TCanvas& src, int sx, int sy,

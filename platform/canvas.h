@@ -25,10 +25,14 @@ class TSurface {
 
   /// Fills columns [x1, x2) of row y, which the caller has clipped.
   void FillSpan(int y, int x1, int x2, TColor color) {
-    std::uint32_t* row = Data.data() + Index(0, y);
+    std::uint32_t* row = Row(y);
     const std::uint32_t value = Opaque(color);
     for (int x = x1; x < x2; ++x) row[x] = value;
   }
+  /// The pixels of row y, as stored (see Opaque).
+  std::uint32_t* Row(int y) { return Data.data() + Index(0, y); }
+  /// How a colour is stored in the buffer.
+  static std::uint32_t Opaque(TColor color) { return (color & 0xFFFFFFu) | 0xFF000000u; }
 
   const std::uint32_t* Bits() const { return Data.data(); }
   std::uint32_t* Bits() { return Data.data(); }
@@ -36,7 +40,6 @@ class TSurface {
   int BytesPerLine() const { return W * 4; }
 
  private:
-  static std::uint32_t Opaque(TColor color) { return (color & 0xFFFFFFu) | 0xFF000000u; }
   std::size_t Index(int x, int y) const {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(W) + static_cast<std::size_t>(x);
   }

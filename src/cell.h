@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "canvas.h"
@@ -7,8 +8,10 @@
 
 class TAgent;
 
-/// Rounded Euclidean length of (dx, dy), ties to even (a whole-numbered root is
-/// never exactly halfway, so the tie rule never matters in practice).
+/// Rounded square root of a squared distance, ties to even (a whole-numbered
+/// root is never exactly halfway, so the tie rule never matters in practice).
+int RoundedRoot(std::int64_t squared);
+/// Rounded Euclidean length of (dx, dy).
 int RoundedDistance(int dx, int dy);
 
 /// One place of demand in the grid.
@@ -53,6 +56,12 @@ class TCell : public TBaseCell {
  public:
   void Draw(platform::TCanvas& canvas) override;
 };
+
+/// Draws a grid of cells as calling every cell's Draw would, row by row and
+/// within a row column by column, leaving the same pixels and pen and brush
+/// behind. The cells are where a setup puts them: centres `pitch` apart, from
+/// the first cell's centre on, all of the first cell's Size.
+void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& cells, int pitch);
 
 /// The grid's columns (or rows) for a drawing area `extent` pixels wide at a
 /// pitch of `cellSize` (> 0): extent / cellSize rounded, ties to even.

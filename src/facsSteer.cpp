@@ -300,8 +300,7 @@ void TMovePlate::UpdateCells(TCanvas& canvas) {
   // The cells' distance tables never change within a run, since neither cells
   // nor markets move: the choice step keeps what it needs from the setup, and
   // a tick only redraws.
-  for (auto& row : Cells)
-    for (TCell& cell : row) cell.Draw(canvas);
+  DrawCellGrid(canvas, Cells, CellSize);
 }
 
 void TMovePlate::ChooseMarkets() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -28,6 +29,12 @@ constexpr double kNoMarketCost = 214748364.0;
 /// (each operation rounded to double, d_k the rounded Euclidean distance); the
 /// cell takes the first market with the strictly lowest cost below
 /// kNoMarketCost, and keeps its previous market when none is below it.
+///
+/// The answer is the same as scanning every market for every cell, but most
+/// markets are never looked at: cells and markets are each kept in a tree of
+/// boxes, and since a cost only grows with price and distance, a whole box of
+/// markets whose cheapest price at its nearest distance already costs more than
+/// what a box of cells can get elsewhere is skipped.
 class TMarketChoice {
  public:
   /// Prepares a run: the cells' centres (any order; results follow that order)
@@ -39,12 +46,62 @@ class TMarketChoice {
   /// the number of cells that chose it. `prices` are the markets' prices from
   /// the previous step.
   void Choose(double travelRate, std::span<const double> prices, std::span<int> choice,
-              std::span<int> customers) const;
+              std::span<int> customers);
 
   int CellCount() const { return static_cast<int>(Cells.size()); }
   int MarketCount() const { return static_cast<int>(Markets.size()); }
 
  private:
+  /// A box of points, corners included.
+  struct TBox {
+    int X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
+  };
+  /// A node of a tree of boxes over points: the points Order[Begin..End) lie in
+  /// Box; an inner node has two children, which split its points in halves.
+  struct TNode {
+    TBox Box;
+    int Begin = 0;
+    int End = 0;
+    int Left = -1;  ///< first child, -1 for a leaf
+    int Right = -1;
+  };
+  struct TTree {
+    std::vector<int> Order;    ///< point indices, grouped by node
+    std::vector<TNode> Nodes;  ///< parents before their children; node 0 is the root
+  };
+
+  /// Rounded distance for a squared distance, exactly as the cells measure it.
+  int Root(std::int64_t sq) const {
+    return sq < static_cast<std::int64_t>(RootTable.size())
+               ? RootTable[static_cast<std::size_t>(sq)]
+               : RoundedRootSlow(sq);
+  }
+  static int RoundedRootSlow(std::int64_t sq);
+
+  /// Scans every market for every cell: for parameters the pruning cannot
+  /// vouch for (a negative or non-finite rate, a price that is not finite).
+  void ChooseByScan(double travelRate, std::span<const double> prices, std::span<int> choice) const;
+
+  struct TWork;
+  void Gather(TWork& work, int cellNode) const;
+  void Descend(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
+  double Filter(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
+  void ScanCells(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
+
   std::vector<TPoint> Cells;
   std::vector<TPoint> Markets;
+  TTree CellTree;
+  TTree MarketTree;
+  /// Cell nodes where a step starts gathering markets from the market tree:
+  /// small enough to hold only a few markets' worth of area.
+  std::vector<int> StartNodes;
+  /// Rounded root of every squared distance that occurs in this run (when the
+  /// area is of a sensible size).
+  std::vector<std::uint16_t> RootTable;
+
+  // Per-step state, kept to avoid reallocating every tick.
+  std::vector<double> MinPrice;  ///< per market node: its cheapest price
+  const double* Prices = nullptr;
+  double Rate = 0.0;
+  int* Choice = nullptr;
 };

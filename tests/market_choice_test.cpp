@@ -1,0 +1,199 @@
+// The fast choice step and drawing give exactly what the plain tick gives:
+// same markets, colours, customer counts, prices (to the bit) and pixels.
+
+#include "market_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "reference_tick.h"
+#include "scenario.h"
+
+namespace {
+
+// --- The choice step on its own, against scanning every market --------------
+
+std::vector<int> ScanEveryMarket(const std::vector<TPoint>& cells,
+                                 const std::vector<TPoint>& markets, double rate,
+                                 const std::vector<double>& prices, std::vector<int> choice) {
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    double best = kNoMarketCost;
+    for (std::size_t k = 0; k < markets.size(); ++k) {
+      const double distance = RoundedDistance(markets[k].X - cells[c].X, markets[k].Y - cells[c].Y);
+      const double cost = prices[k] + distance * rate;
+      if (cost < best) {
+        best = cost;
+        choice[c] = static_cast<int>(k);
+      }
+    }
+  }
+  return choice;
+}
+
+struct ChoiceCase {
+  const char* Name;
+  int Cells;
+  int Markets;
+  int Area;        // points fall in [0, Area)^2
+  int PriceKinds;  // prices drawn from this many values: few make many ties
+  double Rate;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
+
+class ChoiceMatchesTheScan : public testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
+  const ChoiceCase& param = GetParam();
+  std::mt19937 random(12345);
+  const auto coordinate = [&] { return static_cast<int>(random() % param.Area); };
+  std::vector<TPoint> cells(static_cast<std::size_t>(param.Cells));
+  for (TPoint& p : cells) p = {coordinate(), coordinate()};
+  std::vector<TPoint> markets(static_cast<std::size_t>(param.Markets));
+  for (TPoint& p : markets) p = {coordinate(), coordinate()};
+
+  TMarketChoice choice;
+  choice.Prepare(cells, markets);
+  std::vector<int> chosen(cells.size());
+  for (int& k : chosen) k = static_cast<int>(random() % markets.size());
+  std::vector<int> customers(markets.size());
+  for (int step = 0; step < 6; ++step) {
+    std::vector<double> prices(markets.size());
+    for (double& p : prices) p = 90.0 + 0.37 * static_cast<double>(random() % param.PriceKinds);
+    if (step == 5) prices.back() = -1e6;  // one market far below the rest
+    const std::vector<int> expected = ScanEveryMarket(cells, markets, param.Rate, prices, chosen);
+    choice.Choose(param.Rate, prices, chosen, customers);
+    ASSERT_EQ(chosen, expected) << "step " << step;
+    std::vector<int> counted(markets.size(), 1);
+    for (int k : expected) ++counted[static_cast<std::size_t>(k)];
+    ASSERT_EQ(customers, counted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChoiceMatchesTheScan,
+    testing::Values(ChoiceCase{"OneMarket", 300, 1, 404, 1, 0.05},
+                    ChoiceCase{"CrowdedPlacesEqualPrices", 500, 400, 12, 1, 0.05},
+                    ChoiceCase{"ManyMarketsFewPrices", 700, 3000, 404, 3, 0.05},
+                    ChoiceCase{"FreeTravel", 400, 200, 404, 4, 0.0},
+                    ChoiceCase{"TravelTooSmallToShow", 400, 200, 404, 2, 1e-300},
+                    ChoiceCase{"DearTravel", 400, 300, 404, 50, 40.0},
+                    ChoiceCase{"TravelBeyondAnyPrice", 300, 100, 404, 5, 1e300},
+                    ChoiceCase{"LargeArea", 300, 300, 100000, 7, 0.05}),
+    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
+
+TEST(Choice, PricesAndRatesThePruningCannotTrustAreScannedInFull) {
+  const std::vector<TPoint> cells{{0, 0}, {5, 5}, {30, 2}, {9, 40}};
+  const std::vector<TPoint> markets{{1, 1}, {20, 3}, {8, 30}};
+  TMarketChoice choice;
+  choice.Prepare(cells, markets);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Step {
+    double Rate;
+    std::vector<double> Prices;
+  };
+  const Step steps[] = {{-0.5, {100, 100, 100}}, {nan, {100, 100, 100}},   {inf, {100, 90, 80}},
+                        {0.05, {nan, 100, 100}}, {0.05, {inf, -inf, 100}}, {0.05, {100, inf, 3}}};
+  std::vector<int> chosen{2, 1, 0, 1};
+  std::vector<int> customers(markets.size());
+  for (const Step& s : steps) {
+    const std::vector<int> expected = ScanEveryMarket(cells, markets, s.Rate, s.Prices, chosen);
+    choice.Choose(s.Rate, s.Prices, chosen, customers);
+    EXPECT_EQ(chosen, expected) << "rate " << s.Rate;
+  }
+}
+
+// --- Whole ticks side by side with the plain tick ----------------------------
+
+struct TickCase {
+  const char* Name;
+  TScenario Scenario;
+};
+
+void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
+
+TScenario Make(const char* markets, const char* cellSize, double scale, double rate,
+               std::uint32_t seed, int area, int prodCost = 100) {
+  TScenario s;
+  s.Markets = markets;
+  s.CellSize = cellSize;
+  s.Scale = scale;
+  s.TravelRate = rate;
+  s.Seed = seed;
+  s.Width = area;
+  s.Height = area;
+  s.ProdCost = prodCost;
+  return s;
+}
+
+// Small areas keep the plain tick quick where it has many cells or markets.
+const TickCase kTicks[] = {
+    {"Default", Make("10", "6", 1.0, 0.05, 0, 404)},
+    {"OneMarket", Make("1", "5", 1.3, 0.2, 7, 404)},
+    {"TwoMarketsCheapTravel", Make("2", "7", 0.98, 0.002, 99, 404)},
+    {"TenMarketsGrowing", Make("10", "2", 1.3, 0.05, 3, 200)},
+    {"TenMarketsShrinking", Make("10", "1", 0.98, 0.2, 4, 90)},
+    {"HundredMarkets", Make("100", "2", 1.3, 0.05, 11, 130)},
+    {"HundredMarketsSlightScale", Make("100", "5", 1.05, 0.1, 12, 404)},
+    {"HundredMarketsSharingPlaces", Make("100", "1", 1.0, 0.05, 13, 24)},
+    {"ThousandMarkets", Make("1000", "5", 1.3, 0.05, 14, 110)},
+    {"ThousandMarketsCrowded", Make("1000", "2", 0.98, 0.002, 15, 36)},
+    {"ThousandMarketsSevens", Make("1000", "7", 1.05, 0.2, 16, 150)},
+    {"OddAreaEdges", Make("37", "6", 1.3, 0.03, 17, 97)},
+    // Every price starts above the give-up cost: cells keep market 0 until its
+    // crowd makes it cheap enough.
+    {"NothingAffordableAtFirst", Make("10", "6", 1.3, 0.05, 18, 150, 300000000)},
+};
+
+class TickMatchesThePlainTick : public testing::TestWithParam<TickCase> {};
+
+std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+std::vector<std::uint32_t> Pixels(const platform::TBitmap& bitmap) {
+  const platform::TSurface& s = bitmap.Data();
+  return {s.Bits(), s.Bits() + static_cast<std::size_t>(s.Width()) * s.Height()};
+}
+
+TEST_P(TickMatchesThePlainTick, ForFiftyTicks) {
+  std::string message;
+  auto ours = SetUpScenario(GetParam().Scenario, message);
+  auto plain = SetUpScenario(GetParam().Scenario, message);
+  ASSERT_TRUE(ours && plain) << message;
+  for (int tick = 0; tick < 50; ++tick) {
+    ours->Timer1Timer();
+    reference::Timer1Timer(*plain);
+    SCOPED_TRACE("tick " + std::to_string(tick));
+    for (std::size_t i = 0; i < ours->Cells.size(); ++i) {
+      for (std::size_t j = 0; j < ours->Cells[i].size(); ++j) {
+        const TCell& a = ours->Cells[i][j];
+        const TCell& b = plain->Cells[i][j];
+        ASSERT_EQ(a.MarketIndex, b.MarketIndex) << "cell " << i << "," << j;
+        ASSERT_EQ(a.FillColor, b.FillColor) << "cell " << i << "," << j;
+      }
+    }
+    for (int k = 0; k < ours->Markets->Count(); ++k) {
+      ASSERT_EQ((*ours->Markets)[k].Customers, (*plain->Markets)[k].Customers) << "market " << k;
+      ASSERT_EQ(Bits((*ours->Markets)[k].Price), Bits((*plain->Markets)[k].Price))
+          << "market " << k;
+    }
+    ASSERT_EQ(Pixels(*ours->BackBitmap), Pixels(*plain->BackBitmap));
+    ASSERT_EQ(Pixels(ours->DisplayImage->Picture), Pixels(plain->DisplayImage->Picture));
+    ASSERT_EQ(ours->lbl_Steps.Caption(), plain->lbl_Steps.Caption());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TickMatchesThePlainTick, testing::ValuesIn(kTicks),
+                         [](const testing::TestParamInfo<TickCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+}  // namespace

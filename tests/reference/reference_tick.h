@@ -1,0 +1,26 @@
+#pragma once
+
+#include "facsSteer.h"
+
+/// The tick done the plain way, as a yardstick for the program's own: every
+/// cell's distance table is refilled and every market scanned for every cell,
+/// and every cell is drawn on its own. The tests check that the program's tick
+/// gives the same cells, markets and pixels; the benchmark measures against it.
+namespace reference {
+
+/// Background, then for every cell row by row: its distance table refilled
+/// and the cell drawn.
+void UpdateCells(TMovePlate& plate, platform::TCanvas& canvas);
+
+/// The cheapest market for one cell from its distance table: the first market
+/// with the strictly lowest cost under kNoMarketCost, else the cell's own.
+int CheapestMarket(const TCell& cell, const platform::TObjectList<TAgent>& markets,
+                   double travelRate);
+
+/// Every cell picks its market from its distance table; every market reprices.
+void ChooseMarkets(TMovePlate& plate);
+
+/// One whole tick: cells, choice and pricing, markets, block copy, step count.
+void Timer1Timer(TMovePlate& plate);
+
+}  // namespace reference
