@@ -1,7 +1,10 @@
 #include "market_choice.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -60,7 +63,8 @@ struct TMarketChoice::TWork {
   std::vector<double> Lo;
   std::vector<double> Hi;
   std::vector<std::pair<int, double>> Stack;
-  double LastHi = 0.0;  ///< highest cost of the last candidate kept by Filter
+  std::vector<int> GaveUp;  ///< cells that found no market under kNoMarketCost
+  double LastHi = 0.0;      ///< highest cost of the last candidate kept by Filter
 };
 
 int TMarketChoice::RoundedRootSlow(std::int64_t sq) { return RoundedRoot(sq); }
@@ -123,6 +127,7 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
   Markets.assign(markets.begin(), markets.end());
   BuildTree(CellTree, Cells, 1);
   BuildTree(MarketTree, Markets, kMarketLeaf);
+  for (TRecent& recent : Recent) recent.Valid = false;
 
   // Every distance of this run is between a cell and a market inside the box
   // around both; tabulate the roots up to the longest one.
@@ -161,7 +166,7 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
 }
 
 void TMarketChoice::ChooseByScan(double travelRate, std::span<const double> prices,
-                                 std::span<int> choice) const {
+                                 std::span<int> choice, std::vector<int>& gaveUp) const {
   for (std::size_t c = 0; c < Cells.size(); ++c) {
     const TPoint cell = Cells[c];
     double best = kNoMarketCost;
@@ -175,61 +180,118 @@ void TMarketChoice::ChooseByScan(double travelRate, std::span<const double> pric
         chosen = static_cast<int>(k);
       }
     }
+    if (best == kNoMarketCost) gaveUp.push_back(static_cast<int>(c));
     choice[c] = chosen;
   }
 }
 
+const TMarketChoice::TRecent* TMarketChoice::Recall(double travelRate,
+                                                    std::span<const double> prices) const {
+  for (const TRecent& recent : Recent) {
+    if (recent.Valid &&
+        std::bit_cast<std::uint64_t>(recent.Rate) == std::bit_cast<std::uint64_t>(travelRate) &&
+        recent.Prices.size() == prices.size() &&
+        std::memcmp(recent.Prices.data(), prices.data(), prices.size() * sizeof(double)) == 0)
+      return &recent;
+  }
+  return nullptr;
+}
+
 void TMarketChoice::Choose(double travelRate, std::span<const double> prices, std::span<int> choice,
                            std::span<int> customers) {
-  std::fill(customers.begin(), customers.end(), 1);
-  if (Markets.empty()) return;
+  if (Markets.empty()) {
+    std::fill(customers.begin(), customers.end(), 1);
+    return;
+  }
+  if (const TRecent* recent = Recall(travelRate, prices)) {
+    // Same inputs, same answer; only the cells that gave up keep whatever
+    // they had this time.
+    std::size_t from = 0;
+    for (const int c : recent->GaveUp) {
+      std::copy(recent->Choice.begin() + static_cast<std::ptrdiff_t>(from),
+                recent->Choice.begin() + c, choice.begin() + static_cast<std::ptrdiff_t>(from));
+      from = static_cast<std::size_t>(c) + 1;
+    }
+    std::copy(recent->Choice.begin() + static_cast<std::ptrdiff_t>(from), recent->Choice.end(),
+              choice.begin() + static_cast<std::ptrdiff_t>(from));
+    if (recent->GaveUp.empty()) {
+      std::copy(recent->Customers.begin(), recent->Customers.end(), customers.begin());
+    } else {
+      Count(choice, customers);
+    }
+    return;
+  }
 
+  TRecent& slot = Recent[Older];
+  Older = 1 - Older;
+  slot.Valid = false;
+  slot.GaveUp.clear();
+  Search(travelRate, prices, choice, slot.GaveUp);
+  Count(choice, customers);
+  slot.Rate = travelRate;
+  slot.Prices.assign(prices.begin(), prices.end());
+  slot.Choice.assign(choice.begin(), choice.end());
+  slot.Customers.assign(customers.begin(), customers.end());
+  slot.Valid = true;
+}
+
+void TMarketChoice::Count(std::span<const int> choice, std::span<int> customers) {
+  std::fill(customers.begin(), customers.end(), 1);
+  for (const int k : choice) ++customers[static_cast<std::size_t>(k)];
+}
+
+void TMarketChoice::Search(double travelRate, std::span<const double> prices, std::span<int> choice,
+                           std::vector<int>& gaveUp) {
   // The pruning rests on cost growing with price and with distance, which
   // holds for any finite prices and a finite rate that is not negative.
   const bool ordered =
       std::isfinite(travelRate) && travelRate >= 0.0 &&
       std::all_of(prices.begin(), prices.end(), [](double p) { return std::isfinite(p); });
   if (!ordered) {
-    ChooseByScan(travelRate, prices, choice);
-  } else if (!Cells.empty()) {
-    Prices = prices.data();
-    Rate = travelRate;
-    Choice = choice.data();
+    ChooseByScan(travelRate, prices, choice, gaveUp);
+    return;
+  }
+  if (Cells.empty()) return;
+  Prices = prices.data();
+  Rate = travelRate;
+  Choice = choice.data();
 
-    MinPrice.resize(MarketTree.Nodes.size());
-    for (std::size_t n = MarketTree.Nodes.size(); n-- > 0;) {
-      const TNode& node = MarketTree.Nodes[n];
-      if (node.Left >= 0) {
-        MinPrice[n] = std::min(MinPrice[static_cast<std::size_t>(node.Left)],
-                               MinPrice[static_cast<std::size_t>(node.Right)]);
-        continue;
-      }
-      double low =
-          prices[static_cast<std::size_t>(MarketTree.Order[static_cast<std::size_t>(node.Begin)])];
-      for (int i = node.Begin + 1; i < node.End; ++i)
-        low = std::min(
-            low, prices[static_cast<std::size_t>(MarketTree.Order[static_cast<std::size_t>(i)])]);
-      MinPrice[n] = low;
+  MinPrice.resize(MarketTree.Nodes.size());
+  for (std::size_t n = MarketTree.Nodes.size(); n-- > 0;) {
+    const TNode& node = MarketTree.Nodes[n];
+    if (node.Left >= 0) {
+      MinPrice[n] = std::min(MinPrice[static_cast<std::size_t>(node.Left)],
+                             MinPrice[static_cast<std::size_t>(node.Right)]);
+      continue;
     }
-
-    // Cells are independent of one another: with enough of them, a second
-    // thread takes the second half of the boxes. The result is the same.
-    const auto run = [this](std::size_t first, std::size_t last) {
-      TWork work;
-      for (std::size_t i = first; i < last; ++i) Gather(work, StartNodes[i]);
-    };
-    const std::size_t half = StartNodes.size() / 2;
-    if (Cells.size() * Markets.size() >= kThreadPairs && half > 0 &&
-        std::thread::hardware_concurrency() > 1) {
-      std::thread second(run, half, StartNodes.size());
-      run(0, half);
-      second.join();
-    } else {
-      run(0, StartNodes.size());
-    }
+    double low =
+        prices[static_cast<std::size_t>(MarketTree.Order[static_cast<std::size_t>(node.Begin)])];
+    for (int i = node.Begin + 1; i < node.End; ++i)
+      low = std::min(
+          low, prices[static_cast<std::size_t>(MarketTree.Order[static_cast<std::size_t>(i)])]);
+    MinPrice[n] = low;
   }
 
-  for (std::size_t c = 0; c < Cells.size(); ++c) ++customers[static_cast<std::size_t>(choice[c])];
+  // Cells are independent of one another: with enough of them, a second
+  // thread takes the second half of the boxes. The result is the same.
+  const auto run = [this](std::size_t first, std::size_t last, std::vector<int>& cellsGaveUp) {
+    TWork work;
+    work.GaveUp.swap(cellsGaveUp);
+    for (std::size_t i = first; i < last; ++i) Gather(work, StartNodes[i]);
+    work.GaveUp.swap(cellsGaveUp);
+  };
+  const std::size_t half = StartNodes.size() / 2;
+  if (Cells.size() * Markets.size() >= kThreadPairs && half > 0 &&
+      std::thread::hardware_concurrency() > 1) {
+    std::vector<int> secondGaveUp;
+    std::thread second(run, half, StartNodes.size(), std::ref(secondGaveUp));
+    run(0, half, gaveUp);
+    second.join();
+    gaveUp.insert(gaveUp.end(), secondGaveUp.begin(), secondGaveUp.end());
+  } else {
+    run(0, StartNodes.size(), gaveUp);
+  }
+  std::sort(gaveUp.begin(), gaveUp.end());
 }
 
 // Collects, in list order, every market that could be the choice of a cell in
@@ -338,6 +400,8 @@ void TMarketChoice::Descend(TWork& work, int cellNode, double bound, std::size_t
   const std::size_t count = end - to;
   if (count == 0) {
     // Nothing undercuts giving up: every cell keeps its market.
+    for (int i = node.Begin; i < node.End; ++i)
+      work.GaveUp.push_back(CellTree.Order[static_cast<std::size_t>(i)]);
   } else if (count == 1 && work.LastHi < kNoMarketCost) {
     const int k = work.Cand[to];
     for (int i = node.Begin; i < node.End; ++i)
@@ -373,6 +437,7 @@ void TMarketChoice::ScanCells(TWork& work, int cellNode, std::size_t from, std::
         chosen = k;
       }
     }
+    if (best == kNoMarketCost) work.GaveUp.push_back(c);
     Choice[c] = chosen;
   }
 }

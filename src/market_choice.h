@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -35,6 +36,12 @@ constexpr double kNoMarketCost = 214748364.0;
 /// boxes, and since a cost only grows with price and distance, a whole box of
 /// markets whose cheapest price at its nearest distance already costs more than
 /// what a box of cells can get elsewhere is skipped.
+///
+/// A step depends only on the rate, the prices and, for cells with no market
+/// under kNoMarketCost, the previous choice. The results of the last two steps
+/// are kept: a step whose rate and prices match one of them bit for bit takes
+/// its choice from there (a run that has settled, or that swings between two
+/// states, costs no search at all).
 class TMarketChoice {
  public:
   /// Prepares a run: the cells' centres (any order; results follow that order)
@@ -80,13 +87,30 @@ class TMarketChoice {
 
   /// Scans every market for every cell: for parameters the pruning cannot
   /// vouch for (a negative or non-finite rate, a price that is not finite).
-  void ChooseByScan(double travelRate, std::span<const double> prices, std::span<int> choice) const;
+  void ChooseByScan(double travelRate, std::span<const double> prices, std::span<int> choice,
+                    std::vector<int>& gaveUp) const;
 
   struct TWork;
   void Gather(TWork& work, int cellNode) const;
   void Descend(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   double Filter(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   void ScanCells(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
+  void Search(double travelRate, std::span<const double> prices, std::span<int> choice,
+              std::vector<int>& gaveUp);
+
+  /// The outcome of a recent step, and what it was worked out from.
+  struct TRecent {
+    bool Valid = false;
+    double Rate = 0.0;
+    std::vector<double> Prices;
+    std::vector<int> Choice;
+    std::vector<int> Customers;
+    std::vector<int> GaveUp;  ///< cells that found no market under kNoMarketCost, ascending
+  };
+  static void Count(std::span<const int> choice, std::span<int> customers);
+  const TRecent* Recall(double travelRate, std::span<const double> prices) const;
+  std::array<TRecent, 2> Recent;
+  std::size_t Older = 0;  ///< the entry the next search overwrites
 
   std::vector<TPoint> Cells;
   std::vector<TPoint> Markets;
