@@ -1,5 +1,6 @@
 #include "agenten.h"
 
+#include <bit>
 #include <cmath>
 
 #include "rounding.h"
@@ -41,10 +42,35 @@ double ScalePower(double n, double scale) {
   return std::pow(n, scale);
 }
 
-void TAgent::CalcPrice(int prodCost, double scale) {
-  const double n = Customers;
+double MarketPrice(int customers, int prodCost, double scale) {
+  const double n = customers;
   const double p = ScalePower(n, scale);
-  Price = (n / p) * prodCost;
+  return (n / p) * prodCost;
+}
+
+void TAgent::CalcPrice(int prodCost, double scale) {
+  Price = MarketPrice(Customers, prodCost, scale);
+}
+
+double TPriceTable::Price(int customers, int prodCost, double scale) {
+  // Counts beyond any grid the program makes are simply worked out.
+  constexpr int kMaxCount = 1 << 20;
+  if (customers < 0 || customers >= kMaxCount) return MarketPrice(customers, prodCost, scale);
+  if (prodCost != ProdCost || std::bit_cast<std::uint64_t>(scale) != ScaleBits) {
+    ProdCost = prodCost;
+    ScaleBits = std::bit_cast<std::uint64_t>(scale);
+    std::fill(Known.begin(), Known.end(), std::uint8_t{0});
+  }
+  const auto n = static_cast<std::size_t>(customers);
+  if (n >= Known.size()) {
+    Known.resize(n + 1, 0);
+    Prices.resize(n + 1);
+  }
+  if (!Known[n]) {
+    Prices[n] = MarketPrice(customers, prodCost, scale);
+    Known[n] = 1;
+  }
+  return Prices[n];
 }
 
 TColor RainbowColor(long long a) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "canvas.h"
@@ -54,6 +55,23 @@ class TAgent : public TBaseShape {
 /// n raised to `scale`: exact repeated multiplication for a whole-numbered
 /// scale, the library's pow otherwise.
 double ScalePower(double n, double scale);
+
+/// What CalcPrice sets for a market with `customers`.
+double MarketPrice(int customers, int prodCost, double scale);
+
+/// MarketPrice by customer count, each count worked out once for as long as
+/// the product cost and scale stay the same: however many markets there are,
+/// only a few counts occur.
+class TPriceTable {
+ public:
+  double Price(int customers, int prodCost, double scale);
+
+ private:
+  int ProdCost = 0;
+  std::uint64_t ScaleBits = 0;
+  std::vector<double> Prices;       ///< by customer count
+  std::vector<std::uint8_t> Known;  ///< whether Prices holds that count yet
+};
 
 /// The rainbow colour for position a (0..1275) along red, yellow, green, cyan,
 /// blue, magenta.

@@ -309,27 +309,36 @@ void TMovePlate::ChooseMarkets() {
   const int markets = Markets ? Markets->Count() : 0;
   if (markets == 0) return;  // nothing to choose from, nothing to count
 
-  PriceScratch.resize(static_cast<std::size_t>(markets));
-  for (int k = 0; k < markets; ++k) PriceScratch[static_cast<std::size_t>(k)] = (*Markets)[k].Price;
+  const auto count = static_cast<std::size_t>(markets);
+  PriceScratch.resize(count);
+  ColorScratch.resize(count);
+  for (int k = 0; k < markets; ++k) {
+    const TAgent& market = (*Markets)[k];
+    PriceScratch[static_cast<std::size_t>(k)] = market.Price;
+    // The market's colour at this moment: black until it has been drawn once.
+    ColorScratch[static_cast<std::size_t>(k)] = static_cast<int>(market.FillColor);
+  }
   ChoiceScratch.clear();
   for (const auto& row : Cells)
     for (const TCell& cell : row) ChoiceScratch.push_back(cell.MarketIndex);
-  CustomerScratch.resize(static_cast<std::size_t>(markets));
+  CustomerScratch.resize(count);
 
   Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
 
+  // Settled runs change few cells: a cell is only written to when it changes.
   std::size_t c = 0;
   for (auto& row : Cells) {
     for (TCell& cell : row) {
-      cell.MarketIndex = ChoiceScratch[c++];
-      // The market's colour at this moment: black until it has been drawn once.
-      cell.FillColor = static_cast<int>((*Markets)[cell.MarketIndex].FillColor);
+      const int k = ChoiceScratch[c++];
+      const int color = ColorScratch[static_cast<std::size_t>(k)];
+      if (cell.MarketIndex != k) cell.MarketIndex = k;
+      if (cell.FillColor != color) cell.FillColor = color;
     }
   }
   for (int k = 0; k < markets; ++k) {
     TAgent& market = (*Markets)[k];
     market.Customers = CustomerScratch[static_cast<std::size_t>(k)];
-    market.CalcPrice(params.ProdCost, params.Scale);
+    market.Price = PriceTable.Price(market.Customers, params.ProdCost, params.Scale);
   }
 }
 

@@ -118,6 +118,8 @@ class TMovePlate : public platform::TForm {
   std::vector<int> ChoiceScratch;
   std::vector<int> CustomerScratch;
   std::vector<double> PriceScratch;
+  std::vector<int> ColorScratch;
+  TPriceTable PriceTable;
 };
 
 /// Label texts of the three parameters, from their scroll bars' positions.
