@@ -1,5 +1,6 @@
 #include "agenten.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -52,25 +53,28 @@ void TAgent::CalcPrice(int prodCost, double scale) {
   Price = MarketPrice(Customers, prodCost, scale);
 }
 
-double TPriceTable::Price(int customers, int prodCost, double scale) {
+void TPriceTable::Use(int prodCost, double scale) {
+  if (prodCost == ProdCost &&
+      std::bit_cast<std::uint64_t>(scale) == std::bit_cast<std::uint64_t>(Scale))
+    return;
+  ProdCost = prodCost;
+  Scale = scale;
+  std::fill(Known.begin(), Known.end(), std::uint8_t{0});
+}
+
+double TPriceTable::Add(int customers) {
   // Counts beyond any grid the program makes are simply worked out.
   constexpr int kMaxCount = 1 << 20;
-  if (customers < 0 || customers >= kMaxCount) return MarketPrice(customers, prodCost, scale);
-  if (prodCost != ProdCost || std::bit_cast<std::uint64_t>(scale) != ScaleBits) {
-    ProdCost = prodCost;
-    ScaleBits = std::bit_cast<std::uint64_t>(scale);
-    std::fill(Known.begin(), Known.end(), std::uint8_t{0});
-  }
+  const double price = MarketPrice(customers, ProdCost, Scale);
+  if (customers < 0 || customers >= kMaxCount) return price;
   const auto n = static_cast<std::size_t>(customers);
   if (n >= Known.size()) {
     Known.resize(n + 1, 0);
     Prices.resize(n + 1);
   }
-  if (!Known[n]) {
-    Prices[n] = MarketPrice(customers, prodCost, scale);
-    Known[n] = 1;
-  }
-  return Prices[n];
+  Prices[n] = price;
+  Known[n] = 1;
+  return price;
 }
 
 TColor RainbowColor(long long a) {

@@ -64,11 +64,20 @@ double MarketPrice(int customers, int prodCost, double scale);
 /// only a few counts occur.
 class TPriceTable {
  public:
-  double Price(int customers, int prodCost, double scale);
+  /// The product cost and scale of the prices to come; a change forgets the
+  /// prices worked out so far.
+  void Use(int prodCost, double scale);
+  double Price(int customers) {
+    const auto n = static_cast<std::size_t>(customers);
+    if (customers >= 0 && n < Known.size() && Known[n]) return Prices[n];
+    return Add(customers);
+  }
 
  private:
+  double Add(int customers);
+
   int ProdCost = 0;
-  std::uint64_t ScaleBits = 0;
+  double Scale = 0.0;
   std::vector<double> Prices;       ///< by customer count
   std::vector<std::uint8_t> Known;  ///< whether Prices holds that count yet
 };

@@ -1,5 +1,8 @@
 #include "facsSteer.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "rounding.h"
 #include "setup_settings.h"
 #include "text.h"
@@ -244,6 +247,7 @@ bool TMovePlate::DoSetup() {
   for (const auto& market : *Markets)
     marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
+  ChoiceScratch.clear();  // read afresh from the new cells
   return true;
 }
 
@@ -318,28 +322,53 @@ void TMovePlate::ChooseMarkets() {
     // The market's colour at this moment: black until it has been drawn once.
     ColorScratch[static_cast<std::size_t>(k)] = static_cast<int>(market.FillColor);
   }
-  ChoiceScratch.clear();
-  for (const auto& row : Cells)
-    for (const TCell& cell : row) ChoiceScratch.push_back(cell.MarketIndex);
+  // The cells' markets as the last tick left them are at hand; a cell changed
+  // since (from outside the tick) is caught while writing back, and the step
+  // is done again from what the cells held.
+  std::size_t cellCount = 0;
+  for (const auto& row : Cells) cellCount += row.size();
+  if (ChoiceScratch.size() != cellCount) {
+    ChoiceScratch.clear();
+    for (const auto& row : Cells)
+      for (const TCell& cell : row) ChoiceScratch.push_back(cell.MarketIndex);
+  }
+  HeldScratch.assign(ChoiceScratch.begin(), ChoiceScratch.end());
   CustomerScratch.resize(count);
-
   Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
+  if (!WriteChoice(true)) {
+    ChoiceScratch.assign(HeldScratch.begin(), HeldScratch.end());
+    Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
+    WriteChoice(false);
+  }
 
+  PriceTable.Use(params.ProdCost, params.Scale);
+  for (int k = 0; k < markets; ++k) {
+    TAgent& market = (*Markets)[k];
+    const int customers = CustomerScratch[static_cast<std::size_t>(k)];
+    const double price = PriceTable.Price(customers);
+    if (market.Customers != customers) market.Customers = customers;
+    if (std::bit_cast<std::uint64_t>(market.Price) != std::bit_cast<std::uint64_t>(price))
+      market.Price = price;
+  }
+}
+
+bool TMovePlate::WriteChoice(bool check) {
   // Settled runs change few cells: a cell is only written to when it changes.
+  bool held = true;
   std::size_t c = 0;
   for (auto& row : Cells) {
     for (TCell& cell : row) {
+      if (check && cell.MarketIndex != HeldScratch[c]) {
+        HeldScratch[c] = cell.MarketIndex;
+        held = false;
+      }
       const int k = ChoiceScratch[c++];
       const int color = ColorScratch[static_cast<std::size_t>(k)];
       if (cell.MarketIndex != k) cell.MarketIndex = k;
       if (cell.FillColor != color) cell.FillColor = color;
     }
   }
-  for (int k = 0; k < markets; ++k) {
-    TAgent& market = (*Markets)[k];
-    market.Customers = CustomerScratch[static_cast<std::size_t>(k)];
-    market.Price = PriceTable.Price(market.Customers, params.ProdCost, params.Scale);
-  }
+  return held;
 }
 
 void TMovePlate::DrawMarkets(TCanvas& canvas) {
@@ -371,6 +400,7 @@ void TMovePlate::ClearSetup() {
   FreeCells();
   Cells.clear();
   Choice.Prepare({}, {});
+  ChoiceScratch.clear();
 }
 
 void TMovePlate::FreeCells() {

@@ -113,9 +113,14 @@ class TMovePlate : public platform::TForm {
 
  private:
   void BuildLayout();
+  /// Writes ChoiceScratch and the markets' colours into the cells. With
+  /// `check`, also compares what the cells held with HeldScratch, corrects it
+  /// and returns false where they differ.
+  bool WriteChoice(bool check);
   /// The per-run index the choice step works from, and its scratch space.
   TMarketChoice Choice;
-  std::vector<int> ChoiceScratch;
+  std::vector<int> ChoiceScratch;  ///< the cells' markets as of the last step
+  std::vector<int> HeldScratch;
   std::vector<int> CustomerScratch;
   std::vector<double> PriceScratch;
   std::vector<int> ColorScratch;

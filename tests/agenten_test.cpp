@@ -91,7 +91,8 @@ TEST(PriceTable, GivesWhatCalcPriceGivesAsCostAndScaleMove) {
                {7, 250, 2.0}};
   TPriceTable table;
   for (const auto& s : steps) {
-    const double price = table.Price(s.Customers, s.ProdCost, s.Scale);
+    table.Use(s.ProdCost, s.Scale);
+    const double price = table.Price(s.Customers);
     const double expected = MarketPrice(s.Customers, s.ProdCost, s.Scale);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(price), std::bit_cast<std::uint64_t>(expected))
         << s.Customers << " " << s.ProdCost << " " << s.Scale;

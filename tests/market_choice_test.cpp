@@ -172,7 +172,16 @@ struct TickCase {
   // From tick 25 on, when given: the rate and scale the run goes on with.
   double LaterRate = 0.0;
   double LaterScale = 0.0;
+  // Every seventh tick some cells are handed other markets from outside the
+  // tick first, as a user of the run's cells might.
+  bool CellsMovedFromOutside = false;
 };
+
+void MoveCellsFromOutside(TMovePlate& plate) {
+  for (std::size_t i = 0; i < plate.Cells.size(); i += 2)
+    for (std::size_t j = 0; j < plate.Cells[i].size(); ++j)
+      plate.Cells[i][j].MarketIndex = static_cast<int>((i * 7 + j) % plate.Markets->Count());
+}
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -213,6 +222,11 @@ const TickCase kTicks[] = {
     {"SwingingThenOnlyTheRateChanges", Make("10", "6", 0.98, 0.05, 20, 404), 0.1, 0.98},
     {"SettledThenTheScaleChanges", Make("30", "5", 1.0, 0.05, 21, 200), 0.05, 0.98},
     {"CrowdedPlacesSwinging", Make("1000", "2", 0.98, 0.05, 22, 40), 0.05, 1.3},
+    // Prices a little under the give-up cost: cells far from every market
+    // never find one and keep whatever market they are handed.
+    {"CellsMovedWhileFarCellsGiveUp", Make("10", "6", 1.0, 0.05, 18, 404, 214748363), 0.0, 0.0,
+     true},
+    {"CellsMovedWhileSwinging", Make("10", "6", 0.98, 0.05, 20, 404), 0.0, 0.0, true},
 };
 
 class TickMatchesThePlainTick : public testing::TestWithParam<TickCase> {};
@@ -234,6 +248,10 @@ TEST_P(TickMatchesThePlainTick, ForFiftyTicks) {
     if (tick == 25 && param.LaterScale != 0.0) {
       SetScenarioParams(*ours, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
       SetScenarioParams(*plain, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
+    }
+    if (param.CellsMovedFromOutside && tick % 7 == 3) {
+      MoveCellsFromOutside(*ours);
+      MoveCellsFromOutside(*plain);
     }
     ours->Timer1Timer();
     reference::Timer1Timer(*plain);
