@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -20,12 +21,18 @@ constexpr std::int64_t kMaxRootTable = std::int64_t{1} << 22;
 // one place share a leaf however many they are.
 constexpr int kMarketLeaf = 6;
 // A step gathers markets afresh for cell boxes that cover about this many
-// markets' worth of area.
-constexpr double kStartMarkets = 3.0;
+// markets' worth of area: a box's markets are gathered once and narrowed
+// down box by box below it.
+constexpr double kStartMarkets = 96.0;
 // Below this many cell-market pairs the cells of a box are simply scanned.
 constexpr std::size_t kScanPairs = 48;
 // With this many cell-market pairs a step is worth a second thread.
 constexpr std::size_t kThreadPairs = 1'000'000;
+// With more markets than cells, buckets of markets are about this many
+// markets' worth of area.
+constexpr double kBucketMarkets = 4.0;
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 std::int64_t Square(std::int64_t v) { return v * v; }
 
@@ -133,6 +140,7 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
   // around both; tabulate the roots up to the longest one.
   RootTable.clear();
   StartNodes.clear();
+  Grid = {};
   if (Cells.empty() || Markets.empty()) return;
   const TBox c = CellTree.Nodes[0].Box;
   const TBox m = MarketTree.Nodes[0].Box;
@@ -146,7 +154,8 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
   }
 
   // Where to start gathering: boxes of cells over which about kStartMarkets
-  // markets are spread, at the markets' mean density.
+  // markets are spread, at the markets' mean density, and at least eight of
+  // them so that two threads can share them.
   const double density = static_cast<double>(Markets.size()) /
                          (static_cast<double>(m.X1 - m.X0 + 1) * (m.Y1 - m.Y0 + 1));
   std::vector<int> pending{0};
@@ -156,12 +165,105 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
     const TNode& node = CellTree.Nodes[static_cast<std::size_t>(n)];
     const double area =
         static_cast<double>(node.Box.X1 - node.Box.X0 + 1) * (node.Box.Y1 - node.Box.Y0 + 1);
-    if (node.Left < 0 || area * density <= kStartMarkets) {
+    if (node.Left < 0 || (area * density <= kStartMarkets &&
+                          (node.End - node.Begin) * std::size_t{8} <= Cells.size())) {
       StartNodes.push_back(n);
     } else {
       pending.push_back(node.Right);
       pending.push_back(node.Left);
     }
+  }
+
+  if (Markets.size() < Cells.size()) return;
+  Grid.X0 = m.X0;
+  Grid.Y0 = m.Y0;
+  Grid.Side = std::max(1, static_cast<int>(std::lround(std::sqrt(kBucketMarkets / density))));
+  Grid.Cols = (m.X1 - m.X0) / Grid.Side + 1;
+  Grid.Rows = (m.Y1 - m.Y0) / Grid.Side + 1;
+  const auto bucketOf = [&](TPoint p) {
+    return static_cast<std::size_t>((p.Y - Grid.Y0) / Grid.Side) *
+               static_cast<std::size_t>(Grid.Cols) +
+           static_cast<std::size_t>((p.X - Grid.X0) / Grid.Side);
+  };
+  Grid.Start.assign(static_cast<std::size_t>(Grid.Cols) * Grid.Rows + 1, 0);
+  for (const TPoint p : Markets) ++Grid.Start[bucketOf(p) + 1];
+  std::partial_sum(Grid.Start.begin(), Grid.Start.end(), Grid.Start.begin());
+  Grid.Market.resize(Markets.size());
+  std::vector<int> next(Grid.Start.begin(), Grid.Start.end() - 1);
+  for (std::size_t k = 0; k < Markets.size(); ++k)
+    Grid.Market[static_cast<std::size_t>(next[bucketOf(Markets[k])]++)] = static_cast<int>(k);
+}
+
+// Buckets pay when a cell meets a market near the cheapest price within a
+// bucket or two: when a good share of the markets asks about that price.
+// Otherwise the cheap markets are few and far, and the trees find them.
+bool TMarketChoice::GridPays(std::span<const double> prices, double lowestPrice) const {
+  if (Grid.Start.empty()) return false;
+  const double near = lowestPrice + 2.0 * Grid.Side * Rate;
+  const auto cheap =
+      std::count_if(prices.begin(), prices.end(), [&](double p) { return p <= near; });
+  return static_cast<std::size_t>(cheap) * 4 >= prices.size();
+}
+
+// The literal choice for cells [first, last), visiting buckets of markets in
+// rings around each cell's bucket: every bucket of ring r lies at least
+// (r - 1) * Side + 1 pixels away along one axis, so the search ends with the
+// first ring whose cheapest possible cost is above the best found. Within
+// rings the order differs from list order, so a cost equal to the best wins
+// when its market comes earlier in the list.
+void TMarketChoice::SearchGrid(std::size_t first, std::size_t last, double lowestPrice,
+                               std::vector<int>& gaveUp) const {
+  const int side = Grid.Side;
+  for (std::size_t c = first; c < last; ++c) {
+    const TPoint cell = Cells[c];
+    const int bx = FloorDiv(cell.X - Grid.X0, side);
+    const int by = FloorDiv(cell.Y - Grid.Y0, side);
+    double best = kNoMarketCost;
+    int chosen = Choice[c];
+    bool found = false;
+    const auto visit = [&](int x, int y) {
+      const std::size_t b = static_cast<std::size_t>(y) * static_cast<std::size_t>(Grid.Cols) +
+                            static_cast<std::size_t>(x);
+      if (!(BucketPrice[b] <= best)) return;
+      const TBox box{Grid.X0 + x * side, Grid.Y0 + y * side, Grid.X0 + x * side + side - 1,
+                     Grid.Y0 + y * side + side - 1};
+      if (!(BucketPrice[b] + static_cast<double>(Root(NearSq(box, cell))) * Rate <= best)) return;
+      for (int i = Grid.Start[b]; i < Grid.Start[b + 1]; ++i) {
+        const int k = Grid.Market[static_cast<std::size_t>(i)];
+        const double price = Prices[k];
+        if (!(price <= best)) continue;
+        const TPoint market = Markets[static_cast<std::size_t>(k)];
+        const double distance =
+            Root(Square(std::int64_t{market.X} - cell.X) + Square(std::int64_t{market.Y} - cell.Y));
+        const double travel = distance * Rate;
+        const double cost = price + travel;
+        if (cost < best || (found && cost == best && k < chosen)) {
+          best = cost;
+          chosen = k;
+          found = true;
+        }
+      }
+    };
+    for (int r = 0;; ++r) {
+      if (r > 0) {
+        // Rings from here on hold no bucket, or none cheap enough.
+        if (bx - (r - 1) <= 0 && bx + (r - 1) >= Grid.Cols - 1 && by - (r - 1) <= 0 &&
+            by + (r - 1) >= Grid.Rows - 1)
+          break;
+        const double low = lowestPrice + static_cast<double>((r - 1) * side + 1) * Rate;
+        if (low > best) break;
+      }
+      for (int y = std::max(by - r, 0); y <= std::min(by + r, Grid.Rows - 1); ++y) {
+        if (y == by - r || y == by + r) {
+          for (int x = std::max(bx - r, 0); x <= std::min(bx + r, Grid.Cols - 1); ++x) visit(x, y);
+        } else {
+          if (bx - r >= 0 && bx - r < Grid.Cols) visit(bx - r, y);
+          if (bx + r >= 0 && bx + r < Grid.Cols) visit(bx + r, y);
+        }
+      }
+    }
+    if (!found) gaveUp.push_back(static_cast<int>(c));
+    Choice[c] = chosen;
   }
 }
 
@@ -272,24 +374,38 @@ void TMarketChoice::Search(double travelRate, std::span<const double> prices, st
     MinPrice[n] = low;
   }
 
+  const double lowestPrice = MinPrice[0];
+  const bool grid = GridPays(prices, lowestPrice);
+  if (grid) {
+    BucketPrice.assign(Grid.Start.size() - 1, std::numeric_limits<double>::infinity());
+    for (std::size_t b = 0; b + 1 < Grid.Start.size(); ++b)
+      for (int i = Grid.Start[b]; i < Grid.Start[b + 1]; ++i)
+        BucketPrice[b] =
+            std::min(BucketPrice[b],
+                     prices[static_cast<std::size_t>(Grid.Market[static_cast<std::size_t>(i)])]);
+  }
   // Cells are independent of one another: with enough of them, a second
-  // thread takes the second half of the boxes. The result is the same.
-  const auto run = [this](std::size_t first, std::size_t last, std::vector<int>& cellsGaveUp) {
+  // thread takes the second half of the cells. The result is the same.
+  const auto run = [&](std::size_t first, std::size_t last, std::vector<int>& cellsGaveUp) {
+    if (grid) {
+      SearchGrid(first * Cells.size() / 2, last * Cells.size() / 2, lowestPrice, cellsGaveUp);
+      return;
+    }
     TWork work;
     work.GaveUp.swap(cellsGaveUp);
     for (std::size_t i = first; i < last; ++i) Gather(work, StartNodes[i]);
     work.GaveUp.swap(cellsGaveUp);
   };
-  const std::size_t half = StartNodes.size() / 2;
+  const std::size_t half = grid ? 1 : StartNodes.size() / 2;
   if (Cells.size() * Markets.size() >= kThreadPairs && half > 0 &&
       std::thread::hardware_concurrency() > 1) {
     std::vector<int> secondGaveUp;
-    std::thread second(run, half, StartNodes.size(), std::ref(secondGaveUp));
+    std::thread second(run, half, grid ? 2 : StartNodes.size(), std::ref(secondGaveUp));
     run(0, half, gaveUp);
     second.join();
     gaveUp.insert(gaveUp.end(), secondGaveUp.begin(), secondGaveUp.end());
   } else {
-    run(0, StartNodes.size(), gaveUp);
+    run(0, grid ? 2 : StartNodes.size(), gaveUp);
   }
   std::sort(gaveUp.begin(), gaveUp.end());
 }

@@ -95,6 +95,9 @@ class TMarketChoice {
   void Descend(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   double Filter(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   void ScanCells(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
+  void SearchGrid(std::size_t first, std::size_t last, double lowestPrice,
+                  std::vector<int>& gaveUp) const;
+  bool GridPays(std::span<const double> prices, double lowestPrice) const;
   void Search(double travelRate, std::span<const double> prices, std::span<int> choice,
               std::vector<int>& gaveUp);
 
@@ -119,6 +122,15 @@ class TMarketChoice {
   /// Cell nodes where a step starts gathering markets from the market tree:
   /// small enough to hold only a few markets' worth of area.
   std::vector<int> StartNodes;
+  /// The markets by square buckets of their area, row by row, when there are
+  /// at least as many markets as cells.
+  struct TGrid {
+    int X0 = 0, Y0 = 0, Side = 1, Cols = 0, Rows = 0;
+    std::vector<int> Start;   ///< where each bucket's markets begin in Market; one more at the end
+    std::vector<int> Market;  ///< market indices, bucket by bucket, ascending within each
+  };
+  TGrid Grid;
+  std::vector<double> BucketPrice;  ///< per bucket: its cheapest price this step
   /// Rounded root of every squared distance that occurs in this run (when the
   /// area is of a sensible size).
   std::vector<std::uint16_t> RootTable;

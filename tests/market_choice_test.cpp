@@ -45,6 +45,7 @@ struct ChoiceCase {
   int Area;        // points fall in [0, Area)^2
   int PriceKinds;  // prices drawn from this many values: few make many ties
   double Rate;
+  int MarketArea = 0;  // markets fall in [0, MarketArea)^2 when given
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
@@ -58,7 +59,9 @@ TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
   std::vector<TPoint> cells(static_cast<std::size_t>(param.Cells));
   for (TPoint& p : cells) p = {coordinate(), coordinate()};
   std::vector<TPoint> markets(static_cast<std::size_t>(param.Markets));
-  for (TPoint& p : markets) p = {coordinate(), coordinate()};
+  const int marketArea = param.MarketArea > 0 ? param.MarketArea : param.Area;
+  for (TPoint& p : markets)
+    p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
 
   TMarketChoice choice;
   choice.Prepare(cells, markets);
@@ -87,7 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"TravelTooSmallToShow", 400, 200, 404, 2, 1e-300},
                     ChoiceCase{"DearTravel", 400, 300, 404, 50, 40.0},
                     ChoiceCase{"TravelBeyondAnyPrice", 300, 100, 404, 5, 1e300},
-                    ChoiceCase{"LargeArea", 300, 300, 100000, 7, 0.05}),
+                    ChoiceCase{"LargeArea", 300, 300, 100000, 7, 0.05},
+                    // More markets than cells: buckets of markets, searched
+                    // in rings, while a good share of them is near the
+                    // cheapest price.
+                    ChoiceCase{"MoreMarketsEqualPrices", 300, 2000, 404, 1, 0.05},
+                    ChoiceCase{"MoreMarketsFewPrices", 300, 2000, 404, 3, 0.05},
+                    ChoiceCase{"MoreMarketsManyPrices", 300, 2000, 404, 50, 0.05},
+                    ChoiceCase{"MoreMarketsCrowded", 200, 1500, 12, 2, 0.05},
+                    ChoiceCase{"MoreMarketsFreeTravel", 200, 800, 404, 4, 0.0},
+                    ChoiceCase{"MoreMarketsDearTravel", 200, 800, 404, 4, 40.0},
+                    ChoiceCase{"MoreMarketsInACorner", 300, 1000, 404, 2, 0.05, 50}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
 
 TEST(Choice, PricesAndRatesThePruningCannotTrustAreScannedInFull) {
@@ -222,6 +235,7 @@ const TickCase kTicks[] = {
     {"SwingingThenOnlyTheRateChanges", Make("10", "6", 0.98, 0.05, 20, 404), 0.1, 0.98},
     {"SettledThenTheScaleChanges", Make("30", "5", 1.0, 0.05, 21, 200), 0.05, 0.98},
     {"CrowdedPlacesSwinging", Make("1000", "2", 0.98, 0.05, 22, 40), 0.05, 1.3},
+    {"MarketsOutnumberCells", Make("3000", "2", 0.98, 0.05, 23, 80), 0.02, 0.98},
     // Prices a little under the give-up cost: cells far from every market
     // never find one and keep whatever market they are handed.
     {"CellsMovedWhileFarCellsGiveUp", Make("10", "6", 1.0, 0.05, 18, 404, 214748363), 0.0, 0.0,
