@@ -21,9 +21,11 @@ constexpr std::int64_t kMaxRootTable = std::int64_t{1} << 22;
 // one place share a leaf however many they are.
 constexpr int kMarketLeaf = 6;
 // A step gathers markets afresh for cell boxes that cover about this many
-// markets' worth of area: a box's markets are gathered once and narrowed
-// down box by box below it.
-constexpr double kStartMarkets = 96.0;
+// markets' worth of area: small boxes while cheap markets are everywhere, big
+// ones (whose markets are gathered once and narrowed down box by box below)
+// while the cheap ones are few and far between.
+constexpr double kStartMarkets = 3.0;
+constexpr double kStartMarketsFar = 96.0;
 // Below this many cell-market pairs the cells of a box are simply scanned.
 constexpr std::size_t kScanPairs = 48;
 // With this many cell-market pairs a step is worth a second thread.
@@ -140,6 +142,7 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
   // around both; tabulate the roots up to the longest one.
   RootTable.clear();
   StartNodes.clear();
+  StartNodesFar.clear();
   Grid = {};
   if (Cells.empty() || Markets.empty()) return;
   const TBox c = CellTree.Nodes[0].Box;
@@ -153,31 +156,37 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
       RootTable[static_cast<std::size_t>(sq)] = static_cast<std::uint16_t>(RoundedRoot(sq));
   }
 
-  // Where to start gathering: boxes of cells over which about kStartMarkets
-  // markets are spread, at the markets' mean density, and at least eight of
+  // Where to start gathering: boxes of cells over which about `worth`
+  // markets are spread at the markets' mean density, and at least eight of
   // them so that two threads can share them.
   const double density = static_cast<double>(Markets.size()) /
                          (static_cast<double>(m.X1 - m.X0 + 1) * (m.Y1 - m.Y0 + 1));
-  std::vector<int> pending{0};
-  while (!pending.empty()) {
-    const int n = pending.back();
-    pending.pop_back();
-    const TNode& node = CellTree.Nodes[static_cast<std::size_t>(n)];
-    const double area =
-        static_cast<double>(node.Box.X1 - node.Box.X0 + 1) * (node.Box.Y1 - node.Box.Y0 + 1);
-    if (node.Left < 0 || (area * density <= kStartMarkets &&
-                          (node.End - node.Begin) * std::size_t{8} <= Cells.size())) {
-      StartNodes.push_back(n);
-    } else {
-      pending.push_back(node.Right);
-      pending.push_back(node.Left);
+  Spacing = std::sqrt(kBucketMarkets / density);
+  const auto starts = [&](double worth, std::vector<int>& nodes) {
+    nodes.clear();
+    std::vector<int> pending{0};
+    while (!pending.empty()) {
+      const int n = pending.back();
+      pending.pop_back();
+      const TNode& node = CellTree.Nodes[static_cast<std::size_t>(n)];
+      const double area =
+          static_cast<double>(node.Box.X1 - node.Box.X0 + 1) * (node.Box.Y1 - node.Box.Y0 + 1);
+      if (node.Left < 0 || (area * density <= worth &&
+                            static_cast<std::size_t>(node.End - node.Begin) * 8 <= Cells.size())) {
+        nodes.push_back(n);
+      } else {
+        pending.push_back(node.Right);
+        pending.push_back(node.Left);
+      }
     }
-  }
+  };
+  starts(kStartMarkets, StartNodes);
+  starts(kStartMarketsFar, StartNodesFar);
 
   if (Markets.size() < Cells.size()) return;
   Grid.X0 = m.X0;
   Grid.Y0 = m.Y0;
-  Grid.Side = std::max(1, static_cast<int>(std::lround(std::sqrt(kBucketMarkets / density))));
+  Grid.Side = std::max(1, static_cast<int>(std::lround(Spacing)));
   Grid.Cols = (m.X1 - m.X0) / Grid.Side + 1;
   Grid.Rows = (m.Y1 - m.Y0) / Grid.Side + 1;
   const auto bucketOf = [&](TPoint p) {
@@ -194,12 +203,13 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
     Grid.Market[static_cast<std::size_t>(next[bucketOf(Markets[k])]++)] = static_cast<int>(k);
 }
 
-// Buckets pay when a cell meets a market near the cheapest price within a
-// bucket or two: when a good share of the markets asks about that price.
-// Otherwise the cheap markets are few and far, and the trees find them.
-bool TMarketChoice::GridPays(std::span<const double> prices, double lowestPrice) const {
-  if (Grid.Start.empty()) return false;
-  const double near = lowestPrice + 2.0 * Grid.Side * Rate;
+// Whether a cell can expect a market near the cheapest price within a
+// couple of buckets' worth of distance: whether a good share of the markets
+// asks about that price. Then buckets, or small boxes of cells, find each
+// cell's market close by; otherwise the cheap markets are few and far, and
+// big boxes of cells share the long way to them.
+bool TMarketChoice::CheapNearby(std::span<const double> prices, double lowestPrice) const {
+  const double near = lowestPrice + 2.0 * Spacing * Rate;
   const auto cheap =
       std::count_if(prices.begin(), prices.end(), [&](double p) { return p <= near; });
   return static_cast<std::size_t>(cheap) * 4 >= prices.size();
@@ -375,7 +385,9 @@ void TMarketChoice::Search(double travelRate, std::span<const double> prices, st
   }
 
   const double lowestPrice = MinPrice[0];
-  const bool grid = GridPays(prices, lowestPrice);
+  const bool nearby = CheapNearby(prices, lowestPrice);
+  const bool grid = nearby && !Grid.Start.empty();
+  const std::vector<int>& startNodes = nearby ? StartNodes : StartNodesFar;
   if (grid) {
     BucketPrice.assign(Grid.Start.size() - 1, std::numeric_limits<double>::infinity());
     for (std::size_t b = 0; b + 1 < Grid.Start.size(); ++b)
@@ -393,19 +405,19 @@ void TMarketChoice::Search(double travelRate, std::span<const double> prices, st
     }
     TWork work;
     work.GaveUp.swap(cellsGaveUp);
-    for (std::size_t i = first; i < last; ++i) Gather(work, StartNodes[i]);
+    for (std::size_t i = first; i < last; ++i) Gather(work, startNodes[i]);
     work.GaveUp.swap(cellsGaveUp);
   };
-  const std::size_t half = grid ? 1 : StartNodes.size() / 2;
+  const std::size_t half = grid ? 1 : startNodes.size() / 2;
   if (Cells.size() * Markets.size() >= kThreadPairs && half > 0 &&
       std::thread::hardware_concurrency() > 1) {
     std::vector<int> secondGaveUp;
-    std::thread second(run, half, grid ? 2 : StartNodes.size(), std::ref(secondGaveUp));
+    std::thread second(run, half, grid ? 2 : startNodes.size(), std::ref(secondGaveUp));
     run(0, half, gaveUp);
     second.join();
     gaveUp.insert(gaveUp.end(), secondGaveUp.begin(), secondGaveUp.end());
   } else {
-    run(0, grid ? 2 : StartNodes.size(), gaveUp);
+    run(0, grid ? 2 : startNodes.size(), gaveUp);
   }
   std::sort(gaveUp.begin(), gaveUp.end());
 }

@@ -97,7 +97,7 @@ class TMarketChoice {
   void ScanCells(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
   void SearchGrid(std::size_t first, std::size_t last, double lowestPrice,
                   std::vector<int>& gaveUp) const;
-  bool GridPays(std::span<const double> prices, double lowestPrice) const;
+  bool CheapNearby(std::span<const double> prices, double lowestPrice) const;
   void Search(double travelRate, std::span<const double> prices, std::span<int> choice,
               std::vector<int>& gaveUp);
 
@@ -122,6 +122,9 @@ class TMarketChoice {
   /// Cell nodes where a step starts gathering markets from the market tree:
   /// small enough to hold only a few markets' worth of area.
   std::vector<int> StartNodes;
+  std::vector<int> StartNodesFar;  ///< bigger boxes, for when cheap markets are far apart
+  /// Side of a square that holds a few markets at their mean density.
+  double Spacing = 1.0;
   /// The markets by square buckets of their area, row by row, when there are
   /// at least as many markets as cells.
   struct TGrid {
