@@ -35,7 +35,9 @@ constexpr double kNoMarketCost = 214748364.0;
 /// markets are never looked at: cells and markets are each kept in a tree of
 /// boxes, and since a cost only grows with price and distance, a whole box of
 /// markets whose cheapest price at its nearest distance already costs more than
-/// what a box of cells can get elsewhere is skipped.
+/// what a box of cells can get elsewhere is skipped. With more markets than
+/// cells and cheap markets everywhere, markets are looked up instead in square
+/// buckets, in rings around each cell.
 ///
 /// A step depends only on the rate, the prices and, for cells with no market
 /// under kNoMarketCost, the previous choice. The results of the last two steps
