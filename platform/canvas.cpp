@@ -154,13 +154,16 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     for (int y = y1; y < y2; ++y) {
       const RowPlan& plan = rows[static_cast<std::size_t>(y - y1)];
       std::uint32_t* row = Surface->Row(y) + x1;
+      // Bounds held in locals: the stores could otherwise alias the plan.
       const int left = plan.Row.Left;
       const int right = plan.Row.Right;
-      for (int x = left; x <= std::min(plan.InnerLeft - 1, right); ++x) row[x] = pen;
+      const int innerLeft = std::max(plan.InnerLeft, left);
+      const int innerRight = std::min(plan.InnerRight, right);
+      const int rightPen = std::max(plan.InnerRight + 1, left);
+      for (int x = left; x < std::min(innerLeft, right + 1); ++x) row[x] = pen;
       if (fill)
-        for (int x = std::max(plan.InnerLeft, left); x <= std::min(plan.InnerRight, right); ++x)
-          row[x] = brush;
-      for (int x = std::max(plan.InnerRight + 1, left); x <= right; ++x) row[x] = pen;
+        for (int x = innerLeft; x <= innerRight; ++x) row[x] = brush;
+      for (int x = rightPen; x <= right; ++x) row[x] = pen;
     }
     return;
   }
