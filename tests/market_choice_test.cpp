@@ -186,14 +186,17 @@ struct TickCase {
   double LaterRate = 0.0;
   double LaterScale = 0.0;
   // Every seventh tick some cells are handed other markets from outside the
-  // tick first, as a user of the run's cells might.
-  bool CellsMovedFromOutside = false;
+  // tick first, and two markets get another price or count, as a user of the
+  // run's cells and markets might.
+  bool ChangedFromOutside = false;
 };
 
-void MoveCellsFromOutside(TMovePlate& plate) {
+void ChangeFromOutside(TMovePlate& plate) {
   for (std::size_t i = 0; i < plate.Cells.size(); i += 2)
     for (std::size_t j = 0; j < plate.Cells[i].size(); ++j)
       plate.Cells[i][j].MarketIndex = static_cast<int>((i * 7 + j) % plate.Markets->Count());
+  (*plate.Markets)[0].Price += 1.0;
+  (*plate.Markets)[plate.Markets->Count() - 1].Customers += 3;
 }
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
@@ -241,6 +244,7 @@ const TickCase kTicks[] = {
     {"CellsMovedWhileFarCellsGiveUp", Make("10", "6", 1.0, 0.05, 18, 404, 214748363), 0.0, 0.0,
      true},
     {"CellsMovedWhileSwinging", Make("10", "6", 0.98, 0.05, 20, 404), 0.0, 0.0, true},
+    {"MovedWhileSettled", Make("10", "6", 1.3, 0.05, 19, 404), 0.0, 0.0, true},
 };
 
 class TickMatchesThePlainTick : public testing::TestWithParam<TickCase> {};
@@ -263,9 +267,9 @@ TEST_P(TickMatchesThePlainTick, ForFiftyTicks) {
       SetScenarioParams(*ours, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
       SetScenarioParams(*plain, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
     }
-    if (param.CellsMovedFromOutside && tick % 7 == 3) {
-      MoveCellsFromOutside(*ours);
-      MoveCellsFromOutside(*plain);
+    if (param.ChangedFromOutside && tick % 7 == 3) {
+      ChangeFromOutside(*ours);
+      ChangeFromOutside(*plain);
     }
     ours->Timer1Timer();
     reference::Timer1Timer(*plain);
