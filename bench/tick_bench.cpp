@@ -10,6 +10,9 @@
 // markets, block copy: the floor a tick cannot go under) and per_frame = our
 // tick / frame. Where the plain tick's distance tables would take more than
 // kSampleBytes it is timed on evenly spread rows and scaled (sampled = 1).
+// A settled run repeats its steps, which the choice step recalls instead of
+// searching; fresh_ms is our tick when no step repeats an earlier one (the
+// rate takes turns among three values a hair apart).
 
 #include <benchmark/benchmark.h>
 
@@ -165,6 +168,15 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   const double ours = std::chrono::duration<double>(Clock::now() - start).count() /
                       static_cast<double>(state.iterations());
 
+  const double rates[] = {0.05, 0.05000000000001, 0.05000000000002};
+  std::size_t turn = 0;
+  const double fresh = SecondsPer(
+      [&] {
+        SetScenarioParams(*plate, scale, rates[turn++ % 3], 100);
+        plate->Timer1Timer();
+      },
+      0.2, 2);
+
   state.counters["ticks_per_s"] = 1.0 / ours;
   state.counters["ms"] = ours * 1e3;
   state.counters["literal_ms"] = literal.Seconds * 1e3;
@@ -172,6 +184,7 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   state.counters["frame_ms"] = frame * 1e3;
   state.counters["per_frame"] = ours / frame;
   state.counters["sampled"] = literal.Sampled ? 1 : 0;
+  state.counters["fresh_ms"] = fresh * 1e3;
 }
 
 }  // namespace

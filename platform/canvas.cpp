@@ -146,6 +146,27 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   if (x1 == x2 || y1 == y2) return;
   const std::vector<RowPlan>& rows = EllipsePlan(x2 - x1, y2 - y1, PenThickness(Pen));
+  if (x1 >= 0 && y1 >= 0 && x2 <= Surface->Width() && y2 <= Surface->Height()) {
+    // Wholly on the surface (as nearly every market is): nothing to clip.
+    const std::uint32_t pen = TSurface::Opaque(Pen.Color);
+    const std::uint32_t brush = TSurface::Opaque(Brush.Color);
+    const bool fill = Brush.Style == TBrushStyle::bsSolid;
+    for (int y = y1; y < y2; ++y) {
+      const RowPlan& plan = rows[static_cast<std::size_t>(y - y1)];
+      std::uint32_t* row = Surface->Row(y) + x1;
+      // Bounds held in locals: the stores could otherwise alias the plan.
+      const int left = plan.Row.Left;
+      const int right = plan.Row.Right;
+      const int innerLeft = std::max(plan.InnerLeft, left);
+      const int innerRight = std::min(plan.InnerRight, right);
+      const int rightPen = std::max(plan.InnerRight + 1, left);
+      for (int x = left; x < std::min(innerLeft, right + 1); ++x) row[x] = pen;
+      if (fill)
+        for (int x = innerLeft; x <= innerRight; ++x) row[x] = brush;
+      for (int x = rightPen; x <= right; ++x) row[x] = pen;
+    }
+    return;
+  }
   const int top = std::max(y1, 0);
   const int bottom = std::min(y2, Surface->Height());
   for (int y = top; y < bottom; ++y)

@@ -1,5 +1,7 @@
 #include "agenten.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "rounding.h"
@@ -41,10 +43,38 @@ double ScalePower(double n, double scale) {
   return std::pow(n, scale);
 }
 
-void TAgent::CalcPrice(int prodCost, double scale) {
-  const double n = Customers;
+double MarketPrice(int customers, int prodCost, double scale) {
+  const double n = customers;
   const double p = ScalePower(n, scale);
-  Price = (n / p) * prodCost;
+  return (n / p) * prodCost;
+}
+
+void TAgent::CalcPrice(int prodCost, double scale) {
+  Price = MarketPrice(Customers, prodCost, scale);
+}
+
+void TPriceTable::Use(int prodCost, double scale) {
+  if (prodCost == ProdCost &&
+      std::bit_cast<std::uint64_t>(scale) == std::bit_cast<std::uint64_t>(Scale))
+    return;
+  ProdCost = prodCost;
+  Scale = scale;
+  std::fill(Known.begin(), Known.end(), std::uint8_t{0});
+}
+
+double TPriceTable::Add(int customers) {
+  // Counts beyond any grid the program makes are simply worked out.
+  constexpr int kMaxCount = 1 << 20;
+  const double price = MarketPrice(customers, ProdCost, Scale);
+  if (customers < 0 || customers >= kMaxCount) return price;
+  const auto n = static_cast<std::size_t>(customers);
+  if (n >= Known.size()) {
+    Known.resize(n + 1, 0);
+    Prices.resize(n + 1);
+  }
+  Prices[n] = price;
+  Known[n] = 1;
+  return price;
 }
 
 TColor RainbowColor(long long a) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "canvas.h"
@@ -54,6 +55,32 @@ class TAgent : public TBaseShape {
 /// n raised to `scale`: exact repeated multiplication for a whole-numbered
 /// scale, the library's pow otherwise.
 double ScalePower(double n, double scale);
+
+/// What CalcPrice sets for a market with `customers`.
+double MarketPrice(int customers, int prodCost, double scale);
+
+/// MarketPrice by customer count, each count worked out once for as long as
+/// the product cost and scale stay the same: however many markets there are,
+/// only a few counts occur.
+class TPriceTable {
+ public:
+  /// The product cost and scale of the prices to come; a change forgets the
+  /// prices worked out so far.
+  void Use(int prodCost, double scale);
+  double Price(int customers) {
+    const auto n = static_cast<std::size_t>(customers);
+    if (customers >= 0 && n < Known.size() && Known[n]) return Prices[n];
+    return Add(customers);
+  }
+
+ private:
+  double Add(int customers);
+
+  int ProdCost = 0;
+  double Scale = 0.0;
+  std::vector<double> Prices;       ///< by customer count
+  std::vector<std::uint8_t> Known;  ///< whether Prices holds that count yet
+};
 
 /// The rainbow colour for position a (0..1275) along red, yellow, green, cyan,
 /// blue, magenta.

@@ -1,5 +1,8 @@
 #include "facsSteer.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "rounding.h"
 #include "setup_settings.h"
 #include "text.h"
@@ -244,6 +247,8 @@ bool TMovePlate::DoSetup() {
   for (const auto& market : *Markets)
     marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
+  ChoiceScratch.clear();  // read afresh from the new cells and markets
+  WrittenCustomers.clear();
   return true;
 }
 
@@ -309,28 +314,80 @@ void TMovePlate::ChooseMarkets() {
   const int markets = Markets ? Markets->Count() : 0;
   if (markets == 0) return;  // nothing to choose from, nothing to count
 
-  PriceScratch.resize(static_cast<std::size_t>(markets));
-  for (int k = 0; k < markets; ++k) PriceScratch[static_cast<std::size_t>(k)] = (*Markets)[k].Price;
-  ChoiceScratch.clear();
-  for (const auto& row : Cells)
-    for (const TCell& cell : row) ChoiceScratch.push_back(cell.MarketIndex);
-  CustomerScratch.resize(static_cast<std::size_t>(markets));
-
+  const auto count = static_cast<std::size_t>(markets);
+  PriceScratch.resize(count);
+  ColorScratch.resize(count);
+  // Whether every market still shows the customers and price the last tick
+  // wrote (nothing changed them from outside).
+  bool asWritten = WrittenCustomers.size() == count;
+  for (int k = 0; k < markets; ++k) {
+    const TAgent& market = (*Markets)[k];
+    const auto i = static_cast<std::size_t>(k);
+    PriceScratch[i] = market.Price;
+    // The market's colour at this moment: black until it has been drawn once.
+    ColorScratch[i] = static_cast<int>(market.FillColor);
+    asWritten = asWritten && market.Customers == WrittenCustomers[i] &&
+                std::bit_cast<std::uint64_t>(market.Price) ==
+                    std::bit_cast<std::uint64_t>(WrittenPrices[i]);
+  }
+  // The cells' markets as the last tick left them are at hand; a cell changed
+  // since (from outside the tick) is caught while writing back, and the step
+  // is done again from what the cells held.
+  std::size_t cellCount = 0;
+  for (const auto& row : Cells) cellCount += row.size();
+  if (ChoiceScratch.size() != cellCount) {
+    ChoiceScratch.clear();
+    for (const auto& row : Cells)
+      for (const TCell& cell : row) ChoiceScratch.push_back(cell.MarketIndex);
+  }
+  HeldScratch.assign(ChoiceScratch.begin(), ChoiceScratch.end());
+  CustomerScratch.resize(count);
   Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
+  if (!WriteChoice(true)) {
+    ChoiceScratch.assign(HeldScratch.begin(), HeldScratch.end());
+    Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
+    WriteChoice(false);
+  }
 
+  // A settled run counts the same customers at the same cost and scale: every
+  // market already shows its count and price.
+  if (asWritten && CustomerScratch == WrittenCustomers && params.ProdCost == WrittenProdCost &&
+      std::bit_cast<std::uint64_t>(params.Scale) == std::bit_cast<std::uint64_t>(WrittenScale))
+    return;
+  PriceTable.Use(params.ProdCost, params.Scale);
+  WrittenCustomers.assign(CustomerScratch.begin(), CustomerScratch.end());
+  WrittenPrices.resize(count);
+  WrittenProdCost = params.ProdCost;
+  WrittenScale = params.Scale;
+  for (int k = 0; k < markets; ++k) {
+    TAgent& market = (*Markets)[k];
+    const auto i = static_cast<std::size_t>(k);
+    const int customers = CustomerScratch[i];
+    const double price = PriceTable.Price(customers);
+    WrittenPrices[i] = price;
+    if (market.Customers != customers) market.Customers = customers;
+    if (std::bit_cast<std::uint64_t>(market.Price) != std::bit_cast<std::uint64_t>(price))
+      market.Price = price;
+  }
+}
+
+bool TMovePlate::WriteChoice(bool check) {
+  // Settled runs change few cells: a cell is only written to when it changes.
+  bool held = true;
   std::size_t c = 0;
   for (auto& row : Cells) {
     for (TCell& cell : row) {
-      cell.MarketIndex = ChoiceScratch[c++];
-      // The market's colour at this moment: black until it has been drawn once.
-      cell.FillColor = static_cast<int>((*Markets)[cell.MarketIndex].FillColor);
+      if (check && cell.MarketIndex != HeldScratch[c]) {
+        HeldScratch[c] = cell.MarketIndex;
+        held = false;
+      }
+      const int k = ChoiceScratch[c++];
+      const int color = ColorScratch[static_cast<std::size_t>(k)];
+      if (cell.MarketIndex != k) cell.MarketIndex = k;
+      if (cell.FillColor != color) cell.FillColor = color;
     }
   }
-  for (int k = 0; k < markets; ++k) {
-    TAgent& market = (*Markets)[k];
-    market.Customers = CustomerScratch[static_cast<std::size_t>(k)];
-    market.CalcPrice(params.ProdCost, params.Scale);
-  }
+  return held;
 }
 
 void TMovePlate::DrawMarkets(TCanvas& canvas) {
@@ -362,6 +419,8 @@ void TMovePlate::ClearSetup() {
   FreeCells();
   Cells.clear();
   Choice.Prepare({}, {});
+  ChoiceScratch.clear();
+  WrittenCustomers.clear();
 }
 
 void TMovePlate::FreeCells() {

@@ -113,11 +113,24 @@ class TMovePlate : public platform::TForm {
 
  private:
   void BuildLayout();
+  /// Writes ChoiceScratch and the markets' colours into the cells. With
+  /// `check`, also compares what the cells held with HeldScratch, corrects it
+  /// and returns false where they differ.
+  bool WriteChoice(bool check);
   /// The per-run index the choice step works from, and its scratch space.
   TMarketChoice Choice;
-  std::vector<int> ChoiceScratch;
+  std::vector<int> ChoiceScratch;  ///< the cells' markets as of the last step
+  std::vector<int> HeldScratch;
   std::vector<int> CustomerScratch;
   std::vector<double> PriceScratch;
+  std::vector<int> ColorScratch;
+  /// The markets' customers and prices as the last tick wrote them, and the
+  /// product cost and scale it priced with.
+  std::vector<int> WrittenCustomers;
+  std::vector<double> WrittenPrices;
+  int WrittenProdCost = 0;
+  double WrittenScale = 0.0;
+  TPriceTable PriceTable;
 };
 
 /// Label texts of the three parameters, from their scroll bars' positions.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -34,7 +35,15 @@ constexpr double kNoMarketCost = 214748364.0;
 /// markets are never looked at: cells and markets are each kept in a tree of
 /// boxes, and since a cost only grows with price and distance, a whole box of
 /// markets whose cheapest price at its nearest distance already costs more than
-/// what a box of cells can get elsewhere is skipped.
+/// what a box of cells can get elsewhere is skipped. With more markets than
+/// cells and cheap markets everywhere, markets are looked up instead in square
+/// buckets, in rings around each cell.
+///
+/// A step depends only on the rate, the prices and, for cells with no market
+/// under kNoMarketCost, the previous choice. The results of the last two steps
+/// are kept: a step whose rate and prices match one of them bit for bit takes
+/// its choice from there (a run that has settled, or that swings between two
+/// states, costs no search at all).
 class TMarketChoice {
  public:
   /// Prepares a run: the cells' centres (any order; results follow that order)
@@ -80,13 +89,33 @@ class TMarketChoice {
 
   /// Scans every market for every cell: for parameters the pruning cannot
   /// vouch for (a negative or non-finite rate, a price that is not finite).
-  void ChooseByScan(double travelRate, std::span<const double> prices, std::span<int> choice) const;
+  void ChooseByScan(double travelRate, std::span<const double> prices, std::span<int> choice,
+                    std::vector<int>& gaveUp) const;
 
   struct TWork;
   void Gather(TWork& work, int cellNode) const;
   void Descend(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   double Filter(TWork& work, int cellNode, double bound, std::size_t from, std::size_t to) const;
   void ScanCells(TWork& work, int cellNode, std::size_t from, std::size_t to) const;
+  void SearchGrid(std::size_t first, std::size_t last, double lowestPrice,
+                  std::vector<int>& gaveUp) const;
+  bool CheapNearby(std::span<const double> prices, double lowestPrice) const;
+  void Search(double travelRate, std::span<const double> prices, std::span<int> choice,
+              std::vector<int>& gaveUp);
+
+  /// The outcome of a recent step, and what it was worked out from.
+  struct TRecent {
+    bool Valid = false;
+    double Rate = 0.0;
+    std::vector<double> Prices;
+    std::vector<int> Choice;
+    std::vector<int> Customers;
+    std::vector<int> GaveUp;  ///< cells that found no market under kNoMarketCost, ascending
+  };
+  static void Count(std::span<const int> choice, std::span<int> customers);
+  const TRecent* Recall(double travelRate, std::span<const double> prices) const;
+  std::array<TRecent, 2> Recent;
+  std::size_t Older = 0;  ///< the entry the next search overwrites
 
   std::vector<TPoint> Cells;
   std::vector<TPoint> Markets;
@@ -95,6 +124,18 @@ class TMarketChoice {
   /// Cell nodes where a step starts gathering markets from the market tree:
   /// small enough to hold only a few markets' worth of area.
   std::vector<int> StartNodes;
+  std::vector<int> StartNodesFar;  ///< bigger boxes, for when cheap markets are far apart
+  /// Side of a square that holds a few markets at their mean density.
+  double Spacing = 1.0;
+  /// The markets by square buckets of their area, row by row, when there are
+  /// at least as many markets as cells.
+  struct TGrid {
+    int X0 = 0, Y0 = 0, Side = 1, Cols = 0, Rows = 0;
+    std::vector<int> Start;   ///< where each bucket's markets begin in Market; one more at the end
+    std::vector<int> Market;  ///< market indices, bucket by bucket, ascending within each
+  };
+  TGrid Grid;
+  std::vector<double> BucketPrice;  ///< per bucket: its cheapest price this step
   /// Rounded root of every squared distance that occurs in this run (when the
   /// area is of a sensible size).
   std::vector<std::uint16_t> RootTable;

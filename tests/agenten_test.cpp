@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "bitmap.h"
@@ -73,6 +76,27 @@ TEST(CalcPrice, FollowsProdCostTimesCustomersToTheOneMinusScale) {
   EXPECT_EQ(ScalePower(3.0, 3.0), 27.0);
   EXPECT_EQ(ScalePower(2.0, -2.0), 0.25);
   EXPECT_EQ(ScalePower(2.0, 0.5), std::pow(2.0, 0.5));
+}
+
+// The table must forget its prices whenever the product cost or the scale
+// moves, even by the last bit, and still serve counts it does not hold.
+TEST(PriceTable, GivesWhatCalcPriceGivesAsCostAndScaleMove) {
+  const struct {
+    int Customers, ProdCost;
+    double Scale;
+  } steps[] = {{3, 100, 0.98}, {3, 100, 0.98}, {40000, 100, 0.98},
+               {3, 101, 0.98}, {3, 100, 0.98}, {3, 100, std::nextafter(0.98, 1.0)},
+               {0, 100, 1.3},  {-4, 100, 1.3}, {1 << 24, 100, 1.3},
+               {7, 250, 2.0},  {7, 250, 2.0},  {7, 250, std::numeric_limits<double>::quiet_NaN()},
+               {7, 250, 2.0}};
+  TPriceTable table;
+  for (const auto& s : steps) {
+    table.Use(s.ProdCost, s.Scale);
+    const double price = table.Price(s.Customers);
+    const double expected = MarketPrice(s.Customers, s.ProdCost, s.Scale);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(price), std::bit_cast<std::uint64_t>(expected))
+        << s.Customers << " " << s.ProdCost << " " << s.Scale;
+  }
 }
 
 TEST(MarketDraw, DiscInItsColourInsideARedRingOutlinedInGreen) {

@@ -45,6 +45,7 @@ struct ChoiceCase {
   int Area;        // points fall in [0, Area)^2
   int PriceKinds;  // prices drawn from this many values: few make many ties
   double Rate;
+  int MarketArea = 0;  // markets fall in [0, MarketArea)^2 when given
 };
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
@@ -58,7 +59,9 @@ TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
   std::vector<TPoint> cells(static_cast<std::size_t>(param.Cells));
   for (TPoint& p : cells) p = {coordinate(), coordinate()};
   std::vector<TPoint> markets(static_cast<std::size_t>(param.Markets));
-  for (TPoint& p : markets) p = {coordinate(), coordinate()};
+  const int marketArea = param.MarketArea > 0 ? param.MarketArea : param.Area;
+  for (TPoint& p : markets)
+    p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
 
   TMarketChoice choice;
   choice.Prepare(cells, markets);
@@ -87,7 +90,17 @@ INSTANTIATE_TEST_SUITE_P(
                     ChoiceCase{"TravelTooSmallToShow", 400, 200, 404, 2, 1e-300},
                     ChoiceCase{"DearTravel", 400, 300, 404, 50, 40.0},
                     ChoiceCase{"TravelBeyondAnyPrice", 300, 100, 404, 5, 1e300},
-                    ChoiceCase{"LargeArea", 300, 300, 100000, 7, 0.05}),
+                    ChoiceCase{"LargeArea", 300, 300, 100000, 7, 0.05},
+                    // More markets than cells: buckets of markets, searched
+                    // in rings, while a good share of them is near the
+                    // cheapest price.
+                    ChoiceCase{"MoreMarketsEqualPrices", 300, 2000, 404, 1, 0.05},
+                    ChoiceCase{"MoreMarketsFewPrices", 300, 2000, 404, 3, 0.05},
+                    ChoiceCase{"MoreMarketsManyPrices", 300, 2000, 404, 50, 0.05},
+                    ChoiceCase{"MoreMarketsCrowded", 200, 1500, 12, 2, 0.05},
+                    ChoiceCase{"MoreMarketsFreeTravel", 200, 800, 404, 4, 0.0},
+                    ChoiceCase{"MoreMarketsDearTravel", 200, 800, 404, 4, 40.0},
+                    ChoiceCase{"MoreMarketsInACorner", 300, 1000, 404, 2, 0.05, 50}),
     [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
 
 TEST(Choice, PricesAndRatesThePruningCannotTrustAreScannedInFull) {
@@ -112,12 +125,79 @@ TEST(Choice, PricesAndRatesThePruningCannotTrustAreScannedInFull) {
   }
 }
 
+// A step with the rate and prices of one of the last two gives that step's
+// answer, except where no market is under the give-up cost: those cells keep
+// what they have now, which may differ from what they had then.
+TEST(Choice, RepeatedStepsMatchTheScan) {
+  std::mt19937 random(777);
+  const auto coordinate = [&] { return static_cast<int>(random() % 404); };
+  std::vector<TPoint> cells(900);
+  for (TPoint& p : cells) p = {coordinate(), coordinate()};
+  std::vector<TPoint> markets(6);
+  for (TPoint& p : markets) p = {coordinate(), coordinate()};
+  // Near the give-up cost only cells within 60 pixels of a market find one.
+  const std::vector<double> nearGiveUp(markets.size(), kNoMarketCost - 60.0);
+  std::vector<double> normal(markets.size());
+  for (double& p : normal) p = 90.0 + static_cast<double>(random() % 20);
+  std::vector<double> negativeZero(markets.size(), 0.0);
+  negativeZero[0] = -0.0;
+  const std::vector<double> zero(markets.size(), 0.0);
+  struct Step {
+    const char* Name;
+    double Rate;
+    const std::vector<double>* Prices;
+    bool Scramble;  // cells' markets changed from outside before the step
+  };
+  const Step steps[] = {
+      {"some give up", 1.0, &nearGiveUp, false},
+      {"all find one", 1.0, &normal, false},
+      {"first again", 1.0, &nearGiveUp, false},
+      {"first once more", 1.0, &nearGiveUp, true},
+      {"only the rate changes", 1.0000001, &nearGiveUp, false},
+      {"second again", 1.0, &normal, true},
+      {"rate back, prices kept", 1.0, &normal, false},
+      {"only the rate changes again", 0.5, &normal, false},
+      {"zero prices", 0.0, &zero, false},
+      {"a zero of the other sign", 0.0, &negativeZero, true},
+      {"some give up once more", 1.0000001, &nearGiveUp, true},
+  };
+  TMarketChoice choice;
+  choice.Prepare(cells, markets);
+  std::vector<int> chosen(cells.size(), 0);
+  std::vector<int> customers(markets.size());
+  for (const Step& s : steps) {
+    if (s.Scramble)
+      for (int& k : chosen) k = static_cast<int>(random() % markets.size());
+    const std::vector<int> expected = ScanEveryMarket(cells, markets, s.Rate, *s.Prices, chosen);
+    choice.Choose(s.Rate, *s.Prices, chosen, customers);
+    ASSERT_EQ(chosen, expected) << s.Name;
+    std::vector<int> counted(markets.size(), 1);
+    for (int k : expected) ++counted[static_cast<std::size_t>(k)];
+    ASSERT_EQ(customers, counted) << s.Name;
+  }
+}
+
 // --- Whole ticks side by side with the plain tick ----------------------------
 
 struct TickCase {
   const char* Name;
   TScenario Scenario;
+  // From tick 25 on, when given: the rate and scale the run goes on with.
+  double LaterRate = 0.0;
+  double LaterScale = 0.0;
+  // Every seventh tick some cells are handed other markets from outside the
+  // tick first, and two markets get another price or count, as a user of the
+  // run's cells and markets might.
+  bool ChangedFromOutside = false;
 };
+
+void ChangeFromOutside(TMovePlate& plate) {
+  for (std::size_t i = 0; i < plate.Cells.size(); i += 2)
+    for (std::size_t j = 0; j < plate.Cells[i].size(); ++j)
+      plate.Cells[i][j].MarketIndex = static_cast<int>((i * 7 + j) % plate.Markets->Count());
+  (*plate.Markets)[0].Price += 1.0;
+  (*plate.Markets)[plate.Markets->Count() - 1].Customers += 3;
+}
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
 
@@ -152,6 +232,19 @@ const TickCase kTicks[] = {
     // Every price starts above the give-up cost: cells keep market 0 until its
     // crowd makes it cheap enough.
     {"NothingAffordableAtFirst", Make("10", "6", 1.3, 0.05, 18, 150, 300000000)},
+    // Settled runs (every step alike, or two steps taking turns) whose rate or
+    // scale is moved half-way.
+    {"SettledThenOnlyTheRateChanges", Make("10", "6", 1.3, 0.05, 19, 404), 0.2, 1.3},
+    {"SwingingThenOnlyTheRateChanges", Make("10", "6", 0.98, 0.05, 20, 404), 0.1, 0.98},
+    {"SettledThenTheScaleChanges", Make("30", "5", 1.0, 0.05, 21, 200), 0.05, 0.98},
+    {"CrowdedPlacesSwinging", Make("1000", "2", 0.98, 0.05, 22, 40), 0.05, 1.3},
+    {"MarketsOutnumberCells", Make("3000", "2", 0.98, 0.05, 23, 80), 0.02, 0.98},
+    // Prices a little under the give-up cost: cells far from every market
+    // never find one and keep whatever market they are handed.
+    {"CellsMovedWhileFarCellsGiveUp", Make("10", "6", 1.0, 0.05, 18, 404, 214748363), 0.0, 0.0,
+     true},
+    {"CellsMovedWhileSwinging", Make("10", "6", 0.98, 0.05, 20, 404), 0.0, 0.0, true},
+    {"MovedWhileSettled", Make("10", "6", 1.3, 0.05, 19, 404), 0.0, 0.0, true},
 };
 
 class TickMatchesThePlainTick : public testing::TestWithParam<TickCase> {};
@@ -168,7 +261,16 @@ TEST_P(TickMatchesThePlainTick, ForFiftyTicks) {
   auto ours = SetUpScenario(GetParam().Scenario, message);
   auto plain = SetUpScenario(GetParam().Scenario, message);
   ASSERT_TRUE(ours && plain) << message;
+  const TickCase& param = GetParam();
   for (int tick = 0; tick < 50; ++tick) {
+    if (tick == 25 && param.LaterScale != 0.0) {
+      SetScenarioParams(*ours, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
+      SetScenarioParams(*plain, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
+    }
+    if (param.ChangedFromOutside && tick % 7 == 3) {
+      ChangeFromOutside(*ours);
+      ChangeFromOutside(*plain);
+    }
     ours->Timer1Timer();
     reference::Timer1Timer(*plain);
     SCOPED_TRACE("tick " + std::to_string(tick));

@@ -78,6 +78,49 @@ TEST(Canvas, EllipseIsInscribedInItsBoxAndSymmetric) {
             "............\n");
 }
 
+// An ellipse wholly on the surface is drawn without clipping; cut off by the
+// left or right edge it must show the same pixels as far as it shows.
+TEST(Canvas, EllipsesOnTheSurfaceMatchClippedOnes) {
+  const struct {
+    int Width;
+    TPenStyle Style;
+    TBrushStyle Brush;
+  } pens[] = {{1, TPenStyle::psSolid, TBrushStyle::bsSolid},
+              {0, TPenStyle::psSolid, TBrushStyle::bsSolid},
+              {3, TPenStyle::psSolid, TBrushStyle::bsSolid},
+              {1, TPenStyle::psClear, TBrushStyle::bsSolid},
+              {2, TPenStyle::psSolid, TBrushStyle::bsClear}};
+  const auto draw = [](TSurface& s, const auto& pen, int x, int w, int h) {
+    TCanvas c(s);
+    c.Pen.Color = kPen;
+    c.Pen.Width = pen.Width;
+    c.Pen.Style = pen.Style;
+    c.Brush.Color = kFill;
+    c.Brush.Style = pen.Brush;
+    c.Ellipse(x, 1, x + w, 1 + h);
+  };
+  for (const auto& pen : pens) {
+    for (int w = 1; w <= 13; ++w) {
+      for (int h = 1; h <= 13; ++h) {
+        TSurface whole(w + 2, h + 2);
+        draw(whole, pen, 1, w, h);
+        TSurface cutRight(w, h + 2);  // last column cut off
+        draw(cutRight, pen, 1, w, h);
+        TSurface cutLeft(w, h + 2);  // first column cut off
+        draw(cutLeft, pen, -1, w, h);
+        for (int y = 0; y < h + 2; ++y) {
+          for (int x = 0; x < w; ++x) {
+            ASSERT_EQ(cutRight.Pixel(x, y), whole.Pixel(x, y))
+                << w << "x" << h << " " << x << "," << y;
+            ASSERT_EQ(cutLeft.Pixel(x, y), whole.Pixel(x + 2, y))
+                << w << "x" << h << " " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(Canvas, ClearPenFillsOnly) {
   TBitmap bmp(4, 4);
   TCanvas& c = bmp.Canvas();
