@@ -53,12 +53,12 @@ Exit status: 0 done, 1 a run or a file failed, 2 bad arguments.
 
 enum class TKind { Value, Flag };
 
-struct TOptionSpec {
+struct TOptionDef {
   const char* Name;
   TKind Kind;
 };
 
-constexpr TOptionSpec kOptions[] = {
+constexpr TOptionDef kOptions[] = {
     {"--markets", TKind::Value},     {"--cell-size", TKind::Value}, {"--scale", TKind::Value},
     {"--travel-rate", TKind::Value}, {"--prod-cost", TKind::Value}, {"--seed", TKind::Value},
     {"--runs", TKind::Value},        {"--ticks", TKind::Value},     {"--width", TKind::Value},
@@ -67,9 +67,9 @@ constexpr TOptionSpec kOptions[] = {
     {"--shard", TKind::Value},
 };
 
-const TOptionSpec* FindOption(std::string_view name) {
-  for (const TOptionSpec& spec : kOptions)
-    if (name == spec.Name) return &spec;
+const TOptionDef* FindOption(std::string_view name) {
+  for (const TOptionDef& def : kOptions)
+    if (name == def.Name) return &def;
   return nullptr;
 }
 
@@ -190,8 +190,8 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     }
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const TOptionSpec* spec = arg.starts_with("--") ? FindOption(name) : nullptr;
-    if (!spec) {
+    const TOptionDef* def = arg.starts_with("--") ? FindOption(name) : nullptr;
+    if (!def) {
       result.Error =
           arg.starts_with("-") ? name + ": unknown option" : "\"" + arg + "\": unexpected argument";
       return result;
@@ -201,7 +201,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
       return result;
     }
     std::string value;
-    if (spec->Kind == TKind::Flag) {
+    if (def->Kind == TKind::Flag) {
       if (equals != std::string::npos) {
         result.Error = name + ": takes no value";
         return result;
