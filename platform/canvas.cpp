@@ -177,27 +177,15 @@ void BitBlt(TCanvas& dest, int dx, int dy, int w, int h, const TCanvas& src, int
             TRasterOp) {
   TSurface& d = dest.Target();
   const TSurface& s = src.Target();
-  // Clip the block against both surfaces.
-  if (sx < 0) {
-    dx -= sx;
-    w += sx;
-    sx = 0;
-  }
-  if (sy < 0) {
-    dy -= sy;
-    h += sy;
-    sy = 0;
-  }
-  if (dx < 0) {
-    sx -= dx;
-    w += dx;
-    dx = 0;
-  }
-  if (dy < 0) {
-    sy -= dy;
-    h += dy;
-    dy = 0;
-  }
+  // Clip the block against both surfaces: skip what lies before either start.
+  const auto clipStart = [](int& d, int& s, int& length) {
+    const int skip = std::max({0, -d, -s});
+    d += skip;
+    s += skip;
+    length -= skip;
+  };
+  clipStart(dx, sx, w);
+  clipStart(dy, sy, h);
   w = std::min({w, s.Width() - sx, d.Width() - dx});
   h = std::min({h, s.Height() - sy, d.Height() - dy});
   if (w <= 0 || h <= 0) return;

@@ -1,6 +1,5 @@
 #include "facsSteer.h"
 
-#include <bit>
 #include <cstdint>
 
 #include "rounding.h"
@@ -248,7 +247,6 @@ bool TMovePlate::DoSetup() {
     marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
   ChoiceScratch.clear();  // read afresh from the new cells and markets
-  WrittenCustomers.clear();
   return true;
 }
 
@@ -317,18 +315,12 @@ void TMovePlate::ChooseMarkets() {
   const auto count = static_cast<std::size_t>(markets);
   PriceScratch.resize(count);
   ColorScratch.resize(count);
-  // Whether every market still shows the customers and price the last tick
-  // wrote (nothing changed them from outside).
-  bool asWritten = WrittenCustomers.size() == count;
   for (int k = 0; k < markets; ++k) {
     const TAgent& market = (*Markets)[k];
     const auto i = static_cast<std::size_t>(k);
     PriceScratch[i] = market.Price;
     // The market's colour at this moment: black until it has been drawn once.
     ColorScratch[i] = static_cast<int>(market.FillColor);
-    asWritten = asWritten && market.Customers == WrittenCustomers[i] &&
-                std::bit_cast<std::uint64_t>(market.Price) ==
-                    std::bit_cast<std::uint64_t>(WrittenPrices[i]);
   }
   // The cells' markets as the last tick left them are at hand; a cell changed
   // since (from outside the tick) is caught while writing back, and the step
@@ -349,25 +341,11 @@ void TMovePlate::ChooseMarkets() {
     WriteChoice(false);
   }
 
-  // A settled run counts the same customers at the same cost and scale: every
-  // market already shows its count and price.
-  if (asWritten && CustomerScratch == WrittenCustomers && params.ProdCost == WrittenProdCost &&
-      std::bit_cast<std::uint64_t>(params.Scale) == std::bit_cast<std::uint64_t>(WrittenScale))
-    return;
   PriceTable.Use(params.ProdCost, params.Scale);
-  WrittenCustomers.assign(CustomerScratch.begin(), CustomerScratch.end());
-  WrittenPrices.resize(count);
-  WrittenProdCost = params.ProdCost;
-  WrittenScale = params.Scale;
   for (int k = 0; k < markets; ++k) {
     TAgent& market = (*Markets)[k];
-    const auto i = static_cast<std::size_t>(k);
-    const int customers = CustomerScratch[i];
-    const double price = PriceTable.Price(customers);
-    WrittenPrices[i] = price;
-    if (market.Customers != customers) market.Customers = customers;
-    if (std::bit_cast<std::uint64_t>(market.Price) != std::bit_cast<std::uint64_t>(price))
-      market.Price = price;
+    market.Customers = CustomerScratch[static_cast<std::size_t>(k)];
+    market.Price = PriceTable.Price(market.Customers);
   }
 }
 
@@ -420,7 +398,6 @@ void TMovePlate::ClearSetup() {
   Cells.clear();
   Choice.Prepare({}, {});
   ChoiceScratch.clear();
-  WrittenCustomers.clear();
 }
 
 void TMovePlate::FreeCells() {

@@ -124,12 +124,6 @@ class TMovePlate : public platform::TForm {
   std::vector<int> CustomerScratch;
   std::vector<double> PriceScratch;
   std::vector<int> ColorScratch;
-  /// The markets' customers and prices as the last tick wrote them, and the
-  /// product cost and scale it priced with.
-  std::vector<int> WrittenCustomers;
-  std::vector<double> WrittenPrices;
-  int WrittenProdCost = 0;
-  double WrittenScale = 0.0;
   TPriceTable PriceTable;
 };
 
