@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -54,16 +55,53 @@ void RemoveTemporaryFilesOnSignals() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemovePendingAndRaise);
 }
 
-TOutputFile::TOutputFile(std::string target, std::string temp)
-    : Target(std::move(target)), Temp(std::move(temp)) {}
+TOutputFile::TOutputFile(std::string name, std::string target, std::string temp)
+    : Name(std::move(name)), Target(std::move(target)), Temp(std::move(temp)) {}
+
+namespace {
+
+// Where writing `path` really goes: a symbolic link is followed to its target
+// (which may not exist yet), so that renaming the finished file replaces the
+// target and leaves the link alone.
+std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
+  std::filesystem::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) return target;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target;  // a loop of links: opening it reports the error
+}
+
+}  // namespace
 
 std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::string& error) {
-  // Hidden name in the same directory, so that the rename stays on one file system.
-  const auto slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string target = ResolveLinks(path).string();
   struct stat info;
-  if (base.empty() || (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+  const bool exists = stat(target.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) {
+    error = "\"" + path + "\" names a directory, not a file";
+    return nullptr;
+  }
+  if (exists && !S_ISREG(info.st_mode)) {
+    // A device, a pipe or a socket is written where it is, as a stream: it
+    // must never be replaced by a regular file.
+    std::unique_ptr<TOutputFile> file(new TOutputFile(path, target, ""));
+    file->File.open(target, std::ios::binary | std::ios::out);
+    if (!file->File) {
+      error = "cannot write \"" + path + "\": " + Reason(errno);
+      return nullptr;
+    }
+    return file;
+  }
+
+  // Hidden name in the same directory, so that the rename stays on one file system.
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (base.empty() || base == "." || base == "..") {
     error = "\"" + path + "\" names a directory, not a file";
     return nullptr;
   }
@@ -78,7 +116,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
       return nullptr;
     }
     close(fd);
-    std::unique_ptr<TOutputFile> file(new TOutputFile(path, temp));
+    std::unique_ptr<TOutputFile> file(new TOutputFile(path, target, temp));
     file->Slot = ClaimSlot(temp);
     file->File.open(temp, std::ios::binary | std::ios::trunc);
     if (!file->File) {
@@ -92,7 +130,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
 }
 
 TOutputFile::~TOutputFile() {
-  if (!Committed) {
+  if (!Committed && !Temp.empty()) {
     if (File.is_open()) File.close();
     unlink(Temp.c_str());
   }
@@ -104,11 +142,15 @@ bool TOutputFile::Commit(std::string& error) {
   const bool written = static_cast<bool>(File);
   File.close();
   if (!written || File.fail()) {
-    error = "writing \"" + Target + "\" failed";
+    error = "writing \"" + Name + "\" failed";
     return false;
   }
+  if (Temp.empty()) {  // written in place
+    Committed = true;
+    return true;
+  }
   if (std::rename(Temp.c_str(), Target.c_str()) != 0) {
-    error = "cannot create \"" + Target + "\": " + Reason(errno);
+    error = "cannot create \"" + Name + "\": " + Reason(errno);
     return false;
   }
   Committed = true;

@@ -1,7 +1,10 @@
 // The program itself: exit status, messages and files.
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -103,6 +107,57 @@ TEST_F(BatchProgram, ARunLeavesExactlyItsFilesAndAQuietStandardError) {
   std::string header;
   std::getline(out, header);
   EXPECT_EQ(header, "tick,market,x,y,cells,price");
+}
+
+// What a path is after a run wrote to it: its kind, and for a link its target.
+std::string KindOf(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "missing";
+  if (S_ISLNK(info.st_mode)) return "link";
+  if (S_ISFIFO(info.st_mode)) return "fifo";
+  if (S_ISCHR(info.st_mode)) return "character device";
+  if (S_ISREG(info.st_mode)) return "file";
+  return "other";
+}
+
+TEST_F(BatchProgram, AnOutputThatIsNotARegularFileIsWrittenInPlaceNeverReplaced) {
+  // A pipe: the rows stream to whoever reads it.
+  const std::string fifo = Dir + "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string piped;
+  std::thread reader([&] {
+    std::ifstream in(fifo);
+    std::stringstream text;
+    text << in.rdbuf();
+    piped = text.str();
+  });
+  EXPECT_EQ(Run("--ticks 1 --markets 2 --cell-size 101 --out '" + fifo + "'"), 0) << Stderr;
+  if (KindOf(fifo) != "fifo") {
+    reader.detach();  // still waiting on the pipe that was replaced
+    FAIL() << "the pipe was replaced by a " << KindOf(fifo);
+  }
+  reader.join();
+  EXPECT_EQ(piped.substr(0, piped.find('\n')), "tick,market,x,y,cells,price");
+  std::remove(fifo.c_str());
+
+  // A character device: a node of its own standing for /dev/null, so that a
+  // fault here cannot harm the machine's. Making one needs root.
+  const std::string null = Dir + "null";
+  if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    for (const char* option : {"--out", "--cells", "--frame"}) {
+      EXPECT_EQ(Run("--ticks 1 --cell-size 101 " + std::string(option) + " '" + null + "'"), 0)
+          << option << ": " << Stderr;
+      EXPECT_EQ(KindOf(null), "character device") << option;
+    }
+    std::remove(null.c_str());
+  }
+
+  // A symbolic link: the file it points to is written, the link stays.
+  ASSERT_EQ(symlink("target.csv", (Dir + "link.csv").c_str()), 0);
+  EXPECT_EQ(Run("--ticks 1 --cell-size 101 --out '" + Dir + "link.csv'"), 0) << Stderr;
+  EXPECT_EQ(KindOf(Dir + "link.csv"), "link");
+  EXPECT_EQ(KindOf(Dir + "target.csv"), "file");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"link.csv", "stdout.txt", "target.csv"}));
 }
 
 TEST_F(BatchProgram, ANoteTellsWhenASettingIsTakenModulo65536) {
