@@ -16,12 +16,6 @@
 
 namespace {
 
-void SnapshotMarkets(const TMovePlate& plate, std::vector<TMarketRow>& rows) {
-  rows.clear();
-  for (const auto& market : *plate.Markets)
-    rows.push_back({market->PositionX, market->PositionY, market->Customers - 1, market->Price});
-}
-
 std::string WriteFrame(const TMovePlate& plate, const std::string& path) {
   std::string error;
   const auto png = EncodePng(plate.BackBitmap->Data(), error);
@@ -59,7 +53,7 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
       // The step count the window shows for this tick.
       const std::uint32_t tick = plate->StepCount;
       plate->Timer1Timer();
-      SnapshotMarkets(*plate, markets);
+      MarketRowsOf(*plate, markets);
       if (options.Summary) {
         AppendSummaryRow(rows, prefix, tick, Summarize(markets));
       } else {
@@ -70,11 +64,7 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
     }
     if (!sink(rows, true)) return "stopped";
 
-    if (!options.CellsPath.empty()) {
-      for (const auto& row : plate->Cells)
-        for (const TCell& cell : row)
-          AppendCellRow(cells, prefix, cell.ReihPosY, cell.SpaltPosX, cell.MarketIndex);
-    }
+    if (!options.CellsPath.empty()) AppendCellRows(cells, prefix, *plate);
     if (!options.FramePath.empty())
       return WriteFrame(*plate, FramePathFor(options.FramePath, run.Index));
   } catch (const std::exception& e) {

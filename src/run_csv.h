@@ -1,0 +1,52 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "market_stats.h"
+#include "text.h"
+
+// The tables a run writes, as CSV: one row per market and tick, or one summary
+// row per tick, and the grid. Every program that writes them (the batch runner,
+// the window's exports, the Python module) goes through here, so the same run
+// gives the same bytes everywhere. `prefix` is text that leads every row (a
+// sweep's columns), with its trailing comma.
+
+/// Doubles in the shortest form that reads back to the same value, so that a
+/// table read into R or pandas holds exactly the run's numbers.
+inline void AppendCsvField(std::string& out, double value) {
+  out += platform::ShortestDotDecimal(value);
+}
+inline void AppendCsvField(std::string& out, std::integral auto value) {
+  out += std::to_string(value);
+}
+inline void AppendCsvField(std::string& out, std::string_view text) { out += text; }
+
+/// prefix, then the fields separated by commas, then the line's end.
+template <typename... T>
+void AppendCsvRow(std::string& out, std::string_view prefix, const T&... fields) {
+  out += prefix;
+  const char* separator = "";
+  ((out += separator, AppendCsvField(out, fields), separator = ","), ...);
+  out += '\n';
+}
+
+/// Header line of the tick output.
+std::string TicksHeader(std::string_view prefix, bool summary);
+/// One row per market: tick,market,x,y,cells,price.
+void AppendMarketRows(std::string& out, std::string_view prefix, std::uint32_t tick,
+                      std::span<const TMarketRow> markets);
+/// tick,active_markets,largest_share,hhi,mean_price; the last three empty
+/// when there are no cells.
+void AppendSummaryRow(std::string& out, std::string_view prefix, std::uint32_t tick,
+                      const TTickSummary& summary);
+
+/// Header line of the grid output.
+std::string CellsHeader(std::string_view prefix);
+/// row,col,market.
+void AppendCellRow(std::string& out, std::string_view prefix, int row, int col, int market);
+/// Every cell of the run, row by row.
+void AppendCellRows(std::string& out, std::string_view prefix, const TMovePlate& plate);
