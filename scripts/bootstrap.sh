@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev
+  python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-matplotlib python3-pil
   xvfb xauth x11-apps imagemagick
   parallel
   locales fonts-wine fonts-dejavu-core

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_options.h"
+
+/// The batch runner's option for one of the module's setting keywords
+/// (`cell_size` gives "--cell-size"); empty for a keyword it does not know.
+std::string OptionOfKeyword(std::string_view keyword);
+
+/// A Python number as the batch runner reads it from the command line: whole
+/// numbers in full, others in the shortest form that reads back to the same
+/// double. NumPy scalars count as numbers. Throws TypeError, naming `keyword`,
+/// for anything else.
+std::string NumberText(pybind11::handle value, std::string_view keyword);
+
+/// As NumberText, and also a list, tuple, range or NumPy array of numbers (a
+/// comma list) or a string, passed on as typed (a range "start:stop:step").
+std::string SweepText(pybind11::handle value, std::string_view keyword);
+
+/// "--option=text" for a keyword and its value's text.
+std::string OptionArg(std::string_view keyword, const std::string& text);
+
+/// Reads batch runner arguments with the batch runner's own checks. Throws
+/// ValueError with its message when they cannot be used; turns its notes
+/// (a count taken modulo 65536) into warnings.
+TBatchOptions OptionsOf(const std::vector<std::string>& args);

@@ -1,0 +1,48 @@
+#include "run.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "batch_run.h"
+#include "interrupt.h"
+#include "keywords.h"
+#include "tables.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Thrown from the progress report to stop the runs; the Python exception
+// that asked for it is already set.
+struct TInterrupted : std::runtime_error {
+  TInterrupted() : std::runtime_error("interrupted") {}
+};
+
+}  // namespace
+
+py::object Run(py::handle ticks, bool summary, const py::kwargs& settings) {
+  std::vector<std::string> args{OptionArg("ticks", NumberText(ticks, "ticks"))};
+  if (summary) args.emplace_back("--summary");
+  for (const auto& [key, value] : settings) {
+    const auto keyword = key.cast<std::string>();
+    if (keyword == "ticks" || OptionOfKeyword(keyword).empty())
+      throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
+    args.push_back(OptionArg(keyword, SweepText(value, keyword)));
+  }
+  const TBatchOptions options = OptionsOf(args);
+
+  std::ostringstream rows;
+  std::string error;
+  {
+    py::gil_scoped_release free;
+    TInterruptCheck check;
+    error = RunBatch(options, rows, nullptr, [&check](std::uint64_t, std::uint64_t) {
+      if (check.Due() && !check.GoOn()) throw TInterrupted();
+    });
+  }
+  if (PyErr_Occurred()) throw py::error_already_set();
+  if (!error.empty()) throw std::runtime_error(error);
+  return TableOf(ColumnsOfCsv(rows.str()));
+}

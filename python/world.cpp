@@ -1,0 +1,182 @@
+#include "world.h"
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "interrupt.h"
+#include "keywords.h"
+#include "market_stats.h"
+#include "scenario.h"
+#include "tables.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The one value a keyword takes in a world, read as the batch runner reads it.
+TBatchOptions OptionOf(const char* keyword, py::handle value) {
+  return OptionsOf({OptionArg(keyword, NumberText(value, keyword))});
+}
+
+}  // namespace
+
+TWorld::TWorld(py::handle markets, py::handle cellSize, py::handle seed, py::handle width,
+               py::handle height, py::handle scale, py::handle travelRate, py::handle prodCost) {
+  const std::pair<const char*, py::handle> settings[] = {
+      {"markets", markets},
+      {"cell_size", cellSize},
+      {"seed", seed},
+      {"width", width},
+      {"height", height},
+      {"scale", scale},
+      {"travel_rate", travelRate},
+      {"prod_cost", prodCost},
+  };
+  std::vector<std::string> args;
+  for (const auto& [keyword, value] : settings)
+    args.push_back(OptionArg(keyword, NumberText(value, keyword)));
+  const TBatchOptions options = OptionsOf(args);
+
+  const TSweepRun run = options.Sweep.RunAt(0);
+  const TScenario scenario{.Markets = run.Markets.Text,
+                           .CellSize = run.CellSize.Text,
+                           .Scale = run.Scale,
+                           .TravelRate = run.TravelRate,
+                           .ProdCost = run.ProdCost,
+                           .Seed = run.Seed,
+                           .Width = options.Width,
+                           .Height = options.Height};
+  std::string message;
+  Plate = SetUpScenario(scenario, message);
+  if (!Plate) throw py::value_error(message);
+  Params = {run.Scale, run.TravelRate, run.ProdCost};
+}
+
+void TWorld::Step(long long n) {
+  if (n < 0) throw py::value_error("step: n must be 0 or more, not " + std::to_string(n));
+  bool interrupted = false;
+  {
+    py::gil_scoped_release free;
+    TInterruptCheck check;
+    while (n > 0) {
+      {
+        std::lock_guard lock(Busy);
+        do {
+          Plate->Timer1Timer();
+          --n;
+        } while (n > 0 && !check.Due());
+      }
+      if (n > 0 && !check.GoOn()) {
+        interrupted = true;
+        break;
+      }
+    }
+  }
+  if (interrupted) throw py::error_already_set();
+}
+
+std::uint32_t TWorld::Tick() {
+  std::lock_guard lock(Busy);
+  return Plate->StepCount;
+}
+
+void TWorld::Apply(const TParams& params) {
+  std::lock_guard lock(Busy);
+  SetScenarioParams(*Plate, params.Scale, params.TravelRate, params.ProdCost);
+  Params = params;
+}
+
+void TWorld::SetScale(py::handle value) {
+  TParams params = Params;
+  params.Scale = OptionOf("scale", value).Sweep.Scales.front();
+  Apply(params);
+}
+
+void TWorld::SetTravelRate(py::handle value) {
+  TParams params = Params;
+  params.TravelRate = OptionOf("travel_rate", value).Sweep.TravelRates.front();
+  Apply(params);
+}
+
+void TWorld::SetProdCost(py::handle value) {
+  TParams params = Params;
+  params.ProdCost = OptionOf("prod_cost", value).Sweep.ProdCosts.front();
+  Apply(params);
+}
+
+py::array_t<std::int32_t> TWorld::Cells() {
+  std::lock_guard lock(Busy);
+  py::array_t<std::int32_t> cells({Plate->RowCount, Plate->ColCount});
+  auto out = cells.mutable_unchecked<2>();
+  for (const auto& row : Plate->Cells)
+    for (const TCell& cell : row) out(cell.ReihPosY, cell.SpaltPosX) = cell.MarketIndex;
+  return cells;
+}
+
+py::object TWorld::Markets() {
+  std::vector<TMarketRow> rows;
+  std::vector<std::string> colours;
+  {
+    std::lock_guard lock(Busy);
+    MarketRowsOf(*Plate, rows);
+    for (const platform::TColor colour : Plate->MarketColors) {
+      char text[8];
+      std::snprintf(text, sizeof text, "#%02x%02x%02x", platform::GetRValue(colour),
+                    platform::GetGValue(colour), platform::GetBValue(colour));
+      colours.emplace_back(text);
+    }
+  }
+  const auto n = static_cast<py::ssize_t>(rows.size());
+  py::array_t<std::int64_t> x(n), y(n), cells(n);
+  py::array_t<double> price(n);
+  for (py::ssize_t i = 0; i < n; ++i) {
+    const TMarketRow& row = rows[static_cast<std::size_t>(i)];
+    x.mutable_at(i) = row.X;
+    y.mutable_at(i) = row.Y;
+    cells.mutable_at(i) = row.Cells;
+    price.mutable_at(i) = row.Price;
+  }
+  py::dict columns;
+  columns["x"] = x;
+  columns["y"] = y;
+  columns["cells"] = cells;
+  columns["price"] = price;
+  py::list colourList;
+  for (const std::string& colour : colours) colourList.append(colour);
+  columns["colour"] = py::module_::import("numpy").attr("array")(colourList);
+  return TableOf(columns, "market");
+}
+
+py::dict TWorld::Summary() {
+  std::vector<TMarketRow> rows;
+  {
+    std::lock_guard lock(Busy);
+    MarketRowsOf(*Plate, rows);
+  }
+  const TTickSummary summary = Summarize(rows);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const bool some = summary.TotalCells > 0;
+  py::dict result;
+  result["active_markets"] = summary.ActiveMarkets;
+  result["largest_share"] = some ? summary.LargestShare : none;
+  result["hhi"] = some ? summary.Hhi : none;
+  result["mean_price"] = some ? summary.MeanPrice : none;
+  return result;
+}
+
+py::array_t<std::uint8_t> TWorld::Frame() {
+  std::lock_guard lock(Busy);
+  const platform::TSurface& surface = Plate->BackBitmap->Data();
+  py::array_t<std::uint8_t> frame({surface.Height(), surface.Width(), 3});
+  auto out = frame.mutable_unchecked<3>();
+  for (int y = 0; y < surface.Height(); ++y) {
+    for (int x = 0; x < surface.Width(); ++x) {
+      const platform::TColor colour = surface.Pixel(x, y);
+      out(y, x, 0) = static_cast<std::uint8_t>(platform::GetRValue(colour));
+      out(y, x, 1) = static_cast<std::uint8_t>(platform::GetGValue(colour));
+      out(y, x, 2) = static_cast<std::uint8_t>(platform::GetBValue(colour));
+    }
+  }
+  return frame;
+}

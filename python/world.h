@@ -1,0 +1,65 @@
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "facsSteer.h"
+
+/// A world driven from Python: set up as the batch runner sets up a run,
+/// stepped a tick at a time or many, with its parameters changed between
+/// steps. Steps run without the interpreter lock and can be interrupted;
+/// whatever happens, the world holds the state after a whole tick.
+class TWorld {
+ public:
+  /// Sets up with the batch runner's checks (ValueError with its message).
+  /// Each setting is a number; see NumberText.
+  TWorld(pybind11::handle markets, pybind11::handle cellSize, pybind11::handle seed,
+         pybind11::handle width, pybind11::handle height, pybind11::handle scale,
+         pybind11::handle travelRate, pybind11::handle prodCost);
+
+  /// Runs n ticks. Other threads may use the interpreter meanwhile; Ctrl-C
+  /// stops after the tick under way and raises KeyboardInterrupt.
+  void Step(long long n);
+  /// Ticks run since the setup.
+  std::uint32_t Tick();
+
+  /// The parameters the next tick uses (as its labels show them). A new value
+  /// is checked as the batch runner checks it; a bad one raises ValueError and
+  /// leaves the parameter as it was.
+  double Scale() const { return Params.Scale; }
+  double TravelRate() const { return Params.TravelRate; }
+  int ProdCost() const { return Params.ProdCost; }
+  void SetScale(pybind11::handle value);
+  void SetTravelRate(pybind11::handle value);
+  void SetProdCost(pybind11::handle value);
+
+  /// Each cell's market index, rows x columns.
+  pybind11::array_t<std::int32_t> Cells();
+  /// One row per market, in list order: x, y, cells, price and colour
+  /// ("#rrggbb").
+  pybind11::object Markets();
+  /// active_markets, largest_share, hhi and mean_price after the last tick
+  /// (the last three NaN when the grid has no cells).
+  pybind11::dict Summary();
+  /// The picture after the last tick, height x width x 3 (RGB).
+  pybind11::array_t<std::uint8_t> Frame();
+
+ private:
+  struct TParams {
+    double Scale = 1.0;
+    double TravelRate = 0.05;
+    int ProdCost = 100;
+  };
+  /// Writes Params where the next tick reads them.
+  void Apply(const TParams& params);
+
+  std::unique_ptr<TMovePlate> Plate;
+  TParams Params;
+  /// Held while the world is read or ticked: a step ticks without the
+  /// interpreter lock, so another thread may come in between.
+  std::mutex Busy;
+};
