@@ -1,0 +1,46 @@
+import numpy as np
+import pytest
+
+import tomvelar
+from conftest import assert_same_columns, batch_args, csv_columns, run_batch
+
+CASES = {
+    "the first setup": {},
+    "one world": dict(ticks=30, markets=20, cell_size=4, scale=1.2, travel_rate=0.1, seed=7),
+    "a small area": dict(ticks=8, markets=6, width=150, height=90, prod_cost=40, scale=0.98),
+    "a summary": dict(ticks=40, summary=True, markets=30, scale=1.3),
+    "a sweep": dict(ticks=5, markets=[3, 12], scale=np.array([0.98, 1.25]), runs=2, seed=5),
+    "a range, summed up": dict(ticks=6, summary=True, scale="0.9:1.3:0.2", travel_rate=(0.05, 1)),
+    "no cells": dict(ticks=3, summary=True, cell_size=808),
+    "no ticks": dict(ticks=0),
+}
+
+
+@pytest.mark.parametrize("settings", CASES.values(), ids=CASES.keys())
+def test_rows_are_the_batch_runners(settings):
+    expected = csv_columns(run_batch(*batch_args(**settings)))
+    assert_same_columns(tomvelar.run(**settings), expected)
+
+
+def test_whole_and_real_columns_keep_their_types():
+    # At scale 1 every price is the whole product cost; it stays a real.
+    table = tomvelar.run(ticks=2, markets=[2, 3])
+    assert table["price"].dtype == np.float64
+    assert all(table[c].dtype == np.int64 for c in ("run", "markets", "seed", "tick", "cells"))
+
+
+def test_without_pandas_a_dict_of_arrays(monkeypatch):
+    monkeypatch.setitem(__import__("sys").modules, "pandas", None)
+    table = tomvelar.run(ticks=2, summary=True)
+    assert isinstance(table, dict)
+    assert list(table) == ["tick", "active_markets", "largest_share", "hhi", "mean_price"]
+    assert isinstance(table["hhi"], np.ndarray)
+    markets = tomvelar.World().markets
+    assert isinstance(markets, dict) and list(markets) == ["x", "y", "cells", "price", "colour"]
+
+
+def test_unknown_settings_are_refused():
+    with pytest.raises(TypeError, match="'speed'"):
+        tomvelar.run(speed=2)
+    with pytest.raises(TypeError, match="scale: expected a number, not dict"):
+        tomvelar.run(scale={})

@@ -1,0 +1,180 @@
+import itertools
+import math
+import threading
+
+import numpy as np
+import pytest
+from PIL import Image
+
+import tomvelar
+from conftest import (assert_same_columns, batch_args, batch_message, csv_columns, run_batch,
+                      same)
+
+
+# A 12 x 12 area with cell size 4 has 3 x 3 cells centred at 2, 6 and 10;
+# seed 0 puts three markets at (0, 0), (3, 8) and (4, 5). Tick 1: all prices
+# are 100, every cell takes its nearest market. Prices become
+# 100 * n^(1 - 1.3) with n = cells + 1. Tick 2: at 2 per pixel the corner
+# (2, 2) pays 81.23 + 2 * 3 at market 0 but 61.70 + 2 * 4 at market 2 and
+# moves. Tick 3: market 2, now the cheapest, takes (2, 6), (6, 10) and
+# (10, 10), where 58.42 + 2 * 8 beats 61.70 + 2 * 7; tick 4 the last cell.
+def test_tiny_world_tick_by_tick_as_derived_from_the_rules():
+    world = tomvelar.World(markets=3, cell_size=4, width=12, height=12, scale=1.3,
+                           travel_rate=2)
+    grids = [
+        [[0, 2, 2], [1, 2, 2], [1, 1, 1]],
+        [[2, 2, 2], [1, 2, 2], [1, 1, 1]],
+        [[2, 2, 2], [2, 2, 2], [1, 2, 2]],
+        [[2, 2, 2], [2, 2, 2], [2, 2, 2]],
+    ]
+    for tick, grid in enumerate(grids, start=1):
+        world.step()
+        assert world.tick == tick
+        assert world.cells.tolist() == grid
+        markets = world.markets
+        assert markets[["x", "y"]].values.tolist() == [[0, 0], [3, 8], [4, 5]]
+        cells = np.bincount(np.ravel(grid), minlength=3)
+        assert markets["cells"].tolist() == cells.tolist()
+        assert markets["price"].tolist() == pytest.approx(100 * (cells + 1.0) ** -0.3, rel=1e-14)
+    assert world.summary() == pytest.approx(
+        dict(active_markets=1, largest_share=1, hhi=1, mean_price=100 * 10**-0.3), rel=1e-14)
+
+
+# Settings, then parts: the parameters changed before a part and its ticks.
+SCHEDULES = {
+    "in parts": ({}, [({}, 3), ({}, 1), ({}, 16)]),
+    "a small area in parts": (dict(markets=25, cell_size=4, width=150, height=100, scale=1.2,
+                                   seed=3), [({}, 5), ({}, 7)]),
+    "changes before the first tick": (dict(markets=15),
+                                      [(dict(scale=1.25, travel_rate=0.2, prod_cost=60), 6),
+                                       ({}, 4)]),
+    "changes along the way": (dict(markets=12, scale=1.1),
+                              [({}, 4), (dict(scale=0.98), 3),
+                               (dict(prod_cost=150, travel_rate=0.5), 3)]),
+    "no cells": (dict(cell_size=808), [({}, 2)]),
+}
+
+
+def markets_at(rows, tick):
+    """The market columns of the batch runner's rows of one tick."""
+    at = [i for i, t in enumerate(rows["tick"]) if t == tick]
+    return {name: [rows[name][i] for i in at] for name in ("x", "y", "cells", "price")}
+
+
+@pytest.mark.parametrize("settings,parts", SCHEDULES.values(), ids=SCHEDULES.keys())
+def test_a_world_stepped_in_parts_follows_the_batch_runner(settings, parts, tmp_path):
+    # The batch runner reads the parameters once per run, so its run with
+    # the changes made before the first tick is the reference up to the next
+    # change; after it, prices must follow the parameters then in force.
+    (first_changes, first_ticks), *later = parts
+    reference = {**settings, **first_changes}
+    covered = first_ticks + sum(t for _, t in itertools.takewhile(lambda p: not p[0], later))
+    rows = csv_columns(run_batch(*batch_args(ticks=covered, **reference), "--cells=cells.csv",
+                                 "--frame=frame.png", cwd=tmp_path))
+
+    world = tomvelar.World(**settings)
+    for changes, ticks in parts:
+        for name, value in changes.items():
+            setattr(world, name, value)
+        world.step(ticks)
+        markets = world.markets
+        if world.tick <= covered:
+            assert_same_columns(markets[["x", "y", "cells", "price"]],
+                                markets_at(rows, world.tick - 1))
+        else:
+            n = markets["cells"] + 1.0
+            assert markets["price"].tolist() == pytest.approx(
+                (world.prod_cost * n / n**world.scale).tolist(), rel=1e-14)
+    if world.tick != covered:
+        return
+
+    grid = csv_columns((tmp_path / "cells.csv").read_text())
+    cells = world.cells
+    assert cells.size == len(grid["market"])
+    assert cells[np.array(grid["row"], int), np.array(grid["col"], int)].tolist() == grid["market"]
+
+    picture = np.asarray(Image.open(tmp_path / "frame.png").convert("RGB"))
+    frame = world.frame()
+    assert frame.dtype == np.uint8 and frame.shape == picture.shape
+    assert np.array_equal(frame, picture)
+
+    summary = csv_columns(run_batch(*batch_args(ticks=covered, summary=True, **reference)))
+    last = {name: values[-1] for name, values in summary.items() if name != "tick"}
+    assert list(world.summary()) == list(last)
+    assert all(same(world.summary()[name], value) for name, value in last.items())
+
+
+def test_parameters_read_back_as_the_run_uses_them():
+    # Parameters pass through labels of 15 significant digits.
+    world = tomvelar.World(scale=0.1 + 0.2)
+    assert world.scale == 0.3
+    world.travel_rate = 0.1 + 0.2
+    world.prod_cost = np.int64(70)
+    assert (world.scale, world.travel_rate, world.prod_cost) == (0.3, 0.3, 70)
+
+
+BAD_SETTINGS = [
+    dict(markets=0), dict(markets=-4), dict(markets=2.5), dict(cell_size=65536),
+    dict(width=0), dict(height=9000), dict(cell_size=1, width=2000, height=2000),
+    dict(seed=-1), dict(seed=2**32), dict(prod_cost=1.5), dict(prod_cost=2**31),
+    dict(scale=math.nan), dict(travel_rate=math.inf),
+]
+
+
+@pytest.mark.parametrize("settings", BAD_SETTINGS, ids=str)
+@pytest.mark.parametrize("make", [tomvelar.World, tomvelar.run], ids=["World", "run"])
+def test_bad_settings_raise_the_batch_runners_message(make, settings):
+    with pytest.raises(ValueError) as error:
+        make(**settings)
+    assert str(error.value) == batch_message(*batch_args(**settings))
+
+
+@pytest.mark.parametrize("name,value", [("prod_cost", 1.5), ("prod_cost", -2**31 - 1),
+                                        ("scale", math.nan), ("travel_rate", -math.inf)])
+def test_a_bad_parameter_keeps_the_one_before(name, value):
+    world = tomvelar.World(markets=8, scale=1.2)
+    world.step(2)
+    before = getattr(world, name)
+    with pytest.raises(ValueError) as error:
+        setattr(world, name, value)
+    assert str(error.value) == batch_message(*batch_args(**{name: value}))
+    assert getattr(world, name) == before
+    world.step(2)
+    rows = csv_columns(run_batch(*batch_args(ticks=4, markets=8, scale=1.2)))
+    assert_same_columns(world.markets[["x", "y", "cells", "price"]], markets_at(rows, 3))
+
+
+def test_a_count_taken_modulo_65536_warns_with_the_batch_runners_note():
+    note = batch_message("--markets=70000", "--ticks=0", status=0)
+    with pytest.warns(UserWarning) as caught:
+        world = tomvelar.World(markets=70000)
+    assert [str(w.message) for w in caught] == [note]
+    assert len(world.markets["x"]) == 4464
+
+
+def test_calls_that_cannot_work_raise():
+    with pytest.raises(TypeError, match="markets: expected a number, not str"):
+        tomvelar.World(markets="10")
+    world = tomvelar.World()
+    with pytest.raises(ValueError, match="n must be 0 or more"):
+        world.step(-1)
+    world.step(0)
+    assert world.tick == 0
+
+
+def test_threads_share_a_world_a_whole_tick_at_a_time():
+    world = tomvelar.World(markets=40, cell_size=3, scale=1.05)
+    steppers = [threading.Thread(target=lambda: [world.step(15) for _ in range(4)])
+                for _ in range(2)]
+    for thread in steppers:
+        thread.start()
+    while any(thread.is_alive() for thread in steppers):
+        world.cells, world.markets, world.summary(), world.frame()
+    for thread in steppers:
+        thread.join()
+    alone = tomvelar.World(markets=40, cell_size=3, scale=1.05)
+    alone.step(120)
+    assert world.tick == alone.tick == 120
+    assert np.array_equal(world.cells, alone.cells)
+    assert world.markets.equals(alone.markets)
+    assert np.array_equal(world.frame(), alone.frame())
