@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "batch_run.h"
 #include "interrupt.h"
 #include "keywords.h"
 #include "market_stats.h"
@@ -39,16 +40,8 @@ TWorld::TWorld(py::handle markets, py::handle cellSize, py::handle seed, py::han
   const TBatchOptions options = OptionsOf(args);
 
   const TSweepRun run = options.Sweep.RunAt(0);
-  const TScenario scenario{.Markets = run.Markets.Text,
-                           .CellSize = run.CellSize.Text,
-                           .Scale = run.Scale,
-                           .TravelRate = run.TravelRate,
-                           .ProdCost = run.ProdCost,
-                           .Seed = run.Seed,
-                           .Width = options.Width,
-                           .Height = options.Height};
   std::string message;
-  Plate = SetUpScenario(scenario, message);
+  Plate = SetUpScenario(ScenarioOf(options, run), message);
   if (!Plate) throw py::value_error(message);
   Params = {run.Scale, run.TravelRate, run.ProdCost};
 }
