@@ -36,7 +36,7 @@ py::object Plain(py::handle value) {
 
 std::string PlainNumberText(py::handle value, std::string_view keyword) {
   if (PyFloat_Check(value.ptr())) return platform::ShortestDotDecimal(value.cast<double>());
-  if (PyLong_Check(value.ptr())) return py::str(value);
+  if (PyLong_Check(value.ptr()) && !PyBool_Check(value.ptr())) return py::str(value);
   throw py::type_error(std::string(keyword) + ": expected a number, not " + TypeName(value));
 }
 

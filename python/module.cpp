@@ -16,11 +16,14 @@ PYBIND11_MODULE(tomvelar, m) {
   py::class_<TWorld>(m, "World",
                      "A world set up as tomvelar-batch sets up a run. Bad settings raise\n"
                      "ValueError with the batch runner's message.")
-      .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle, py::handle,
-                    py::handle, py::handle>(),
+      .def(py::init<py::object, py::object, py::object, py::object, py::object, py::object,
+                    py::object, py::object>(),
            py::arg("markets") = 10, py::arg("cell_size") = 6, py::arg("seed") = 0,
            py::arg("width") = 404, py::arg("height") = 404, py::arg("scale") = 1.0,
-           py::arg("travel_rate") = 0.05, py::arg("prod_cost") = 100)
+           py::arg("travel_rate") = 0.05, py::arg("prod_cost") = 100,
+           "Sets up a world: the number of markets and the cell size as the window reads them,\n"
+           "the generator's starting state, the drawing area in pixels and the three parameters.\n"
+           "Each setting is a number.")
       .def("step", &TWorld::Step, py::arg("n") = 1,
            "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
            "tick and raises KeyboardInterrupt.")
@@ -45,7 +48,6 @@ PYBIND11_MODULE(tomvelar, m) {
            "the pixels tomvelar-batch --frame writes.");
 
   m.def("run", &Run, py::arg("ticks") = 100, py::arg("summary") = false,
-        "run(ticks=100, summary=False, **settings)\n\n"
         "The rows tomvelar-batch writes for the settings (World's keywords; a list, tuple,\n"
         "range or \"start:stop:step\" text sweeps a setting, runs=K repeats each point with\n"
         "the next seeds), as a pandas DataFrame, or a dict of NumPy arrays where pandas is not\n"

@@ -22,12 +22,12 @@ struct TInterrupted : std::runtime_error {
 
 }  // namespace
 
-py::object Run(py::handle ticks, bool summary, const py::kwargs& settings) {
+py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings) {
   std::vector<std::string> args{OptionArg("ticks", NumberText(ticks, "ticks"))};
   if (summary) args.emplace_back("--summary");
   for (const auto& [key, value] : settings) {
     const auto keyword = key.cast<std::string>();
-    if (keyword == "ticks" || OptionOfKeyword(keyword).empty())
+    if (OptionOfKeyword(keyword).empty())
       throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
     args.push_back(OptionArg(keyword, SweepText(value, keyword)));
   }

@@ -8,4 +8,4 @@
 /// table with the batch runner's columns: one row per market and tick, or
 /// with `summary` one per tick. Runs without the interpreter lock; Ctrl-C
 /// stops it with KeyboardInterrupt.
-pybind11::object Run(pybind11::handle ticks, bool summary, const pybind11::kwargs& settings);
+pybind11::object Run(const pybind11::object& ticks, bool summary, const pybind11::kwargs& settings);

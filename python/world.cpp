@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,9 +23,9 @@ TBatchOptions OptionOf(const char* keyword, py::handle value) {
 
 }  // namespace
 
-TWorld::TWorld(py::handle markets, py::handle cellSize, py::handle seed, py::handle width,
-               py::handle height, py::handle scale, py::handle travelRate, py::handle prodCost) {
-  const std::pair<const char*, py::handle> settings[] = {
+TWorld::TWorld(py::object markets, py::object cellSize, py::object seed, py::object width,
+               py::object height, py::object scale, py::object travelRate, py::object prodCost) {
+  const std::pair<const char*, const py::object&> settings[] = {
       {"markets", markets},
       {"cell_size", cellSize},
       {"seed", seed},
@@ -109,16 +110,11 @@ py::array_t<std::int32_t> TWorld::Cells() {
 
 py::object TWorld::Markets() {
   std::vector<TMarketRow> rows;
-  std::vector<std::string> colours;
+  colList colours;
   {
     std::lock_guard lock(Busy);
     MarketRowsOf(*Plate, rows);
-    for (const platform::TColor colour : Plate->MarketColors) {
-      char text[8];
-      std::snprintf(text, sizeof text, "#%02x%02x%02x", platform::GetRValue(colour),
-                    platform::GetGValue(colour), platform::GetBValue(colour));
-      colours.emplace_back(text);
-    }
+    colours = Plate->MarketColors;
   }
   const auto n = static_cast<py::ssize_t>(rows.size());
   py::array_t<std::int64_t> x(n), y(n), cells(n);
@@ -135,9 +131,14 @@ py::object TWorld::Markets() {
   columns["y"] = y;
   columns["cells"] = cells;
   columns["price"] = price;
-  py::list colourList;
-  for (const std::string& colour : colours) colourList.append(colour);
-  columns["colour"] = py::module_::import("numpy").attr("array")(colourList);
+  py::list hex;
+  for (const platform::TColor colour : colours) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", platform::GetRValue(colour),
+                  platform::GetGValue(colour), platform::GetBValue(colour));
+    hex.append(text);
+  }
+  columns["colour"] = py::module_::import("numpy").attr("array")(hex);
   return TableOf(columns, "market");
 }
 

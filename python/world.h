@@ -17,9 +17,9 @@ class TWorld {
  public:
   /// Sets up with the batch runner's checks (ValueError with its message).
   /// Each setting is a number; see NumberText.
-  TWorld(pybind11::handle markets, pybind11::handle cellSize, pybind11::handle seed,
-         pybind11::handle width, pybind11::handle height, pybind11::handle scale,
-         pybind11::handle travelRate, pybind11::handle prodCost);
+  TWorld(pybind11::object markets, pybind11::object cellSize, pybind11::object seed,
+         pybind11::object width, pybind11::object height, pybind11::object scale,
+         pybind11::object travelRate, pybind11::object prodCost);
 
   /// Runs n ticks. Other threads may use the interpreter meanwhile; Ctrl-C
   /// stops after the tick under way and raises KeyboardInterrupt.
@@ -58,6 +58,7 @@ class TWorld {
   void Apply(const TParams& params);
 
   std::unique_ptr<TMovePlate> Plate;
+  /// Read and written only with the interpreter lock held.
   TParams Params;
   /// Held while the world is read or ticked: a step ticks without the
   /// interpreter lock, so another thread may come in between.

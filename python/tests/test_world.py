@@ -153,8 +153,9 @@ def test_a_count_taken_modulo_65536_warns_with_the_batch_runners_note():
 
 
 def test_calls_that_cannot_work_raise():
-    with pytest.raises(TypeError, match="markets: expected a number, not str"):
-        tomvelar.World(markets="10")
+    for value in ("10", True, None):
+        with pytest.raises(TypeError, match="markets: expected a number, not "):
+            tomvelar.World(markets=value)
     world = tomvelar.World()
     with pytest.raises(ValueError, match="n must be 0 or more"):
         world.step(-1)
