@@ -42,6 +42,7 @@ QAction* AddEntry(QMenu& menu, const QString& text, const QKeySequence& shortcut
 QLabel* StatusField(QStatusBar& bar, const QString& name) {
   auto* label = new QLabel(&bar);
   label->setObjectName(name);
+  label->setContentsMargins(6, 0, 6, 0);
   bar.addPermanentWidget(label);
   return label;
 }
@@ -216,7 +217,8 @@ void TLabWindow::RefreshStatus() {
   std::vector<TMarketRow> rows;
   MarketRowsOf(Plate, rows);
   const int active = Summarize(rows).ActiveMarkets;
-  TickText->setText(QStringLiteral("tick %1").arg(steps));
+  // The last tick's number, as the timesteps box and the tables count it.
+  TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1) : QStringLiteral("tick –"));
   RateText->setText(running ? QStringLiteral("%1 ticks/s").arg(qRound(Rate))
                             : QStringLiteral("stopped"));
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
@@ -266,7 +268,7 @@ bool TLabWindow::SaveCellsAs(const QString& path) {
 }
 
 void TLabWindow::AskToSave(bool picture) {
-  const QString name = QStringLiteral("tomvelar-seed%1-tick%2.%3")
+  const QString name = QStringLiteral("tomvelar-seed%1-ticks%2.%3")
                            .arg(Plate.SetupSeed)
                            .arg(Plate.StepCount)
                            .arg(picture ? QStringLiteral("png") : QStringLiteral("csv"));
