@@ -82,8 +82,13 @@ int MarketDiscAt(const TMovePlate& plate, int x, int y) {
 
 TMarketInfo InspectMarket(const TMovePlate& plate, int index) {
   const TAgent& market = (*plate.Markets)[index];
-  return {index,         market.PositionX,     market.PositionY, market.FillColor,
-          market.Customers - 1, market.Customers, market.Price};
+  return {index,
+          market.PositionX,
+          market.PositionY,
+          market.FillColor,
+          market.Customers - 1,
+          market.Customers,
+          market.Price};
 }
 
 std::vector<TEdge> MarketOutline(const TMovePlate& plate, int market) {

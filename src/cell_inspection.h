@@ -17,11 +17,11 @@ struct TGridPlace {
 struct TCellInfo {
   int Row = 0;
   int Col = 0;
-  int Market = 0;        ///< the market the cell buys from
-  double Price = 0.0;    ///< that market's price now
-  int Distance = 0;      ///< rounded distance from the cell's centre to the market
-  double Travel = 0.0;   ///< TravelCost at the travel rate the next tick reads
-  double Total = 0.0;    ///< CellCost of price and travel
+  int Market = 0;       ///< the market the cell buys from
+  double Price = 0.0;   ///< that market's price now
+  int Distance = 0;     ///< rounded distance from the cell's centre to the market
+  double Travel = 0.0;  ///< TravelCost at the travel rate the next tick reads
+  double Total = 0.0;   ///< CellCost of price and travel
 };
 
 /// A market as the model holds it.
@@ -30,8 +30,8 @@ struct TMarketInfo {
   int X = 0;
   int Y = 0;
   platform::TColor Color = platform::clBlack;  ///< black until first drawn
-  int Cells = 0;      ///< cells that chose it in the latest tick
-  int Customers = 0;  ///< the model's count: one more than its cells
+  int Cells = 0;                               ///< cells that chose it in the latest tick
+  int Customers = 0;                           ///< the model's count: one more than its cells
   double Price = 0.0;
 };
 

@@ -29,9 +29,9 @@ FieldResult ReadField(const char* field, std::string_view text) {
   }
   const auto stored = static_cast<std::uint16_t>(static_cast<unsigned>(*value) % 65536u);
   if (stored == 0) {
-    const std::string why =
-        *value == 0 ? ": must be at least 1, not 0."
-                    : ": " + platform::IntToStr(*value) + " is kept in 16 bits as 0; it must be at least 1.";
+    const std::string why = *value == 0 ? ": must be at least 1, not 0."
+                                        : ": " + platform::IntToStr(*value) +
+                                              " is kept in 16 bits as 0; it must be at least 1.";
     return {std::nullopt, std::string(field) + why + accepts};
   }
   if (stored != *value) {
@@ -55,7 +55,8 @@ std::string EmptyGridNote(std::uint16_t cellSize, int width, int height) {
   const int largest = 2 * std::min(width, height) - 1;
   return std::string(kCellField) + ": at " + platform::IntToStr(cellSize) +
          " pixels not a single cell fits the " + platform::IntToStr(width) + " x " +
-         platform::IntToStr(height) + " pixel drawing area, so the picture stays empty. Cells fit up to " +
+         platform::IntToStr(height) +
+         " pixel drawing area, so the picture stays empty. Cells fit up to " +
          platform::IntToStr(largest) + ".";
 }
 
@@ -66,7 +67,7 @@ TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cel
   if (!markets.Value || !cells.Value) {
     // Only the errors: a note about a usable field would only distract.
     check.Message = JoinMessages(markets.Value ? std::string() : markets.Message,
-                         cells.Value ? std::string() : cells.Message);
+                                 cells.Value ? std::string() : cells.Message);
     return check;
   }
   check.Settings = TSetupSettings{*markets.Value, *cells.Value};

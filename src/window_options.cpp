@@ -81,9 +81,9 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   TWindowArgs result;
   std::map<std::string, std::string> given;
   const std::map<std::string, bool> takesValue = {
-      {"--markets", true}, {"--cell-size", true}, {"--seed", true},
-      {"--scale", true},   {"--travel-rate", true}, {"--prod-cost", true},
-      {"--stopped", false}, {"--plots", false},   {"--schedule", true}};
+      {"--markets", true},  {"--cell-size", true},   {"--seed", true},
+      {"--scale", true},    {"--travel-rate", true}, {"--prod-cost", true},
+      {"--stopped", false}, {"--plots", false},      {"--schedule", true}};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -141,8 +141,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
          options.Seed = ReadSeed(v, error);
          if (!options.Seed) throw TBadValue{error};
        }},
-      {"--scale",
-       [&](const std::string& v) { options.ScalePosition = BarPosition(v, scale); }},
+      {"--scale", [&](const std::string& v) { options.ScalePosition = BarPosition(v, scale); }},
       {"--travel-rate",
        [&](const std::string& v) { options.TravelPosition = BarPosition(v, travel); }},
       {"--prod-cost",

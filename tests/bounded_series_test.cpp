@@ -20,10 +20,16 @@ TEST(BoundedSeries, StaysWithinItsCapacityAndCoversEveryTickOnce) {
     std::uint32_t Ticks;
     std::size_t Points;
     std::uint32_t PerPoint;
-  } cases[] = {{8, 0, 0, 1},  {8, 5, 5, 1},   {8, 8, 8, 1},      {8, 9, 5, 2},
-               {8, 17, 5, 4}, {7, 100, 7, 16}, {4096, 100000, 3125, 32}};
+  } cases[] = {{8, 0, 0, 1},
+               {8, 5, 5, 1},
+               {8, 8, 8, 1},
+               {8, 9, 5, 2},
+               {8, 17, 5, 4},
+               {7, 100, 7, 16},
+               {4096, 100000, 3125, 32}};
   for (const auto& c : cases) {
-    const TBoundedSeries series = Filled(c.Capacity, c.Ticks, [](std::uint32_t t) { return 1.0 * t; });
+    const TBoundedSeries series =
+        Filled(c.Capacity, c.Ticks, [](std::uint32_t t) { return 1.0 * t; });
     EXPECT_EQ(series.Size(), c.Points) << c.Capacity << " " << c.Ticks;
     EXPECT_LE(series.Size(), series.Capacity());
     EXPECT_EQ(series.TicksPerPoint(), c.PerPoint) << c.Capacity << " " << c.Ticks;
@@ -41,8 +47,8 @@ TEST(BoundedSeries, StaysWithinItsCapacityAndCoversEveryTickOnce) {
 }
 
 TEST(BoundedSeries, ASpikeOfOneTickSurvivesEveryMerge) {
-  const TBoundedSeries series =
-      Filled(16, 10000, [](std::uint32_t t) { return t == 1234 ? 99.5 : (t == 4321 ? -7.25 : 1.0); });
+  const TBoundedSeries series = Filled(
+      16, 10000, [](std::uint32_t t) { return t == 1234 ? 99.5 : (t == 4321 ? -7.25 : 1.0); });
   double high = 0, low = 0;
   std::uint32_t highAt = 0, lowAt = 0;
   for (std::size_t i = 0; i < series.Size(); ++i) {

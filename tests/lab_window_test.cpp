@@ -220,13 +220,16 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
   const TAgent& market = (*Plate().Markets)[cell.MarketIndex];
   const int distance = cell.DistanceTo(market.PositionX, market.PositionY);
   const double travel = distance * 0.08;
-  const auto exact = [](double v) { return QString::fromStdString(platform::ShortestDotDecimal(v)); };
-  EXPECT_EQ(Lab().Inspector().HoverText(),
-            QStringLiteral("row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5")
-                .arg(cell.MarketIndex)
-                .arg(exact(market.Price), exact(travel))
-                .arg(distance)
-                .arg(exact(market.Price + travel)));
+  const auto exact = [](double v) {
+    return QString::fromStdString(platform::ShortestDotDecimal(v));
+  };
+  EXPECT_EQ(
+      Lab().Inspector().HoverText(),
+      QStringLiteral("row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5")
+          .arg(cell.MarketIndex)
+          .arg(exact(market.Price), exact(travel))
+          .arg(distance)
+          .arg(exact(market.Price + travel)));
   EXPECT_EQ(Lab().Main().statusBar()->currentMessage(), Lab().Inspector().HoverText());
 
   send(QEvent::MouseButtonPress, Qt::LeftButton);
@@ -304,10 +307,16 @@ TEST_F(LabTest, SavedPictureAndCellsAreTheBatchRunnersFilesForTheSameRun) {
   ASSERT_TRUE(Lab().SaveCellsAs(dir.filePath("window.csv")));
 
   QProcess batch;
-  batch.start(QStringLiteral(TOMVELAR_BATCH_EXE),
-              {"--markets", "12", "--cell-size", "5", "--seed", "77", "--scale", "1.1",
-               "--travel-rate", "0.1", "--prod-cost", "50", "--ticks", "7", "--out", "/dev/null",
-               "--frame", dir.filePath("batch.png"), "--cells", dir.filePath("batch.csv")});
+  batch.start(QStringLiteral(TOMVELAR_BATCH_EXE), {"--markets",     "12",
+                                                   "--cell-size",   "5",
+                                                   "--seed",        "77",
+                                                   "--scale",       "1.1",
+                                                   "--travel-rate", "0.1",
+                                                   "--prod-cost",   "50",
+                                                   "--ticks",       "7",
+                                                   "--out",         "/dev/null",
+                                                   "--frame",       dir.filePath("batch.png"),
+                                                   "--cells",       dir.filePath("batch.csv")});
   ASSERT_TRUE(batch.waitForFinished(60000));
   ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
   for (const char* kind : {"png", "csv"}) {
@@ -354,20 +363,22 @@ TEST_F(LabTest, ScrollBarKeysMoveAsOnTheClassicDesktop) {
   const struct {
     Qt::Key Key;
     int Position;
-  } cases[] = {{Qt::Key_Right, 101},   {Qt::Key_Down, 101},    {Qt::Key_Left, 99},
-               {Qt::Key_Up, 99},       {Qt::Key_PageDown, 110}, {Qt::Key_PageUp, 90},
-               {Qt::Key_Home, 80},     {Qt::Key_End, 400}};
+  } cases[] = {{Qt::Key_Right, 101}, {Qt::Key_Down, 101},     {Qt::Key_Left, 99},
+               {Qt::Key_Up, 99},     {Qt::Key_PageDown, 110}, {Qt::Key_PageUp, 90},
+               {Qt::Key_Home, 80},   {Qt::Key_End, 400}};
   for (const auto& c : cases) {
     Plate().SB_Skalen.SetPosition(100);
     QTest::keyClick(&bar, c.Key);
-    EXPECT_EQ(Plate().SB_Skalen.Position(), c.Position) << QKeySequence(c.Key).toString().toStdString();
+    EXPECT_EQ(Plate().SB_Skalen.Position(), c.Position)
+        << QKeySequence(c.Key).toString().toStdString();
     EXPECT_EQ(Plate().Lbl_Skalen.Caption(), SkalenText(c.Position));
   }
 }
 
 TEST_F(LabTest, EnterInEitherFieldSetsUpAnew) {
   Open();
-  for (auto [edit, text] : {std::pair{&Plate().Edit_anzAg, "7"}, std::pair{&Plate().Edit_size, "9"}}) {
+  for (auto [edit, text] :
+       {std::pair{&Plate().Edit_anzAg, "7"}, std::pair{&Plate().Edit_size, "9"}}) {
     QLineEdit& field = Widget<QLineEdit>(*edit);
     field.selectAll();
     QTest::keyClicks(&field, text);

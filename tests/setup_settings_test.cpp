@@ -57,7 +57,7 @@ TEST(SetupSettings, ACellSizeThatLeavesNoCellIsNoted) {
   const struct {
     int CellSize, Width, Height;
     const char* Largest;  // nullptr: cells fit, no note
-  } cases[] = {{807, 404, 404, nullptr}, {808, 404, 404, "807"},  {4464, 404, 404, "807"},
+  } cases[] = {{807, 404, 404, nullptr}, {808, 404, 404, "807"}, {4464, 404, 404, "807"},
                {6, 404, 404, nullptr},   {20, 9, 404, "17"},     {1, 1, 1, nullptr}};
   for (const auto& c : cases) {
     const std::string note =

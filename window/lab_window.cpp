@@ -35,7 +35,8 @@ QAction* AddEntry(QMenu& menu, const QString& text, const QKeySequence& shortcut
                   std::function<void()> handler) {
   QAction* action = menu.addAction(text);
   action->setShortcut(shortcut);
-  QObject::connect(action, &QAction::triggered, action, [handler = std::move(handler)] { handler(); });
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
   return action;
 }
 
@@ -104,8 +105,8 @@ void TLabWindow::BuildMenus() {
   bar.setFont(QApplication::font());
 
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
-  SavePictureEntry = AddEntry(file, QStringLiteral("Save &picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
-                              [this] { AskToSave(true); });
+  SavePictureEntry = AddEntry(file, QStringLiteral("Save &picture…"),
+                              QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AskToSave(true); });
   SaveCellsEntry =
       AddEntry(file, QStringLiteral("Save &cells…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
                [this] { AskToSave(false); });
@@ -142,7 +143,8 @@ void TLabWindow::BuildMenus() {
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
 
   QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
-  AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1), [this] { ShowUsage(); });
+  AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),
+           [this] { ShowUsage(); });
   AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); });
 }
 
@@ -218,7 +220,8 @@ void TLabWindow::RefreshStatus() {
   MarketRowsOf(Plate, rows);
   const int active = Summarize(rows).ActiveMarkets;
   // The last tick's number, as the timesteps box and the tables count it.
-  TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1) : QStringLiteral("tick –"));
+  TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1)
+                              : QStringLiteral("tick –"));
   RateText->setText(running ? QStringLiteral("%1 ticks/s").arg(qRound(Rate))
                             : QStringLiteral("stopped"));
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
@@ -247,24 +250,21 @@ void TLabWindow::AskForSeed() {
   if (dialog.exec() == QDialog::Accepted) SetNextSeed(dialog.textValue());
 }
 
-bool TLabWindow::SavePictureAs(const QString& path) {
-  const std::string error = SavePicture(Plate, path);
+bool TLabWindow::Saved(const std::string& error, const QString& what, const QString& path) {
   if (!error.empty()) {
     Plate.ShowMessage(error);
     return false;
   }
-  Main().statusBar()->showMessage(QStringLiteral("Saved the picture as %1.").arg(path), 5000);
+  Main().statusBar()->showMessage(QStringLiteral("Saved the %1 as %2.").arg(what, path), 5000);
   return true;
 }
 
+bool TLabWindow::SavePictureAs(const QString& path) {
+  return Saved(SavePicture(Plate, path), QStringLiteral("picture"), path);
+}
+
 bool TLabWindow::SaveCellsAs(const QString& path) {
-  const std::string error = SaveCells(Plate, path);
-  if (!error.empty()) {
-    Plate.ShowMessage(error);
-    return false;
-  }
-  Main().statusBar()->showMessage(QStringLiteral("Saved the cells as %1.").arg(path), 5000);
-  return true;
+  return Saved(SaveCells(Plate, path), QStringLiteral("cells"), path);
 }
 
 void TLabWindow::AskToSave(bool picture) {
@@ -288,7 +288,9 @@ void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {
   const QWidget* fields = Form.WidgetOf(Plate.GroupBox1);
   const QScreen* screen = Main().screen();
   if (!panel || !picture || !fields || !screen || !panel->isVisible()) return;
-  const auto global = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  const auto global = [](const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  };
   const QRect around = global(panel);
   const QRect drawing = global(picture);
   const QRect settings = global(fields);
@@ -306,8 +308,10 @@ void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {
                             settings.left() - kGap - size.width()),
                    drawing.top() + (drawing.height() - size.height()) / 2);
   }
-  place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - size.width())));
-  place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+  place.setX(
+      std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+  place.setY(
+      std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
   box.move(place);
 }
 

@@ -98,6 +98,8 @@ class TLabWindow {
   void UpdateRunActions();
   void AskForSeed();
   void AskToSave(bool picture);
+  /// Shows how saving `what` to `path` went; true when `error` is empty.
+  bool Saved(const std::string& error, const QString& what, const QString& path);
   void ShowUsage();
   void ShowAbout();
 

@@ -6,9 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "text.h"
+
 namespace {
 
-QString Number(double value) { return QString::number(value, 'g', 6); }
+/// Six significant digits, with the user's decimal separator like the form's labels.
+QString Number(double value) {
+  return QString::number(value, 'g', 6)
+      .replace(QLatin1Char('.'), QLatin1Char(platform::DecimalSeparator()));
+}
 
 }  // namespace
 
@@ -45,7 +51,9 @@ void TSeriesChart::paintEvent(QPaintEvent* /*event*/) {
   const double last = Data.back().Last;
   const double ticks = std::max(last - first, 1.0);
   const double range = high > low ? high - low : 1.0;
-  const auto x = [&](double tick) { return plot.left() + 1 + (tick - first) / ticks * (plot.width() - 3); };
+  const auto x = [&](double tick) {
+    return plot.left() + 1 + (tick - first) / ticks * (plot.width() - 3);
+  };
   const auto y = [&](double value) {
     const double mid = high > low ? (value - low) / range : 0.5;
     return plot.bottom() - 1 - mid * (plot.height() - 3);
