@@ -1,6 +1,5 @@
 #include "inspector.h"
 
-#include <QFormLayout>
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
