@@ -214,12 +214,13 @@ bool TMovePlate::DoSetup() {
     return false;
   }
   if (HasRun()) ClearSetup();
-  if (!check.Message.empty()) ShowMessage(check.Message);
 
   CellSize = check.Settings->CellSize;
   MarketCount = check.Settings->MarketCount;
   const int w = ZeichenPanel.Width();
   const int h = ZeichenPanel.Height();
+  const std::string note = JoinMessages(check.Message, EmptyGridNote(CellSize, w, h));
+  if (!note.empty()) ShowMessage(note);
   ColCount = GridCount(w, CellSize);
   RowCount = GridCount(h, CellSize);
   Cells.assign(static_cast<std::size_t>(RowCount), {});
@@ -233,6 +234,7 @@ bool TMovePlate::DoSetup() {
   BackBitmap->Canvas().Brush.Color = kBackground;
   BackBitmap->Canvas().Rectangle(10, 10, w, h);
   CreateCells(BackBitmap->Canvas());
+  SetupSeed = RandomGen.State;
   CreateMarkets();
 
   // Neither cells nor markets move within a run: the choice step prepares
@@ -247,6 +249,7 @@ bool TMovePlate::DoSetup() {
     marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
   ChoiceScratch.clear();  // read afresh from the new cells and markets
+  if (OnSetUp) OnSetUp();
   return true;
 }
 
@@ -384,6 +387,7 @@ void TMovePlate::Timer1Timer() {
                    BackBitmap->Canvas(), 0, 0, platform::TRasterOp::SRCCOPY);
   lbl_Steps.SetCaption(platform::IntToStr(StepCount));
   ++StepCount;
+  if (OnTicked) OnTicked();
 }
 
 void TMovePlate::ClearSetup() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,14 @@ class TMovePlate : public platform::TForm {
   std::uint32_t StepCount = 0;
   /// The generator that places markets; its state carries over between setups.
   platform::TRandom RandomGen;
+  /// The generator's state when the current run's setup began, before its
+  /// markets were placed: only the first setup starts from 0.
+  std::uint32_t SetupSeed = 0;
+
+  /// Called after every setup that built a run and after every tick, for
+  /// whatever follows the run from outside (a window's inspector, a history).
+  std::function<void()> OnSetUp;
+  std::function<void()> OnTicked;
 
  private:
   void BuildLayout();

@@ -1,13 +1,34 @@
 // The program: the window MovePlate on the desktop, running until it is closed.
+// The command line is read before anything needs a display.
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "facsSteer.h"
+#include "lab_window.h"
 #include "qt_application.h"
 #include "qt_form.h"
+#include "window_options.h"
 
 int main(int argc, char* argv[]) {
-  platform::qt::TQtApplication application(argc, argv);
+  const TWindowArgs args = ParseWindowArgs(std::vector<std::string>(argv + 1, argv + argc));
+  if (args.Help) {
+    std::cout << WindowUsage();
+    return 0;
+  }
+  if (!args.Options) {
+    std::cerr << "tomvelar: " << args.Error << "\nTry 'tomvelar --help'.\n";
+    return 2;
+  }
+
+  // Qt reads options of its own from the command line; ours are not for it.
+  int qtArgc = 1;
+  platform::qt::TQtApplication application(qtArgc, argv);
   TMovePlate movePlate;
+  ApplyWindowOptions(movePlate, *args.Options);
   platform::qt::TQtForm window(movePlate);
   window.AddTimer(movePlate.Timer1);
-  window.Show();
+  TLabWindow lab(movePlate, window);
+  lab.Show();
   return application.Run();
 }

@@ -1,5 +1,8 @@
 #include "setup_settings.h"
 
+#include <algorithm>
+
+#include "cell.h"
 #include "text.h"
 
 namespace {
@@ -26,8 +29,10 @@ FieldResult ReadField(const char* field, std::string_view text) {
   }
   const auto stored = static_cast<std::uint16_t>(static_cast<unsigned>(*value) % 65536u);
   if (stored == 0) {
-    std::string why = *value == 0 ? " cannot be 0." : " is a multiple of 65536 and counts as 0.";
-    return {std::nullopt, std::string(field) + ": " + platform::IntToStr(*value) + why + accepts};
+    const std::string why = *value == 0 ? ": must be at least 1, not 0."
+                                        : ": " + platform::IntToStr(*value) +
+                                              " is kept in 16 bits as 0; it must be at least 1.";
+    return {std::nullopt, std::string(field) + why + accepts};
   }
   if (stored != *value) {
     return {stored, std::string(field) + ": " + platform::IntToStr(*value) +
@@ -36,13 +41,24 @@ FieldResult ReadField(const char* field, std::string_view text) {
   return {stored, {}};
 }
 
-std::string Join(const std::string& a, const std::string& b) {
+}  // namespace
+
+std::string JoinMessages(const std::string& a, const std::string& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
   return a + "\n" + b;
 }
 
-}  // namespace
+std::string EmptyGridNote(std::uint16_t cellSize, int width, int height) {
+  if (GridCount(width, cellSize) > 0 && GridCount(height, cellSize) > 0) return {};
+  // A grid count rounds extent / size, ties to even: one cell needs a size below twice the extent.
+  const int largest = 2 * std::min(width, height) - 1;
+  return std::string(kCellField) + ": at " + platform::IntToStr(cellSize) +
+         " pixels not a single cell fits the " + platform::IntToStr(width) + " x " +
+         platform::IntToStr(height) +
+         " pixel drawing area, so the picture stays empty. Cells fit up to " +
+         platform::IntToStr(largest) + ".";
+}
 
 TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cellSizeText) {
   const FieldResult markets = ReadField(kMarketField, marketText);
@@ -50,11 +66,11 @@ TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cel
   TSetupCheck check;
   if (!markets.Value || !cells.Value) {
     // Only the errors: a note about a usable field would only distract.
-    check.Message = Join(markets.Value ? std::string() : markets.Message,
-                         cells.Value ? std::string() : cells.Message);
+    check.Message = JoinMessages(markets.Value ? std::string() : markets.Message,
+                                 cells.Value ? std::string() : cells.Message);
     return check;
   }
   check.Settings = TSetupSettings{*markets.Value, *cells.Value};
-  check.Message = Join(markets.Message, cells.Message);
+  check.Message = JoinMessages(markets.Message, cells.Message);
   return check;
 }

@@ -23,3 +23,10 @@ struct TSetupCheck {
 /// number; it is stored in 16 bits (modulo 65536), and after that a market
 /// count or cell size of 0, or a negative number, cannot be used.
 TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cellSizeText);
+
+/// Two messages as one, a line apart; either may be empty.
+std::string JoinMessages(const std::string& a, const std::string& b);
+
+/// A note for a cell size at which not a single cell fits a drawing area of
+/// width x height pixels (the picture stays empty); empty when cells fit.
+std::string EmptyGridNote(std::uint16_t cellSize, int width, int height);

@@ -303,9 +303,43 @@ TEST(RunSettings, TypedCountsAboveSixteenBitsWrapAndHugeCellsLeaveAnEmptyGrid) {
   ASSERT_TRUE(plate);
   EXPECT_EQ(plate->RowCount, 0);
   EXPECT_EQ(plate->ColCount, 0);
+  EXPECT_NE(plate->LastMessage().find("picture stays empty"), std::string::npos);
   plate->Timer1Timer();
   EXPECT_EQ(plate->lbl_Steps.Caption(), "0");
   for (const auto& m : *plate->Markets) EXPECT_EQ(m->Customers, 1);
+}
+
+TEST(RunSettings, EverySetupRecordsTheSeedThatReproducesIt) {
+  TMovePlate plate;
+  int setups = 0;
+  std::vector<std::uint32_t> ticks;
+  plate.OnSetUp = [&] { ++setups; };
+  plate.OnTicked = [&] { ticks.push_back(plate.StepCount); };
+  plate.FormCreate();
+  EXPECT_EQ(plate.SetupSeed, 0u);
+  plate.Timer1Timer();
+  plate.Timer1Timer();
+  EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1, 2}));
+
+  // The generator's state carries over: the second setup starts elsewhere,
+  // and a world seeded with what it recorded is the same world.
+  const std::uint32_t carried = plate.RandomGen.State;
+  plate.B_setupClick();
+  EXPECT_EQ(setups, 2);
+  EXPECT_EQ(plate.SetupSeed, carried);
+  EXPECT_NE(plate.SetupSeed, 0u);
+  TScenario again;
+  again.Seed = plate.SetupSeed;
+  std::string message;
+  const auto copy = SetUpScenario(again, message);
+  ASSERT_TRUE(copy) << message;
+  EXPECT_EQ(copy->SetupSeed, plate.SetupSeed);
+  EXPECT_EQ(MarketPositions(*copy), MarketPositions(plate));
+
+  plate.Edit_anzAg.SetText("0");  // refused: no setup, the seed stays
+  plate.B_setupClick();
+  EXPECT_EQ(setups, 2);
+  EXPECT_EQ(plate.SetupSeed, carried);
 }
 
 TEST(RunSettings, LargestTypedValuesSetUpWithoutATablePerCell) {

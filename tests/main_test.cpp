@@ -1,5 +1,6 @@
-// The program itself on a virtual X screen: its picture shows the markets'
-// colours a few hundred milliseconds after it starts.
+// The program itself: its command line is read before any window opens, and on
+// a virtual X screen its picture shows the markets' colours a few hundred
+// milliseconds after it starts.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +12,36 @@
 #include "agenten.h"
 
 namespace {
+
+TEST(Program, ReadsItsCommandLineBeforeNeedingADisplay) {
+  const struct {
+    QStringList Args;
+    int Status;
+    const char* Says;  // on standard output for help, else on standard error
+  } cases[] = {
+      {{"--help"}, 0, "Usage: tomvelar [options]"},
+      {{"--markets", "0"}, 2, "tomvelar: --markets: number of markets: must be at least 1"},
+      {{"--scale", "2"}, 2, "tomvelar: --scale: 2 is not a value its scroll bar can show"},
+      {{"--plots"}, 2, "tomvelar: --plots: live plots are not available"},
+      {{"--schedule", "changes.csv"}, 2, "tomvelar: --schedule:"},
+      {{"--speed", "3"}, 2, "tomvelar: --speed: unknown option"},
+  };
+  for (const auto& c : cases) {
+    QProcess run;
+    // No display at all: a window could not even be attempted.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.setProcessEnvironment(environment);
+    run.start(QStringLiteral(TOMVELAR_PROGRAM), c.Args);
+    ASSERT_TRUE(run.waitForFinished(20000)) << c.Says;
+    EXPECT_EQ(run.exitCode(), c.Status) << c.Says;
+    const QString said =
+        QString::fromUtf8(c.Status == 0 ? run.readAllStandardOutput() : run.readAllStandardError());
+    EXPECT_TRUE(said.startsWith(QString::fromUtf8(c.Says))) << said.toStdString();
+  }
+}
 
 TEST(Program, ShowsTheMarketsColoursOnScreenSoonAfterStart) {
   for (const char* tool : {"xvfb-run", "import"})

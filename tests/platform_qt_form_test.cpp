@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "facsSteer.h"
+#include "gui_wait.h"
 #include "qt_application.h"
 #include "qt_form.h"
 #include "text.h"
@@ -67,21 +68,6 @@ class WindowTest : public testing::Test {
     line.selectAll();
     QTest::keyClick(&line, Qt::Key_Backspace);
     QTest::keyClicks(&line, text);
-  }
-  /// Runs the message loop until `done` holds; false after five seconds.
-  static bool RunUntil(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > 5000) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-  }
-  static void RunFor(int milliseconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   bool TicksRunning() { return Form().TimerOf(Plate().Timer1)->isActive(); }
   bool TicksPast(std::uint32_t count) {

@@ -32,14 +32,14 @@ TEST(SetupSettings, UnusableValuesAreRefusedWithAMessageNamingTheField) {
       {"abc", "6", "number of markets", "not a whole number"},
       {"", "6", "number of markets", "not a whole number"},
       {"2.5", "6", "number of markets", "not a whole number"},
-      {"0", "6", "number of markets", "cannot be 0"},
+      {"0", "6", "number of markets", "at least 1, not 0"},
       {"-3", "6", "number of markets", "negative"},
-      {"65536", "6", "number of markets", "counts as 0"},
+      {"65536", "6", "number of markets", "kept in 16 bits as 0"},
       {"99999999999", "6", "number of markets", "not a whole number"},
       {"10", "x", "cell size", "not a whole number"},
-      {"10", "0", "cell size", "cannot be 0"},
+      {"10", "0", "cell size", "at least 1, not 0"},
       {"10", "-6", "cell size", "negative"},
-      {"10", "131072", "cell size", "counts as 0"},
+      {"10", "131072", "cell size", "kept in 16 bits as 0"},
   };
   for (const auto& c : cases) {
     const TSetupCheck check = CheckSetupSettings(c.Markets, c.CellSize);
@@ -51,6 +51,25 @@ TEST(SetupSettings, UnusableValuesAreRefusedWithAMessageNamingTheField) {
   const TSetupCheck both = CheckSetupSettings("x", "0");
   EXPECT_NE(both.Message.find("number of markets"), std::string::npos);
   EXPECT_NE(both.Message.find("cell size"), std::string::npos);
+}
+
+TEST(SetupSettings, ACellSizeThatLeavesNoCellIsNoted) {
+  const struct {
+    int CellSize, Width, Height;
+    const char* Largest;  // nullptr: cells fit, no note
+  } cases[] = {{807, 404, 404, nullptr}, {808, 404, 404, "807"}, {4464, 404, 404, "807"},
+               {6, 404, 404, nullptr},   {20, 9, 404, "17"},     {1, 1, 1, nullptr}};
+  for (const auto& c : cases) {
+    const std::string note =
+        EmptyGridNote(static_cast<std::uint16_t>(c.CellSize), c.Width, c.Height);
+    if (!c.Largest) {
+      EXPECT_EQ(note, "") << c.CellSize;
+      continue;
+    }
+    EXPECT_NE(note.find("cell size"), std::string::npos) << note;
+    EXPECT_NE(note.find("picture stays empty"), std::string::npos) << note;
+    EXPECT_NE(note.find(std::string("up to ") + c.Largest), std::string::npos) << note;
+  }
 }
 
 }  // namespace

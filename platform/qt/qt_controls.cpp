@@ -113,6 +113,46 @@ class TGroupBoxView : public QGroupBox {
   }
 };
 
+/// A horizontal scroll bar whose keys move as on the classic desktop: Right
+/// and Down up by one, Left and Up down by one, Page Down and Page Up by the
+/// large change, Home and End to the ends.
+class TScrollBarView : public QScrollBar {
+ public:
+  explicit TScrollBarView(QWidget* parent) : QScrollBar(Qt::Horizontal, parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    SliderAction action = SliderNoAction;
+    switch (event->key()) {
+      case Qt::Key_Right:
+      case Qt::Key_Down:
+        action = SliderSingleStepAdd;
+        break;
+      case Qt::Key_Left:
+      case Qt::Key_Up:
+        action = SliderSingleStepSub;
+        break;
+      case Qt::Key_PageDown:
+        action = SliderPageStepAdd;
+        break;
+      case Qt::Key_PageUp:
+        action = SliderPageStepSub;
+        break;
+      case Qt::Key_Home:
+        action = SliderToMinimum;
+        break;
+      case Qt::Key_End:
+        action = SliderToMaximum;
+        break;
+      default:
+        QScrollBar::keyPressEvent(event);
+        return;
+    }
+    triggerAction(action);
+    event->accept();
+  }
+};
+
 void SyncBounds(QWidget& widget, const TControl& control) {
   widget.setGeometry(control.Left(), control.Top(), control.Width(), control.Height());
   widget.setEnabled(control.Enabled());
@@ -332,7 +372,7 @@ std::unique_ptr<TWidgetPeer> RealizeControl(TQtForm& owner, TControl& control, Q
     peer->Sync = [spin, upDown] { SyncBounds(*spin, *upDown); };
     view = spin;
   } else if (auto* bar = dynamic_cast<TScrollBar*>(&control)) {
-    auto* slider = new QScrollBar(Qt::Horizontal, parent);
+    auto* slider = new TScrollBarView(parent);
     slider->setFocusPolicy(Qt::TabFocus);
     QObject::connect(slider, &QScrollBar::valueChanged, slider, [&owner, bar](int position) {
       owner.Call([bar, position] { bar->SetPosition(position); });

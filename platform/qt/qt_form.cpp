@@ -1,6 +1,8 @@
 #include "qt_form.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -14,27 +16,51 @@
 namespace platform::qt {
 
 /// The top-level window: passes its size, state and closing on to its form.
-class TFormWindow : public QWidget {
+class TFormWindow : public QMainWindow {
  public:
   explicit TFormWindow(TQtForm& owner) : Owner(owner) {}
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
+    QMainWindow::resizeEvent(event);
     Owner.SyncBounds();
   }
   void moveEvent(QMoveEvent* event) override {
     // The frame's size may become known only after the window manager framed us.
-    QWidget::moveEvent(event);
+    QMainWindow::moveEvent(event);
     Owner.SyncBounds();
   }
   void changeEvent(QEvent* event) override {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange) Owner.SyncState();
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) return;
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    Owner.SyncState();
+    // Un-maximized, the window would keep the screen's size it was given to
+    // be maximized without a window manager.
+    constexpr Qt::WindowStates kSized =
+        Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+    if ((change->oldState() & Qt::WindowMaximized) && !(windowState() & kSized))
+      Owner.RestoreDesignSize();
   }
   void closeEvent(QCloseEvent* event) override {
     Owner.Close();
     event->accept();
+  }
+
+ private:
+  TQtForm& Owner;
+};
+
+/// The form's client area, the window's central widget: the controls live here.
+class TFormClient : public QWidget {
+ public:
+  TFormClient(TQtForm& owner, QWidget* parent) : QWidget(parent), Owner(owner) {}
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    // Panels docked or undocked around the form change its size alone.
+    QWidget::resizeEvent(event);
+    Owner.SyncBounds();
   }
 
  private:
@@ -82,11 +108,16 @@ void CollectTabStops(const TQtForm& form, const TControl& control, std::vector<Q
 
 }  // namespace
 
-TQtForm::TQtForm(TForm& form) : Form(form), Win(std::make_unique<TFormWindow>(*this)) {
-  Win->resize(Form.ClientWidth > 0 ? Form.ClientWidth : Form.Width(),
-              Form.ClientHeight > 0 ? Form.ClientHeight : Form.Height());
+TQtForm::TQtForm(TForm& form)
+    : Form(form),
+      DesignWidth(Form.ClientWidth > 0 ? Form.ClientWidth : Form.Width()),
+      DesignHeight(Form.ClientHeight > 0 ? Form.ClientHeight : Form.Height()),
+      Win(std::make_unique<TFormWindow>(*this)) {
+  Inner = new TFormClient(*this, Win.get());
+  Win->setCentralWidget(Inner);
+  Win->resize(DesignWidth, DesignHeight);
   Win->setFont(FontOf(Form));
-  Root = std::make_unique<TWidgetPeer>(*this, Form, Win.get(), Win.get());
+  Root = std::make_unique<TWidgetPeer>(*this, Form, Win.get(), Inner);
   Root->Sync = [this] { SyncForm(); };
   Root->Sync();
   Root->SyncChildren();
@@ -106,20 +137,38 @@ TQtForm::~TQtForm() {
 void TQtForm::AddTimer(TTimer& timer) {
   auto* runner = new QTimer(Win.get());
   runner->setTimerType(Qt::PreciseTimer);
-  QObject::connect(runner, &QTimer::timeout, Win.get(),
-                   [this, &timer] { Call([&timer] { timer.Fire(); }); });
+  QObject::connect(runner, &QTimer::timeout, Win.get(), [this, &timer] {
+    if (timer.Interval == 0) {
+      RunSlice(timer);
+    } else {
+      Call([&timer] { timer.Fire(); });
+    }
+  });
   timer.OnStateChanged = [this, &timer, runner] { RunTimer(timer, *runner, !Closed); };
   Timers.push_back({&timer, runner});
   RunTimer(timer, *runner, !Closed);
 }
 
 void TQtForm::RunTimer(const TTimer& timer, QTimer& runner, bool allowed) {
-  if (!allowed || !timer.Enabled() || timer.Interval <= 0) {
+  if (!allowed || !timer.Enabled() || timer.Interval < 0) {
     runner.stop();
     return;
   }
   if (runner.interval() != timer.Interval) runner.setInterval(timer.Interval);
   if (!runner.isActive()) runner.start();
+}
+
+void TQtForm::RunSlice(TTimer& timer) {
+  // Ticks back to back, then back to the event loop: input waits at most a
+  // slice and a tick, and the picture is painted between slices (its repaints
+  // are gathered per screen frame).
+  QElapsedTimer clock;
+  clock.start();
+  constexpr qint64 kSliceNs = qint64{kSliceMs} * 1000000;
+  while (!Closed && timer.Enabled() && timer.Interval == 0) {
+    if (!Call([&timer] { timer.Fire(); })) break;
+    if (clock.nsecsElapsed() >= kSliceNs) break;
+  }
 }
 
 void TQtForm::Show() {
@@ -131,11 +180,11 @@ void TQtForm::Show() {
   SyncBounds();
 }
 
-void TQtForm::Call(const std::function<void()>& handler) noexcept {
+bool TQtForm::Call(const std::function<void()>& handler) noexcept {
   std::string failure;
   try {
     if (handler) handler();
-    return;
+    return true;
   } catch (const std::exception& error) {
     failure = error.what();
   } catch (...) {
@@ -146,9 +195,14 @@ void TQtForm::Call(const std::function<void()>& handler) noexcept {
   } catch (...) {
     // Nothing left to tell the user with; the program goes on.
   }
+  return false;
 }
 
 QWidget* TQtForm::Window() const { return Win.get(); }
+
+QMainWindow* TQtForm::MainWindow() const { return Win.get(); }
+
+QWidget* TQtForm::Client() const { return Inner; }
 
 QWidget* TQtForm::WidgetOf(const TControl& control) const {
   const auto* peer = dynamic_cast<const TWidgetPeer*>(control.GetPeer());
@@ -169,16 +223,37 @@ void TQtForm::SyncForm() {
 }
 
 void TQtForm::SyncBounds() {
-  if (!Win) return;
+  if (!Win || !Inner) return;
+  // Frame and caption belong to the form's outer size; bars and panels
+  // around the client area do not.
   const QRect outer = Win->frameGeometry();
-  Form.ClientWidth = Win->width();
-  Form.ClientHeight = Win->height();
-  const bool resized = outer.width() != Form.Width() || outer.height() != Form.Height();
-  Form.SetBounds(outer.x(), outer.y(), outer.width(), outer.height());
+  const QSize frame = outer.size() - Win->size();
+  Form.ClientWidth = Inner->width();
+  Form.ClientHeight = Inner->height();
+  const int width = Inner->width() + frame.width();
+  const int height = Inner->height() + frame.height();
+  const bool resized = width != Form.Width() || height != Form.Height();
+  Form.SetBounds(outer.x(), outer.y(), width, height);
   if (resized && Created && !Closed) Call(Form.OnResize);
 }
 
 void TQtForm::SyncState() { Form.SetWindowState(StateOf(Win->windowState())); }
+
+void TQtForm::RestoreDesignSize() {
+  const QScreen* screen = Win->screen();
+  if (!screen) return;
+  const QSize size = QSize(DesignWidth, DesignHeight) + (Win->size() - Inner->size());
+  const QRect frame = Win->frameGeometry();
+  const QRect inside = Win->geometry();
+  const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),
+                         frame.right() - inside.right(), frame.bottom() - inside.bottom());
+  const QSize outer = size.grownBy(margins);
+  const QRect area = screen->availableGeometry();
+  // Centred; where the screen is too small, the caption stays at its top.
+  const int left = std::max(area.left(), area.left() + (area.width() - outer.width()) / 2);
+  const int top = std::max(area.top(), area.top() + (area.height() - outer.height()) / 2);
+  Win->setGeometry(QRect(QPoint(left + margins.left(), top + margins.top()), size));
+}
 
 void TQtForm::Close() {
   if (Closed) return;
@@ -199,6 +274,7 @@ void TQtForm::ShowBox(const std::string& text) {
   const QString message = QString::fromStdString(text);
   if (Box->isVisible() && Box->text() == message) return;
   Box->setText(message);
+  if (PlaceMessage) PlaceMessage(*Box);
   Box->show();
   Box->raise();
   Box->activateWindow();

@@ -1,0 +1,418 @@
+// The window around the form, driven through its menus, status bar and
+// panels on the offscreen platform.
+#include "lab_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "cell_inspection.h"
+#include "facsSteer.h"
+#include "gui_wait.h"
+#include "market_stats.h"
+#include "picture_overlay.h"
+#include "qt_form.h"
+#include "rounding.h"
+#include "series_chart.h"
+#include "text.h"
+#include "window_options.h"
+
+namespace {
+
+/// The program's window as main() builds it, with command-line options.
+struct TShownLab {
+  TMovePlate Plate;
+  platform::qt::TQtForm Form{Plate};
+  std::unique_ptr<TLabWindow> Lab;
+  explicit TShownLab(const std::vector<std::string>& args) {
+    const TWindowArgs parsed = ParseWindowArgs(args);
+    if (!parsed.Options) throw std::runtime_error(parsed.Error);
+    ApplyWindowOptions(Plate, *parsed.Options);
+    Form.AddTimer(Plate.Timer1);
+    Lab = std::make_unique<TLabWindow>(Plate, Form);
+    Lab->Show();
+  }
+};
+
+class LabTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Saved = platform::DecimalSeparator();
+    platform::SetDecimalSeparator('.');
+  }
+  void TearDown() override {
+    Shown.reset();
+    platform::SetDecimalSeparator(Saved);
+  }
+  void Open(const std::vector<std::string>& args = {}) {
+    Shown.reset();
+    Shown = std::make_unique<TShownLab>(args);
+  }
+  TMovePlate& Plate() { return Shown->Plate; }
+  platform::qt::TQtForm& Form() { return Shown->Form; }
+  TLabWindow& Lab() { return *Shown->Lab; }
+  template <class T>
+  T& Widget(const platform::TControl& control) {
+    return *dynamic_cast<T*>(Form().WidgetOf(control));
+  }
+  QRect Global(const QWidget& widget) {
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+  }
+  bool TicksPast(std::uint32_t count) {
+    return RunUntil([&] { return Plate().StepCount > count; });
+  }
+  QMessageBox* ShownBox() {
+    QMessageBox* box = Form().MessageBox();
+    return box && box->isVisible() ? box : nullptr;
+  }
+  /// The centre of a cell's visible square, in pixels of the picture.
+  static QPoint PixelOf(const TMovePlate& plate, int row, int col) {
+    const TCell& cell = plate.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    return {cell.PositionX, cell.PositionY};
+  }
+
+  char Saved = '.';
+  std::unique_ptr<TShownLab> Shown;
+};
+
+// --- Around the form --------------------------------------------------------------
+
+TEST_F(LabTest, MenusBarAndHiddenPanelsSurroundTheFormWhichKeepsItsPlaces) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  QStringList titles;
+  for (QAction* menu : main.menuBar()->actions()) titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Run", "&View", "&Help"}));
+  EXPECT_EQ(Lab().StartStopAction()->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(Lab().StepAction()->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_EQ(Lab().SavePictureAction()->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_FALSE(Lab().InspectorDock()->isVisible());
+  EXPECT_EQ(Plate().Timer1.Interval, 1);
+  EXPECT_TRUE(Form().TimerOf(Plate().Timer1)->isActive());
+  EXPECT_TRUE(main.isMaximized());
+
+  // The form's client is the central widget; Panel1 is centred in the form's
+  // outer size, and again when a panel takes room beside it.
+  const auto centred = [&] {
+    const QRect panel = Form().WidgetOf(Plate().Panel1)->geometry();
+    EXPECT_EQ(Form().WidgetOf(Plate().Panel1)->parentWidget(), main.centralWidget());
+    EXPECT_EQ(Plate().ClientWidth, main.centralWidget()->width());
+    EXPECT_EQ(panel.left(), platform::Round(Plate().Width() * 0.5 - 342));
+    EXPECT_EQ(panel.top(), platform::Round(Plate().Height() * 0.5 - 210));
+  };
+  centred();
+  const int wide = Plate().ClientWidth;
+  Lab().InspectorDock()->show();
+  ASSERT_TRUE(RunUntil([&] { return Plate().ClientWidth < wide; }));
+  centred();
+}
+
+TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
+  Open();
+  ASSERT_TRUE(TicksPast(200));
+  RunFor(600);
+  Lab().RefreshStatus();
+  std::vector<TMarketRow> rows;
+  MarketRowsOf(Plate(), rows);
+  EXPECT_EQ(Lab().TickField()->text(), QStringLiteral("tick %1").arg(Plate().StepCount - 1));
+  EXPECT_EQ(Lab().TickField()->text(), "tick " + Widget<QLabel>(Plate().lbl_Steps).text());
+  EXPECT_TRUE(Lab().RateField()->text().endsWith(" ticks/s"));
+  EXPECT_GT(Lab().RateField()->text().section(' ', 0, 0).toInt(), 0);
+  EXPECT_EQ(Lab().MarketsField()->text(),
+            QStringLiteral("%1 markets with customers").arg(Summarize(rows).ActiveMarkets));
+  EXPECT_EQ(Lab().SeedField()->text(), "seed 0");
+  Lab().StartStopAction()->trigger();
+  EXPECT_EQ(Lab().RateField()->text(), "stopped");
+}
+
+// --- Run control ------------------------------------------------------------------
+
+TEST_F(LabTest, StepGivesExactlyOneTickAndOnlyWhileStopped) {
+  Open();
+  ASSERT_TRUE(TicksPast(3));
+  EXPECT_FALSE(Lab().StepAction()->isEnabled());
+  Lab().StartStopAction()->trigger();  // the same as "start / stop"
+  EXPECT_FALSE(Plate().Timer1.Enabled());
+  ASSERT_TRUE(Lab().StepAction()->isEnabled());
+
+  const std::uint32_t count = Plate().StepCount;
+  QTest::keyClick(&Lab().Main(), Qt::Key_F6);
+  EXPECT_EQ(Plate().StepCount, count + 1);
+  EXPECT_EQ(Plate().lbl_Steps.Caption(), platform::IntToStr(count));
+  RunFor(50);
+  EXPECT_EQ(Plate().StepCount, count + 1);
+
+  Plate().B_stop.Click();
+  EXPECT_FALSE(Lab().StepAction()->isEnabled());
+  Lab().Step();  // refused while running
+  EXPECT_TRUE(TicksPast(count + 1));
+}
+
+TEST_F(LabTest, EachSpeedRunsTheTimerAtItsInterval) {
+  Open();
+  QTimer& runner = *Form().TimerOf(Plate().Timer1);
+  for (std::size_t i = 0; i < kRunSpeeds.size(); ++i) {
+    Lab().SpeedAction(i)->trigger();
+    EXPECT_TRUE(Lab().SpeedAction(i)->isChecked());
+    EXPECT_EQ(Plate().Timer1.Interval, kRunSpeeds[i].IntervalMs) << kRunSpeeds[i].Name;
+    EXPECT_EQ(runner.interval(), kRunSpeeds[i].IntervalMs) << kRunSpeeds[i].Name;
+    EXPECT_TRUE(runner.isActive()) << kRunSpeeds[i].Name;
+    // Stopping and starting keeps the speed.
+    Lab().StartStopAction()->trigger();
+    EXPECT_FALSE(runner.isActive());
+    Lab().StartStopAction()->trigger();
+    EXPECT_EQ(runner.interval(), kRunSpeeds[i].IntervalMs);
+    if (kRunSpeeds[i].IntervalMs <= 10) {
+      EXPECT_TRUE(TicksPast(Plate().StepCount + 3));
+    }
+  }
+  // As fast as possible gives more ticks per event loop pass than the timer.
+  const std::uint32_t before = Plate().StepCount;
+  RunFor(200);
+  EXPECT_GT(Plate().StepCount - before, 200u);
+}
+
+TEST_F(LabTest, AsFastAsPossibleStillAnswersInput) {
+  Open();
+  Lab().SetSpeed(kRunSpeeds.size() - 1);
+  ASSERT_TRUE(TicksPast(50));
+  QLineEdit& field = Widget<QLineEdit>(Plate().Edit_anzAg);
+  QApplication::postEvent(&field, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
+  bool answered = false;
+  QTimer::singleShot(0, [&] { answered = true; });
+  const std::uint32_t count = Plate().StepCount;
+  ASSERT_TRUE(RunUntil([&] { return answered && field.text().endsWith('5'); }));
+  EXPECT_EQ(Plate().Edit_anzAg.Text(), field.text().toStdString());
+  EXPECT_TRUE(TicksPast(count + 10));
+}
+
+// --- Inspector --------------------------------------------------------------------
+
+TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
+  Open({"--stopped", "--markets", "12", "--scale", "1.1", "--travel-rate", "0.08"});
+  for (int t = 0; t < 5; ++t) Lab().Step();
+  TPictureOverlay& overlay = *Lab().Inspector().Overlay();
+  const QPoint pixel = PixelOf(Plate(), 20, 30);
+  const auto send = [&](QEvent::Type type, Qt::MouseButton button) {
+    QMouseEvent event(type, pixel, overlay.mapToGlobal(pixel), button, button, Qt::NoModifier);
+    QApplication::sendEvent(&overlay, &event);
+  };
+  send(QEvent::MouseMove, Qt::NoButton);
+  const TCell& cell = Plate().Cells[20][30];
+  const TAgent& market = (*Plate().Markets)[cell.MarketIndex];
+  const int distance = cell.DistanceTo(market.PositionX, market.PositionY);
+  const double travel = distance * 0.08;
+  const auto exact = [](double v) {
+    return QString::fromStdString(platform::ShortestDotDecimal(v));
+  };
+  EXPECT_EQ(
+      Lab().Inspector().HoverText(),
+      QStringLiteral("row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5")
+          .arg(cell.MarketIndex)
+          .arg(exact(market.Price), exact(travel))
+          .arg(distance)
+          .arg(exact(market.Price + travel)));
+  EXPECT_EQ(Lab().Main().statusBar()->currentMessage(), Lab().Inspector().HoverText());
+
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  ASSERT_EQ(Lab().Inspector().Selected(), cell.MarketIndex);
+  EXPECT_TRUE(Lab().InspectorDock()->isVisible());
+  const auto* text = Lab().InspectorDock()->findChild<QLabel*>("market");
+  const TMarketInfo info = InspectMarket(Plate(), cell.MarketIndex);
+  EXPECT_EQ(text->text(), QStringLiteral("index %1\nposition %2, %3\ncolour %4, %5, %6\n"
+                                         "customers %7 cells\nprice %8")
+                              .arg(info.Index)
+                              .arg(info.X)
+                              .arg(info.Y)
+                              .arg(platform::GetRValue(info.Color))
+                              .arg(platform::GetGValue(info.Color))
+                              .arg(platform::GetBValue(info.Color))
+                              .arg(info.Cells)
+                              .arg(exact(info.Price)));
+  const auto* prices = Lab().InspectorDock()->findChild<TSeriesChart*>("priceChart");
+  ASSERT_EQ(prices->Points().size(), 5u);  // one point per tick so far
+  EXPECT_EQ(prices->Points().back().Max, info.Price);
+  overlay.repaint();
+  EXPECT_EQ(overlay.Outline().size(), MarketOutline(Plate(), cell.MarketIndex).size());
+  EXPECT_FALSE(overlay.Outline().empty());
+
+  // The selection survives ticks; a new setup clears it.
+  Lab().Step();
+  EXPECT_EQ(Lab().Inspector().Selected(), cell.MarketIndex);
+  EXPECT_EQ(prices->Points().size(), 6u);
+  QTest::keyClick(&Widget<QLineEdit>(Plate().Edit_anzAg), Qt::Key_Return);
+  EXPECT_FALSE(Lab().Inspector().Selected());
+  overlay.repaint();
+  EXPECT_TRUE(overlay.Outline().empty());
+}
+
+TEST_F(LabTest, ClickingADiscSelectsItsMarket) {
+  Open({"--stopped"});
+  Lab().Step();
+  for (int k = 0; k < Plate().Markets->Count(); ++k) {
+    const TAgent& market = (*Plate().Markets)[k];
+    if (market.Customers <= 1 || MarketDiscAt(Plate(), market.PositionX, market.PositionY) != k)
+      continue;
+    Lab().Inspector().ClickAt(QPoint(market.PositionX, market.PositionY));
+    EXPECT_EQ(Lab().Inspector().Selected(), k);
+  }
+  Lab().Inspector().ClickAt(QPoint(-20, -20));
+  EXPECT_FALSE(Lab().Inspector().Selected());
+}
+
+// --- Seed and export --------------------------------------------------------------
+
+TEST_F(LabTest, TheSeedForTheNextSetupIsCheckedThenUsedAndShown) {
+  Open();
+  EXPECT_FALSE(Lab().SetNextSeed("4294967296"));
+  ASSERT_NE(ShownBox(), nullptr);
+  EXPECT_TRUE(ShownBox()->text().startsWith("seed for next setup: \"4294967296\""));
+  ShownBox()->hide();
+  EXPECT_TRUE(Lab().SetNextSeed(" 42 "));
+  Plate().B_setup.Click();
+  EXPECT_EQ(Plate().SetupSeed, 42u);
+  Lab().RefreshStatus();
+  EXPECT_EQ(Lab().SeedField()->text(), "seed 42");
+  Plate().B_setup.Click();  // the state carries over from the setup before
+  Lab().RefreshStatus();
+  EXPECT_NE(Plate().SetupSeed, 42u);
+  EXPECT_EQ(Lab().SeedField()->text(), QStringLiteral("seed %1").arg(Plate().SetupSeed));
+}
+
+TEST_F(LabTest, SavedPictureAndCellsAreTheBatchRunnersFilesForTheSameRun) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Open({"--stopped", "--markets", "12", "--cell-size", "5", "--seed", "77", "--scale", "1.1",
+        "--travel-rate", "0.1", "--prod-cost", "50"});
+  for (int t = 0; t < 7; ++t) Lab().Step();
+  ASSERT_TRUE(Lab().SavePictureAs(dir.filePath("window.png")));
+  ASSERT_TRUE(Lab().SaveCellsAs(dir.filePath("window.csv")));
+
+  QProcess batch;
+  batch.start(QStringLiteral(TOMVELAR_BATCH_EXE), {"--markets",     "12",
+                                                   "--cell-size",   "5",
+                                                   "--seed",        "77",
+                                                   "--scale",       "1.1",
+                                                   "--travel-rate", "0.1",
+                                                   "--prod-cost",   "50",
+                                                   "--ticks",       "7",
+                                                   "--out",         "/dev/null",
+                                                   "--frame",       dir.filePath("batch.png"),
+                                                   "--cells",       dir.filePath("batch.csv")});
+  ASSERT_TRUE(batch.waitForFinished(60000));
+  ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+  for (const char* kind : {"png", "csv"}) {
+    QFile window(dir.filePath(QStringLiteral("window.") + kind));
+    QFile runner(dir.filePath(QStringLiteral("batch.") + kind));
+    ASSERT_TRUE(window.open(QIODevice::ReadOnly) && runner.open(QIODevice::ReadOnly));
+    const QByteArray bytes = window.readAll();
+    EXPECT_GT(bytes.size(), 100) << kind;
+    EXPECT_EQ(bytes, runner.readAll()) << kind;
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);  // no temporary left
+
+  const QString nowhere = dir.filePath("no/such/dir/x.png");
+  EXPECT_FALSE(Lab().SavePictureAs(nowhere));
+  ASSERT_NE(ShownBox(), nullptr);
+  EXPECT_TRUE(ShownBox()->text().contains(nowhere));
+  EXPECT_TRUE(ShownBox()->text().contains(": ")) << ShownBox()->text().toStdString();
+}
+
+// --- What was found when it was tried ---------------------------------------------
+
+TEST_F(LabTest, LeavingMaximizedGivesTheDesignSizeCentredWithTheCaptionInView) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  ASSERT_TRUE(main.isMaximized());
+  main.showNormal();
+  ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
+  RunFor(50);
+  EXPECT_EQ(main.centralWidget()->size(), QSize(729, 459));
+  EXPECT_EQ(Plate().ClientWidth, 729);
+  EXPECT_EQ(Plate().ClientHeight, 459);
+  const QRect screen = main.screen()->availableGeometry();
+  const QRect frame = main.frameGeometry();
+  EXPECT_GE(frame.top(), screen.top());
+  EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+  if (frame.height() <= screen.height()) {
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+  }
+}
+
+TEST_F(LabTest, ScrollBarKeysMoveAsOnTheClassicDesktop) {
+  Open();
+  QScrollBar& bar = Widget<QScrollBar>(Plate().SB_Skalen);
+  const struct {
+    Qt::Key Key;
+    int Position;
+  } cases[] = {{Qt::Key_Right, 101}, {Qt::Key_Down, 101},     {Qt::Key_Left, 99},
+               {Qt::Key_Up, 99},     {Qt::Key_PageDown, 110}, {Qt::Key_PageUp, 90},
+               {Qt::Key_Home, 80},   {Qt::Key_End, 400}};
+  for (const auto& c : cases) {
+    Plate().SB_Skalen.SetPosition(100);
+    QTest::keyClick(&bar, c.Key);
+    EXPECT_EQ(Plate().SB_Skalen.Position(), c.Position)
+        << QKeySequence(c.Key).toString().toStdString();
+    EXPECT_EQ(Plate().Lbl_Skalen.Caption(), SkalenText(c.Position));
+  }
+}
+
+TEST_F(LabTest, EnterInEitherFieldSetsUpAnew) {
+  Open();
+  for (auto [edit, text] :
+       {std::pair{&Plate().Edit_anzAg, "7"}, std::pair{&Plate().Edit_size, "9"}}) {
+    QLineEdit& field = Widget<QLineEdit>(*edit);
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    const std::uint32_t seed = Plate().RandomGen.State;
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(Plate().SetupSeed, seed);  // a new setup started from there
+    EXPECT_EQ(Plate().StepCount, 0u);
+  }
+  EXPECT_EQ(Plate().MarketCount, 7);
+  EXPECT_EQ(Plate().CellSize, 9);
+}
+
+TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
+  const struct {
+    const char* Markets;
+    const char* CellSize;
+    const char* Says;
+  } cases[] = {{"0", "6", "number of markets: must be at least 1, not 0."},
+               {"10", "808", "picture stays empty"}};
+  for (const auto& c : cases) {
+    Open();
+    QLineEdit& markets = Widget<QLineEdit>(Plate().Edit_anzAg);
+    QLineEdit& size = Widget<QLineEdit>(Plate().Edit_size);
+    markets.selectAll();
+    QTest::keyClicks(&markets, c.Markets);
+    size.selectAll();
+    QTest::keyClicks(&size, c.CellSize);
+    QTest::keyClick(&size, Qt::Key_Return);
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr) << c.Markets << " " << c.CellSize;
+    EXPECT_TRUE(box->text().contains(c.Says)) << box->text().toStdString();
+    EXPECT_FALSE(box->frameGeometry().intersects(Global(*Form().WidgetOf(Plate().GroupBox1))))
+        << c.Says;
+  }
+}
+
+}  // namespace

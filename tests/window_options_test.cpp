@@ -1,0 +1,114 @@
+#include "window_options.h"
+
+#include <gtest/gtest.h>
+
+#include "facsSteer.h"
+#include "text.h"
+
+namespace {
+
+class WindowOptions : public testing::Test {
+ protected:
+  void SetUp() override {
+    Saved = platform::DecimalSeparator();
+    platform::SetDecimalSeparator(',');  // the command line reads full stops whatever the locale
+  }
+  void TearDown() override { platform::SetDecimalSeparator(Saved); }
+  char Saved = '.';
+};
+
+TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
+  const TWindowArgs args =
+      ParseWindowArgs({"--markets", "70000", "--cell-size=3", "--seed", "4294967295", "--scale",
+                       "0.98", "--travel-rate", "0.2", "--prod-cost", "7", "--stopped"});
+  ASSERT_TRUE(args.Options) << args.Error;
+  TMovePlate plate;
+  ApplyWindowOptions(plate, *args.Options);
+  plate.FormCreate();
+  EXPECT_EQ(plate.MarketCount, 4464);  // as the field reads it, with its note
+  EXPECT_NE(plate.LastMessage().find("4464"), std::string::npos);
+  EXPECT_EQ(plate.CellSize, 3);
+  EXPECT_EQ(plate.SetupSeed, 4294967295u);
+  EXPECT_EQ(plate.Lbl_Skalen.Caption(), "0,98");
+  EXPECT_EQ(plate.Lbl_FahrtKost.Caption(), "0,2");
+  EXPECT_EQ(plate.Lbl_ProdKost.Caption(), "7");
+  EXPECT_EQ((*plate.Markets)[0].Price, 7.0);  // markets start at the product cost
+  EXPECT_FALSE(plate.Timer1.Enabled());
+
+  // Without options the window starts as it always did.
+  TMovePlate plain;
+  ApplyWindowOptions(plain, *ParseWindowArgs({}).Options);
+  plain.FormCreate();
+  EXPECT_EQ(plain.SetupSeed, 0u);
+  EXPECT_EQ(plain.MarketCount, 10);
+  EXPECT_EQ(plain.Lbl_FahrtKost.Caption(), "0,05");
+  EXPECT_TRUE(plain.Timer1.Enabled());
+  EXPECT_EQ(plain.Timer1.Interval, 1);
+}
+
+TEST_F(WindowOptions, EveryValueAScrollBarCanShowIsTaken) {
+  const struct {
+    const char* Option;
+    int Min, Max;
+    std::string (*Text)(int);
+  } bars[] = {{"--scale", 80, 400, SkalenText},
+              {"--travel-rate", 1, 100, FahrtKostText},
+              {"--prod-cost", 1, 500, ProdKostText}};
+  for (const auto& bar : bars) {
+    for (int p = bar.Min; p <= bar.Max; ++p) {
+      std::string text = bar.Text(p);
+      std::replace(text.begin(), text.end(), ',', '.');
+      const TWindowArgs args = ParseWindowArgs({bar.Option, text});
+      ASSERT_TRUE(args.Options) << args.Error;
+      const auto& o = *args.Options;
+      EXPECT_EQ(o.ScalePosition.value_or(o.TravelPosition.value_or(o.ProdCostPosition.value_or(0))),
+                p)
+          << bar.Option << " " << text;
+    }
+  }
+}
+
+TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
+  const struct {
+    std::vector<std::string> Args;
+    const char* Named;
+  } cases[] = {
+      {{"--markets", "0"}, "--markets: number of markets"},
+      {{"--cell-size", "x"}, "--cell-size: cell size"},
+      {{"--seed", "4294967296"}, "--seed"},
+      {{"--seed", "-1"}, "--seed"},
+      {{"--scale", "1.0005"}, "--scale"},
+      {{"--scale", "1,1"}, "--scale"},
+      {{"--scale", "1.31"}, "--scale"},
+      {{"--travel-rate", "0.003"}, "--travel-rate"},
+      {{"--prod-cost", "0"}, "--prod-cost"},
+      {{"--prod-cost", "2.5"}, "--prod-cost"},
+      {{"--plots"}, "--plots: live plots are not available"},
+      {{"--schedule", "s.csv"}, "--schedule: replaying a schedule is not available"},
+      {{"--stopped=yes"}, "--stopped: takes no value"},
+      {{"--markets"}, "--markets: needs a value"},
+      {{"--markets", "--stopped"}, "--markets: needs a value"},
+      {{"--seed", "1", "--seed", "2"}, "--seed: given more than once"},
+      {{"--frame", "f.png"}, "--frame: unknown option"},
+      {{"-platform", "xcb"}, "-platform: unknown option"},
+      {{"run.csv"}, "\"run.csv\": unexpected argument"},
+  };
+  for (const auto& c : cases) {
+    const TWindowArgs args = ParseWindowArgs(c.Args);
+    EXPECT_FALSE(args.Options) << c.Named;
+    EXPECT_EQ(args.Error.rfind(c.Named, 0), 0u) << args.Error;
+  }
+  EXPECT_TRUE(ParseWindowArgs({"--markets", "x", "--help"}).Help);
+}
+
+TEST(Seed, IsAWholeNumberFrom0To4294967295) {
+  std::string error;
+  EXPECT_EQ(ReadSeed("0", error), 0u);
+  EXPECT_EQ(ReadSeed(" 4294967295 ", error), 4294967295u);
+  for (const char* bad : {"", " ", "x", "-1", "+1", "1.0", "4294967296", "1 2"}) {
+    EXPECT_FALSE(ReadSeed(bad, error)) << bad;
+    EXPECT_NE(error.find("from 0 to 4294967295"), std::string::npos) << error;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#include "dock_panels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QMenu>
+
+QDockWidget* TDockPanels::Add(const QString& name, const QString& title, QWidget* content,
+                              const QKeySequence& shortcut) {
+  auto* dock = new QDockWidget(title, &Window);
+  dock->setObjectName(name);
+  // Panels speak in the desktop's font; the form keeps its own.
+  dock->setFont(QApplication::font());
+  dock->setWidget(content);
+  dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+  Window.addDockWidget(Qt::RightDockWidgetArea, dock);
+  dock->hide();
+  QAction* toggle = dock->toggleViewAction();
+  toggle->setShortcut(shortcut);
+  Menu.addAction(toggle);
+  return dock;
+}

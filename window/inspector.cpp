@@ -1,0 +1,205 @@
+#include "inspector.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <exception>
+#include <vector>
+
+#include "cell_inspection.h"
+#include "facsSteer.h"
+#include "picture_overlay.h"
+#include "qt_form.h"
+#include "series_chart.h"
+#include "text.h"
+
+QString ExactText(double value) {
+  std::string text = platform::ShortestDotDecimal(value);
+  for (char& c : text)
+    if (c == '.') c = platform::DecimalSeparator();
+  return QString::fromStdString(text);
+}
+
+namespace {
+
+QLabel* Heading(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+QLabel* Value(const QString& name, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  label->setTextFormat(Qt::PlainText);
+  return label;
+}
+
+}  // namespace
+
+TInspector::TInspector(TMovePlate& plate, platform::qt::TQtForm& form)
+    : Plate(plate), Form(form), Content(new QWidget) {
+  Content->setObjectName(QStringLiteral("InspectorPanel"));
+  auto* layout = new QVBoxLayout(Content);
+  layout->addWidget(Heading(QStringLiteral("Cell under the pointer"), Content));
+  CellText = Value(QStringLiteral("cell"), Content);
+  layout->addWidget(CellText);
+  layout->addSpacing(8);
+  auto* heading = new QHBoxLayout;
+  heading->addWidget(Heading(QStringLiteral("Selected market"), Content));
+  Swatch = new QLabel(Content);
+  Swatch->setFixedSize(14, 14);
+  heading->addWidget(Swatch);
+  heading->addStretch();
+  layout->addLayout(heading);
+  MarketText = Value(QStringLiteral("market"), Content);
+  layout->addWidget(MarketText);
+  PriceChart = new TSeriesChart(QStringLiteral("price"), QColor(200, 60, 30), Content);
+  PriceChart->setObjectName(QStringLiteral("priceChart"));
+  CellsChart = new TSeriesChart(QStringLiteral("customers (cells)"), QColor(30, 90, 200), Content);
+  CellsChart->setObjectName(QStringLiteral("cellsChart"));
+  layout->addWidget(PriceChart);
+  layout->addWidget(CellsChart);
+  layout->addStretch();
+  ShowCell();
+  ShowMarket();
+}
+
+TInspector::~TInspector() {
+  if (Layer) {
+    Layer->OnHover = nullptr;
+    Layer->OnClick = nullptr;
+    Layer->BeforePaint = nullptr;
+  }
+}
+
+void TInspector::SetUp() {
+  ++Setups;
+  Past.Reset(Plate.Markets ? Plate.Markets->Count() : 0);
+  Market.reset();
+  if (Plate.DisplayImage) {
+    QWidget* picture = Form.WidgetOf(*Plate.DisplayImage);
+    if (picture && !Layer) {
+      Layer = new TPictureOverlay(picture->parentWidget());
+      Layer->OnHover = [this](std::optional<QPoint> pixel) { HoverAt(pixel); };
+      Layer->OnClick = [this](QPoint pixel) { ClickAt(pixel); };
+      // The outline follows the area at every frame the picture is painted.
+      Layer->BeforePaint = [this] { UpdateOutline(); };
+    }
+    if (picture && Layer) {
+      // The new picture's widget lies on top until the layer is raised again.
+      Layer->setGeometry(picture->geometry());
+      Layer->raise();
+      Layer->show();
+    }
+  }
+  Refresh();
+}
+
+void TInspector::Ticked() { Past.Record(Plate); }
+
+void TInspector::Refresh() {
+  UpdateOutline();
+  ShowCell();
+  if (Content->isVisible()) ShowMarket();
+}
+
+void TInspector::HoverAt(std::optional<QPoint> pixel) {
+  Pointer = pixel;
+  ShowCell();
+}
+
+void TInspector::ClickAt(QPoint pixel) {
+  int market = MarketDiscAt(Plate, pixel.x(), pixel.y());
+  if (market < 0) {
+    if (const auto place = CellAt(Plate, pixel.x(), pixel.y()))
+      market = InspectCell(Plate, *place).Market;
+  }
+  Select(market >= 0 ? std::optional<int>(market) : std::nullopt);
+  if (Market && OnSelect) OnSelect();
+}
+
+void TInspector::Select(std::optional<int> market) {
+  if (market && (!Plate.Markets || *market < 0 || *market >= Plate.Markets->Count()))
+    market.reset();
+  Market = market;
+  UpdateOutline();
+  ShowMarket();
+}
+
+void TInspector::ShowCell() {
+  QStringList parts;
+  const auto place = Pointer ? CellAt(Plate, Pointer->x(), Pointer->y()) : std::nullopt;
+  if (place) {
+    parts << QStringLiteral("row %1, column %2").arg(place->Row).arg(place->Col);
+    try {
+      const TCellInfo cell = InspectCell(Plate, *place);
+      parts << QStringLiteral("market %1").arg(cell.Market)
+            << QStringLiteral("price %1").arg(ExactText(cell.Price))
+            << QStringLiteral("travel cost %1 (%2 pixels)")
+                   .arg(ExactText(cell.Travel))
+                   .arg(cell.Distance)
+            << QStringLiteral("total %1").arg(ExactText(cell.Total));
+    } catch (const std::exception& error) {
+      parts << QString::fromStdString(error.what());
+    }
+  }
+  CellText->setText(parts.isEmpty() ? QStringLiteral("Point at the picture.")
+                                    : parts.join(QLatin1Char('\n')));
+  const QString text = parts.join(QStringLiteral("; "));
+  if (text != Hovered) {
+    Hovered = text;
+    if (OnHoverText) OnHoverText(Hovered);
+  }
+}
+
+void TInspector::ShowMarket() {
+  if (!Market) {
+    MarketText->setText(QStringLiteral("Click the picture to select a market."));
+    Swatch->setStyleSheet(QString());
+    Swatch->hide();
+    PriceChart->SetPoints({});
+    CellsChart->SetPoints({});
+    return;
+  }
+  const TMarketInfo info = InspectMarket(Plate, *Market);
+  const int r = static_cast<int>(platform::GetRValue(info.Color));
+  const int g = static_cast<int>(platform::GetGValue(info.Color));
+  const int b = static_cast<int>(platform::GetBValue(info.Color));
+  MarketText->setText(QStringLiteral("index %1\nposition %2, %3\ncolour %4, %5, %6\n"
+                                     "customers %7 cells\nprice %8")
+                          .arg(info.Index)
+                          .arg(info.X)
+                          .arg(info.Y)
+                          .arg(r)
+                          .arg(g)
+                          .arg(b)
+                          .arg(info.Cells)
+                          .arg(ExactText(info.Price)));
+  Swatch->setStyleSheet(
+      QStringLiteral("background: rgb(%1, %2, %3); border: 1px solid black;").arg(r).arg(g).arg(b));
+  Swatch->show();
+  std::vector<TSeriesPoint> prices;
+  std::vector<TSeriesPoint> cells;
+  if (*Market < Past.MarketCount()) {
+    for (std::size_t i = 0; i < Past.Size(); ++i) {
+      prices.push_back(Past.Price(i, *Market));
+      cells.push_back(Past.Cells(i, *Market));
+    }
+  }
+  PriceChart->SetPoints(std::move(prices));
+  CellsChart->SetPoints(std::move(cells));
+}
+
+void TInspector::UpdateOutline() {
+  if (!Layer) return;
+  if (OutlineSetup == Setups && OutlineTick == Plate.StepCount && OutlineMarket == Market) return;
+  OutlineSetup = Setups;
+  OutlineTick = Plate.StepCount;
+  OutlineMarket = Market;
+  Layer->SetOutline(Market ? MarketOutline(Plate, *Market) : std::vector<TEdge>{});
+}

@@ -1,0 +1,328 @@
+#include "lab_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "facsSteer.h"
+#include "market_stats.h"
+#include "qt_form.h"
+#include "run_export.h"
+#include "window_options.h"
+
+namespace {
+
+/// How often the status bar and the panels show the latest values.
+constexpr int kRefreshMs = 250;
+
+QAction* AddEntry(QMenu& menu, const QString& text, const QKeySequence& shortcut,
+                  std::function<void()> handler) {
+  QAction* action = menu.addAction(text);
+  action->setShortcut(shortcut);
+  QObject::connect(action, &QAction::triggered, action,
+                   [handler = std::move(handler)] { handler(); });
+  return action;
+}
+
+QLabel* StatusField(QStatusBar& bar, const QString& name) {
+  auto* label = new QLabel(&bar);
+  label->setObjectName(name);
+  label->setContentsMargins(6, 0, 6, 0);
+  bar.addPermanentWidget(label);
+  return label;
+}
+
+/// A message box that does not hold the run while it is open.
+void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool fixedFont) {
+  auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, &parent);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
+  if (fixedFont) box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  box->show();
+}
+
+}  // namespace
+
+TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
+    : Plate(plate), Form(form), Inspect(plate, form) {
+  BuildMenus();
+  BuildStatusBar();
+  FollowTheRun();
+  Form.PlaceMessage = [this](QMessageBox& box) { PlaceMessageBesidePanel(box); };
+
+  // Enter in either field does what "new Setup" does.
+  for (const platform::TEdit* edit : {&Plate.Edit_anzAg, &Plate.Edit_size}) {
+    if (auto* line = qobject_cast<QLineEdit*>(Form.WidgetOf(*edit))) {
+      QObject::connect(line, &QLineEdit::returnPressed, line,
+                       [this] { Form.Call([this] { Plate.B_setup.Click(); }); });
+    }
+  }
+
+  Refresher = new QTimer(&Main());
+  Refresher->setInterval(kRefreshMs);
+  QObject::connect(Refresher, &QTimer::timeout, Refresher, [this] {
+    RefreshStatus();
+    Inspect.Refresh();
+  });
+  Refresher->start();
+}
+
+TLabWindow::~TLabWindow() {
+  Refresher->stop();
+  Plate.OnSetUp = nullptr;
+  Plate.OnTicked = nullptr;
+  Plate.Timer1.OnStateChanged = TimerStateChanged;
+  Form.PlaceMessage = nullptr;
+}
+
+QMainWindow& TLabWindow::Main() const { return *Form.MainWindow(); }
+
+void TLabWindow::Show() {
+  Form.Show();
+  UpdateRunActions();
+}
+
+void TLabWindow::BuildMenus() {
+  QMainWindow& main = Main();
+  QMenuBar& bar = *main.menuBar();
+  // Menus and status bar speak in the desktop's font; the form keeps its own.
+  bar.setFont(QApplication::font());
+
+  QMenu& file = *bar.addMenu(QStringLiteral("&File"));
+  SavePictureEntry = AddEntry(file, QStringLiteral("Save &picture…"),
+                              QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AskToSave(true); });
+  SaveCellsEntry =
+      AddEntry(file, QStringLiteral("Save &cells…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+               [this] { AskToSave(false); });
+  file.addSeparator();
+  AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+           [this] { Main().close(); });
+
+  QMenu& run = *bar.addMenu(QStringLiteral("&Run"));
+  StartStop = AddEntry(run, QStringLiteral("&Start / Stop"), QKeySequence(Qt::Key_F5),
+                       [this] { Form.Call([this] { Plate.B_stop.Click(); }); });
+  StepOnce = AddEntry(run, QStringLiteral("S&tep"), QKeySequence(Qt::Key_F6), [this] { Step(); });
+  AddEntry(run, QStringLiteral("&New Setup"), QKeySequence(Qt::CTRL | Qt::Key_N),
+           [this] { Form.Call([this] { Plate.B_setup.Click(); }); });
+  run.addSeparator();
+  QMenu& speed = *run.addMenu(QStringLiteral("S&peed"));
+  auto* speeds = new QActionGroup(&speed);
+  for (std::size_t i = 0; i < kRunSpeeds.size(); ++i) {
+    QAction* action =
+        AddEntry(speed, QString::fromUtf8(kRunSpeeds[i].Name),
+                 QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))),
+                 [this, i] { SetSpeed(i); });
+    action->setCheckable(true);
+    action->setChecked(i == SpeedIndex);
+    speeds->addAction(action);
+    Speeds[i] = action;
+  }
+  run.addSeparator();
+  SeedEntry = AddEntry(run, QStringLiteral("Seed for next setup…"), QKeySequence(),
+                       [this] { AskForSeed(); });
+
+  QMenu& view = *bar.addMenu(QStringLiteral("&View"));
+  Panels = std::make_unique<TDockPanels>(main, view);
+  InspectorPanel = Panels->Add(QStringLiteral("Inspector"), QStringLiteral("Inspector"),
+                               Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
+
+  QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
+  AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),
+           [this] { ShowUsage(); });
+  AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); });
+}
+
+void TLabWindow::BuildStatusBar() {
+  QStatusBar& bar = *Main().statusBar();
+  bar.setFont(QApplication::font());
+  TickText = StatusField(bar, QStringLiteral("tick"));
+  RateText = StatusField(bar, QStringLiteral("rate"));
+  MarketsText = StatusField(bar, QStringLiteral("markets"));
+  SeedText = StatusField(bar, QStringLiteral("seed"));
+  Inspect.OnHoverText = [this](const QString& text) {
+    if (text.isEmpty()) {
+      Main().statusBar()->clearMessage();
+    } else {
+      Main().statusBar()->showMessage(text);
+    }
+  };
+}
+
+void TLabWindow::FollowTheRun() {
+  Plate.OnSetUp = [this] {
+    ++Setups;
+    Inspect.SetUp();
+    RefreshStatus();
+  };
+  Plate.OnTicked = [this] { Inspect.Ticked(); };
+  Inspect.OnSelect = [this] {
+    InspectorPanel->show();
+    InspectorPanel->raise();
+    Inspect.Refresh();
+  };
+  TimerStateChanged = Plate.Timer1.OnStateChanged;
+  Plate.Timer1.OnStateChanged = [this] {
+    if (TimerStateChanged) TimerStateChanged();
+    UpdateRunActions();
+  };
+}
+
+void TLabWindow::UpdateRunActions() {
+  StepOnce->setEnabled(!Plate.Timer1.Enabled());
+  RefreshStatus();
+}
+
+void TLabWindow::SetSpeed(std::size_t index) {
+  if (index >= kRunSpeeds.size()) return;
+  SpeedIndex = index;
+  Speeds[index]->setChecked(true);
+  Plate.Timer1.Interval = kRunSpeeds[index].IntervalMs;
+  if (Plate.Timer1.OnStateChanged) Plate.Timer1.OnStateChanged();
+}
+
+void TLabWindow::Step() {
+  if (Plate.Timer1.Enabled()) return;
+  Form.Call([this] { Plate.Timer1Timer(); });
+  RefreshStatus();
+  Inspect.Refresh();
+}
+
+void TLabWindow::RefreshStatus() {
+  const std::uint32_t steps = Plate.StepCount;
+  const bool running = Plate.Timer1.Enabled();
+  if (!running || !RateClock.isValid() || RateSetups != Setups || steps < RateSteps) {
+    RateClock.start();
+    RateSteps = steps;
+    RateSetups = Setups;
+    if (!running) Rate = 0.0;
+  } else if (RateClock.elapsed() >= kRateMs) {
+    Rate = (steps - RateSteps) * 1000.0 / static_cast<double>(RateClock.elapsed());
+    RateClock.restart();
+    RateSteps = steps;
+  }
+  std::vector<TMarketRow> rows;
+  MarketRowsOf(Plate, rows);
+  const int active = Summarize(rows).ActiveMarkets;
+  // The last tick's number, as the timesteps box and the tables count it.
+  TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1)
+                              : QStringLiteral("tick –"));
+  RateText->setText(running ? QStringLiteral("%1 ticks/s").arg(qRound(Rate))
+                            : QStringLiteral("stopped"));
+  MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
+                                   : QStringLiteral("%1 markets with customers").arg(active));
+  SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
+}
+
+bool TLabWindow::SetNextSeed(const QString& text) {
+  std::string error;
+  const auto seed = ReadSeed(text.toStdString(), error);
+  if (!seed) {
+    Plate.ShowMessage("seed for next setup: " + error + ".");
+    return false;
+  }
+  Plate.RandomGen.State = *seed;
+  Main().statusBar()->showMessage(QStringLiteral("The next setup starts from seed %1.").arg(*seed),
+                                  5000);
+  return true;
+}
+
+void TLabWindow::AskForSeed() {
+  QInputDialog dialog(&Main());
+  dialog.setWindowTitle(QStringLiteral("Seed for next setup"));
+  dialog.setLabelText(QStringLiteral("Generator state for the next setup (0 to 4294967295):"));
+  dialog.setTextValue(QString::number(Plate.RandomGen.State));
+  if (dialog.exec() == QDialog::Accepted) SetNextSeed(dialog.textValue());
+}
+
+bool TLabWindow::Saved(const std::string& error, const QString& what, const QString& path) {
+  if (!error.empty()) {
+    Plate.ShowMessage(error);
+    return false;
+  }
+  Main().statusBar()->showMessage(QStringLiteral("Saved the %1 as %2.").arg(what, path), 5000);
+  return true;
+}
+
+bool TLabWindow::SavePictureAs(const QString& path) {
+  return Saved(SavePicture(Plate, path), QStringLiteral("picture"), path);
+}
+
+bool TLabWindow::SaveCellsAs(const QString& path) {
+  return Saved(SaveCells(Plate, path), QStringLiteral("cells"), path);
+}
+
+void TLabWindow::AskToSave(bool picture) {
+  const QString name = QStringLiteral("tomvelar-seed%1-ticks%2.%3")
+                           .arg(Plate.SetupSeed)
+                           .arg(Plate.StepCount)
+                           .arg(picture ? QStringLiteral("png") : QStringLiteral("csv"));
+  const QString path = QFileDialog::getSaveFileName(
+      &Main(), picture ? QStringLiteral("Save picture") : QStringLiteral("Save cells"),
+      QDir::current().filePath(name),
+      picture ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("CSV tables (*.csv)"));
+  if (path.isEmpty()) return;
+  picture ? SavePictureAs(path) : SaveCellsAs(path);
+}
+
+void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {
+  // Beside the panel of controls, never over the fields the message is about:
+  // right of it, else left of it, else over the picture.
+  const QWidget* panel = Form.WidgetOf(Plate.Panel1);
+  const QWidget* picture = Form.WidgetOf(Plate.ZeichenPanel);
+  const QWidget* fields = Form.WidgetOf(Plate.GroupBox1);
+  const QScreen* screen = Main().screen();
+  if (!panel || !picture || !fields || !screen || !panel->isVisible()) return;
+  const auto global = [](const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  };
+  const QRect around = global(panel);
+  const QRect drawing = global(picture);
+  const QRect settings = global(fields);
+  const QRect area = screen->availableGeometry();
+  box.adjustSize();
+  const QSize size = box.sizeHint().expandedTo(box.size());
+  constexpr int kGap = 12;
+  QPoint place;
+  if (around.right() + kGap + size.width() <= area.right()) {
+    place = QPoint(around.right() + kGap, around.top());
+  } else if (around.left() - kGap - size.width() >= area.left()) {
+    place = QPoint(around.left() - kGap - size.width(), around.top());
+  } else {
+    place = QPoint(std::min(drawing.left() + (drawing.width() - size.width()) / 2,
+                            settings.left() - kGap - size.width()),
+                   drawing.top() + (drawing.height() - size.height()) / 2);
+  }
+  place.setX(
+      std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+  place.setY(
+      std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+  box.move(place);
+}
+
+void TLabWindow::ShowUsage() {
+  ShowInfo(Main(), QStringLiteral("Command line"), QString::fromUtf8(WindowUsage()), true);
+}
+
+void TLabWindow::ShowAbout() {
+  ShowInfo(Main(), QStringLiteral("About Tomvelar"),
+           QStringLiteral("Tomvelar: markets competing in space under economies of scale.\n\n"
+                          "Every tick each cell buys where price plus travel cost is lowest, and "
+                          "each market reprices from its customers: price = cost × n^(1 − scale)."),
+           false);
+}

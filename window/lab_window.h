@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dock_panels.h"
+#include "inspector.h"
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QMainWindow;
+class QMessageBox;
+class QTimer;
+class TMovePlate;
+namespace platform::qt {
+class TQtForm;
+}
+
+/// A speed the run can tick at: the timer's interval (0: back to back).
+struct TRunSpeed {
+  const char* Name;
+  int IntervalMs;
+};
+
+/// The speeds offered, slowest first; "as designed" is the form's own timer.
+inline constexpr std::array<TRunSpeed, 5> kRunSpeeds = {{
+    {"1 tick per second", 1000},
+    {"10 ticks per second", 100},
+    {"100 ticks per second", 10},
+    {"As designed (1 ms timer)", 1},
+    {"As fast as possible", 0},
+}};
+/// Index of "as designed" in kRunSpeeds.
+inline constexpr std::size_t kDesignedSpeed = 3;
+
+/// The program's window as a place to study a run: the form as designed in
+/// the middle, and around it a menu bar (File, Run, View, Help), a status bar
+/// (tick, ticks per second, markets with customers, seed) and dock panels
+/// that stay hidden until asked for (the inspector). Nothing is added into
+/// the form; its controls keep their places.
+class TLabWindow {
+ public:
+  /// Builds menus, status bar and panels around a form shown by `form`, whose
+  /// timer `form` already runs. The form must not have been shown yet.
+  TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form);
+  ~TLabWindow();
+  TLabWindow(const TLabWindow&) = delete;
+  TLabWindow& operator=(const TLabWindow&) = delete;
+
+  /// Shows the window: the form's creation runs the first setup.
+  void Show();
+
+  /// Ticks at kRunSpeeds[index] from now on.
+  void SetSpeed(std::size_t index);
+  std::size_t Speed() const { return SpeedIndex; }
+  /// Exactly one tick, while the run is stopped.
+  void Step();
+  /// Sets the generator's state for the next setup from text; false, with a
+  /// message naming the field, for text that is not a state.
+  bool SetNextSeed(const QString& text);
+  /// Saves the picture or the grid; false, with a message naming the file and
+  /// the reason, when that failed.
+  bool SavePictureAs(const QString& path);
+  bool SaveCellsAs(const QString& path);
+
+  /// Brings the status bar up to date.
+  void RefreshStatus();
+
+  QMainWindow& Main() const;
+  TInspector& Inspector() { return Inspect; }
+  QDockWidget* InspectorDock() const { return InspectorPanel; }
+
+  /// The menu entries.
+  QAction* StartStopAction() const { return StartStop; }
+  QAction* StepAction() const { return StepOnce; }
+  QAction* SpeedAction(std::size_t index) const { return Speeds[index]; }
+  QAction* SeedAction() const { return SeedEntry; }
+  QAction* SavePictureAction() const { return SavePictureEntry; }
+  QAction* SaveCellsAction() const { return SaveCellsEntry; }
+
+  /// The status bar's fields: tick, ticks per second, markets, seed.
+  QLabel* TickField() const { return TickText; }
+  QLabel* RateField() const { return RateText; }
+  QLabel* MarketsField() const { return MarketsText; }
+  QLabel* SeedField() const { return SeedText; }
+
+ private:
+  void BuildMenus();
+  void BuildStatusBar();
+  void FollowTheRun();
+  void PlaceMessageBesidePanel(QMessageBox& box) const;
+  void UpdateRunActions();
+  void AskForSeed();
+  void AskToSave(bool picture);
+  /// Shows how saving `what` to `path` went; true when `error` is empty.
+  bool Saved(const std::string& error, const QString& what, const QString& path);
+  void ShowUsage();
+  void ShowAbout();
+
+  TMovePlate& Plate;
+  platform::qt::TQtForm& Form;
+  TInspector Inspect;
+  std::unique_ptr<TDockPanels> Panels;
+  QDockWidget* InspectorPanel = nullptr;
+  std::function<void()> TimerStateChanged;  ///< what the form had, called first
+
+  QAction* StartStop = nullptr;
+  QAction* StepOnce = nullptr;
+  std::array<QAction*, kRunSpeeds.size()> Speeds{};
+  QAction* SeedEntry = nullptr;
+  QAction* SavePictureEntry = nullptr;
+  QAction* SaveCellsEntry = nullptr;
+  std::size_t SpeedIndex = kDesignedSpeed;
+
+  QLabel* TickText = nullptr;
+  QLabel* RateText = nullptr;
+  QLabel* MarketsText = nullptr;
+  QLabel* SeedText = nullptr;
+  QTimer* Refresher = nullptr;
+  /// Ticks per second are measured between refreshes at least this far apart.
+  static constexpr int kRateMs = 500;
+  QElapsedTimer RateClock;
+  std::uint32_t RateSteps = 0;
+  std::uint64_t RateSetups = 0;
+  std::uint64_t Setups = 0;
+  double Rate = 0.0;
+};

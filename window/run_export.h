@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+class TMovePlate;
+
+// Saving what the window shows. Each file is written under a temporary name
+// and renamed once complete, so no half-written file is ever left. Each
+// returns the failure for the user, naming the file and the reason, or an
+// empty text on success.
+
+/// The drawing area as PNG: the frame the last tick drew, pixel for pixel
+/// what tomvelar-batch --frame writes after as many ticks.
+std::string SavePicture(const TMovePlate& plate, const QString& path);
+
+/// The grid as CSV row,col,market, as tomvelar-batch --cells writes it.
+std::string SaveCells(const TMovePlate& plate, const QString& path);
