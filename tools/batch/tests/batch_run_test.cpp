@@ -49,7 +49,9 @@ struct Output {
 Output RunWith(const TBatchOptions& options, const TStreamLimits& limits = {}) {
   std::ostringstream rows;
   std::ostringstream cells;
-  const std::string error = RunBatch(options, rows, &cells, {}, limits);
+  TBatchPlan plan;
+  plan.Limits = limits;
+  const std::string error = RunBatch(options, {rows, &cells, {}}, plan);
   EXPECT_EQ(error, "");
   return {rows.str(), cells.str()};
 }
