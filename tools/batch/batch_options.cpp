@@ -23,18 +23,19 @@ start:stop:step, and the runs cover every combination):
   --markets N*       number of markets (default 10), read like the window's field
   --cell-size C*     cell size in pixels (default 6), read like the window's field
   --scale S*         returns to scale (default 1)
-  --travel-rate R*   travel expenses per pixel (default 0.05)
-  --prod-cost P*     product costs, a whole number (default 100)
+  --travel-rate R*   travel expenses per pixel, 0 or more (default 0.05)
+  --prod-cost P*     product costs, a whole number, 0 or more (default 100)
   --seed S*          the generator's starting state, 0 to 4294967295 (default 0,
                      the window's first setup)
   --runs K           repeat each combination with seeds S, S+1, ..., S+K-1
   --ticks T          ticks per run (default 100)
   --width W          drawing area width in pixels (default 404)
   --height H         drawing area height in pixels (default 404)
-Numbers use a full stop as decimal separator, whatever the locale. Parameters
-take effect as the window's labels show them: 15 significant digits.
+Numbers use a full stop as decimal separator, whatever the locale; a list
+names each value once (--runs repeats). Parameters take effect as the window's
+labels show them: 15 significant digits.
 
-Output:
+Output (FILE may be - for standard output; a device or pipe is written in place):
   --out FILE         CSV tick,market,x,y,cells,price (default standard output)
   --summary          instead one row per tick:
                      tick,active_markets,largest_share,hhi,mean_price
@@ -42,12 +43,17 @@ Output:
   --frame FILE.png   the picture after the last tick; in a sweep the name
                      must hold {run}, which becomes the run index
 A sweep's rows start with run,markets,cell_size,scale,travel_rate,prod_cost,seed
-and come in run order.
+and come in run order. A sweep to a file keeps a record of itself beside it
+(FILE.sweep: its arguments, the program's version, when it started, how many
+runs are done).
 
 Running:
-  --jobs J           runs at a time (default: one per core)
+  --jobs J           runs at a time (default: one per core, fewer when memory
+                     is short)
   --shard I/N        only runs I, I+N, I+2N, ... (0 <= I < N), to spread one
                      sweep over several processes or machines
+  --resume           go on with an interrupted sweep of the same arguments
+                     (--jobs may differ): the runs it finished are kept
   --help             this text
 
 Exit status: 0 done, 1 a run or a file failed, 2 bad arguments.

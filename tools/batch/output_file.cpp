@@ -64,6 +64,7 @@ std::string WriteError(const std::string& name, int error) {
 std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
   std::filesystem::path target = path;
   for (int hops = 0; hops < 40; ++hops) {
+    if (target.string().starts_with("/proc/")) return target;  // see ReachesProcess
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
     const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
@@ -71,6 +72,15 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
   return target;  // a loop of links: opening it reports the error
+}
+
+// True for a path that names a file of this process (/dev/stdout, /dev/fd/3):
+// its links lead into /proc, where they stand for open files, not for paths.
+bool ReachesProcess(const std::string& path) {
+  std::error_code ec;
+  const auto dir = std::filesystem::canonical(std::filesystem::absolute(path).parent_path(), ec);
+  return ResolveLinks(path).string().starts_with("/proc/") ||
+         (!ec && dir.string().starts_with("/proc/"));
 }
 
 std::pair<std::string, std::string> DirAndBase(const std::string& path) {
@@ -252,23 +262,24 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
   if (IsStandardOutput(path))
     return std::unique_ptr<TOutputFile>(
         new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0));
-  const std::string target = ResolveLinks(path).string();
   struct stat info;
-  const bool exists = stat(target.c_str(), &info) == 0;
+  const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) {
     error = Quoted(path) + " names a directory, not a file";
     return nullptr;
   }
-  if (exists && !S_ISREG(info.st_mode)) {
-    // A device, a pipe or a socket is written where it is, as a stream: it
-    // must never be replaced by a regular file.
-    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if ((exists && !S_ISREG(info.st_mode)) || ReachesProcess(path)) {
+    // A device, a pipe, a socket or a file this process has open is written
+    // where it is, as a stream: it must never be replaced by a regular file.
+    const int truncate = exists && S_ISREG(info.st_mode) ? O_TRUNC : 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate);
     if (fd < 0) {
       error = "cannot write " + Quoted(path) + ": " + Reason(errno);
       return nullptr;
     }
-    return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, "", fd, true, 0));
+    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0));
   }
+  const std::string target = ResolveLinks(path).string();
   const std::string base = DirAndBase(target).second;
   if (base.empty() || base == "." || base == "..") {
     error = Quoted(path) + " names a directory, not a file";
@@ -293,7 +304,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
 std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::uint64_t keep,
                                                  std::string& error) {
   error.clear();
-  if (IsStandardOutput(path)) return nullptr;
+  if (IsStandardOutput(path) || ReachesProcess(path)) return nullptr;
   const std::string target = ResolveLinks(path).string();
   const std::string temp = TempNameOf(target);
   bool busy = false;

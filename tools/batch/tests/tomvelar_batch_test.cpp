@@ -178,20 +178,24 @@ TEST_F(BatchProgram, OutputsAreTheFilesTheirNamesReach) {
     std::string Args;
     int Status;
     std::string Says;  // in standard error
+    bool ToStandardOutput = false;
   };
   const Case cases[] = {
       {"--out a.csv --cells hard.csv", 2, "--cells: the same file as --out"},
       {"--out - --cells /dev/stdout", 2, "--cells: the same file as --out"},
       {"--out /dev/full", 1, "writing \"/dev/full\": No space left on device"},
       {"--seed 0,1 --out " + longName, 0, ""},
-      {"--out -", 0, ""},
+      {"--out -", 0, "", true},
+      {"--out /dev/stdout", 0, "", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Run("--ticks 1 --cell-size 101 " + c.Args), c.Status) << c.Args;
     EXPECT_NE(Stderr.find(c.Says), std::string::npos) << c.Args << ": " << Stderr;
+    if (c.ToStandardOutput) {
+      EXPECT_EQ(Read(Dir + "stdout.txt").substr(0, 28), "tick,market,x,y,cells,price\n");
+    }
   }
   EXPECT_EQ(Read(Dir + "a.csv"), "old");
-  EXPECT_EQ(Read(Dir + "stdout.txt").substr(0, 28), "tick,market,x,y,cells,price\n");
   // The long name, and its sweep record cut to fit.
   const std::vector<std::string> files = Files();
   EXPECT_EQ(std::count(files.begin(), files.end(), longName), 1);
@@ -237,9 +241,9 @@ class InterruptedSweepTest : public BatchProgram,
  protected:
   // Runs of about a tenth of a second each, writing every kind of output.
   std::string Sweep() const {
-    std::string args =
-        "--markets 40 --cell-size 10 --scale 1.02 --ticks 1200 --seed 0:23:1 --summary "
-        "--out out.csv --cells cells.csv --frame f{run}.png";
+    std::string args = "--markets 40 --cell-size 10 --scale 1.02 --seed 0:23:1 --summary --ticks " +
+                       std::to_string(TOMVELAR_INTERRUPTED_SWEEP_TICKS) +
+                       " --out out.csv --cells cells.csv --frame f{run}.png";
     if (*GetParam().Shard) args += std::string(" --shard ") + GetParam().Shard;
     return args;
   }
@@ -310,12 +314,16 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
     waitpid(pid, &status, 0);
   }
 
-  // Other arguments are refused, and leave what is there alone.
-  std::ofstream(Dir + "stdout.txt").close();
-  const std::vector<std::string> before = Files();
-  EXPECT_EQ(Run(Sweep() + " --width=400 --resume"), 2);
-  EXPECT_NE(Stderr.find("--width not given then, 400 now"), std::string::npos) << Stderr;
-  EXPECT_EQ(Files(), before);
+  // Other arguments are refused, and leave what is there alone. (Stopped at
+  // once, the sweep may not have recorded itself yet: then there is nothing
+  // to refuse, and --resume runs the sweep it is given.)
+  if (c.AfterARecord) {
+    std::ofstream(Dir + "stdout.txt").close();
+    const std::vector<std::string> before = Files();
+    EXPECT_EQ(Run(Sweep() + " --width=400 --resume"), 2);
+    EXPECT_NE(Stderr.find("--width not given then, 400 now"), std::string::npos) << Stderr;
+    EXPECT_EQ(Files(), before);
+  }
 
   ASSERT_EQ(Run(Sweep() + " --resume --jobs " + c.ResumeJobs), 0) << Stderr;
   std::vector<std::string> expected{"out.csv.sweep", "stdout.txt"};
