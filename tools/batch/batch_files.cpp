@@ -37,7 +37,8 @@ std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& op
     const std::string before = Shown(then.Options->Given, name);
     const std::string now = Shown(options.Given, name);
     if (before == now) continue;
-    differences += (differences.empty() ? "" : "; ") + name + " " + before + " then, " + now + " now";
+    differences +=
+        (differences.empty() ? "" : "; ") + name + " " + before + " then, " + now + " now";
   }
   if (differences.empty()) return {};
   return "the sweep was started with other arguments: " + differences;

@@ -74,15 +74,11 @@ int WholeNumber(const std::string& text, int min, int max) {
 }
 
 // A list names each value once: the same value twice is most likely a decimal
-// typed with a comma. `key` gives the value a run uses, `text` how to show it.
+// typed with a comma. `key` gives what a run uses of a value, `text` shows it.
 template <typename T, typename Key, typename Text>
 void RefuseRepeats(const std::string& list, const std::vector<T>& values, Key key, Text text) {
-  std::vector<std::size_t> order(values.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto less = [&](std::size_t a, std::size_t b) { return key(values[a]) < key(values[b]); };
-  std::sort(order.begin(), order.end(), less);
-  for (std::size_t i = 1; i < order.size(); ++i)
-    if (!less(order[i - 1], order[i])) throw TBadValue{RepeatedValue(list, text(values[order[i]]))};
+  if (const auto twice = RepeatedIn(values, key))
+    throw TBadValue{RepeatedValue(list, text(*twice))};
 }
 
 std::vector<double> Numbers(const std::string& text) {
@@ -148,7 +144,8 @@ std::vector<double> LabelledValues(const std::string& text) {
   std::vector<double> values = Numbers(text);
   for (double& value : values) value = LabelledValue(value);
   RefuseRepeats(
-      text, values, [](double v) { return v; }, [](double v) { return platform::ShortestDotDecimal(v); });
+      text, values, [](double v) { return v; },
+      [](double v) { return platform::ShortestDotDecimal(v); });
   return values;
 }
 

@@ -18,7 +18,7 @@ struct TBatchOptions {
   bool Summary = false;
   /// Rows start with the run and its settings (any list, range, --runs or --shard).
   bool SweepColumns = false;
-  unsigned Jobs = 0;      ///< threads; 0 = one per core
+  unsigned Jobs = 0;  ///< threads; 0 = one per core
   /// Go on with an interrupted sweep of the same output (--resume).
   bool Resume = false;
   std::string Out;        ///< empty or "-" = standard output

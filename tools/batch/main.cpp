@@ -87,9 +87,9 @@ int main(int argc, char** argv) {
 
   const unsigned wanted =
       options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  const TJobsChoice jobs = JobsThatFit(
-      static_cast<unsigned>(std::min<std::uint64_t>(wanted, std::max<std::uint64_t>(runs - first, 1))),
-      RunMemory(options), AvailableMemoryNow());
+  const TJobsChoice jobs = JobsThatFit(static_cast<unsigned>(std::min<std::uint64_t>(
+                                           wanted, std::max<std::uint64_t>(runs - first, 1))),
+                                       RunMemory(options), AvailableMemoryNow());
   if (!jobs.Note.empty()) Note("--jobs: " + jobs.Note);
 
   TProgressBar bar;

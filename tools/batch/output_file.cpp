@@ -174,8 +174,7 @@ std::string NameBeside(const std::string& path, std::string_view prefix, std::st
     // Keep the start of the name, not inside a UTF-8 character, and the hash
     // of the whole to tell it from other long names with the same start.
     char hash[18];
-    std::snprintf(hash, sizeof hash, "~%016llx",
-                  static_cast<unsigned long long>(NameHash(base)));
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(NameHash(base)));
     std::size_t keep = max - prefix.size() - suffix.size() - (sizeof hash - 1);
     while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
     name = base.substr(0, keep) + hash;
@@ -192,8 +191,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   };
   const auto key = [](const std::string& path) {
     struct stat info;
-    const bool exists = IsStandardOutput(path) ? fstat(STDOUT_FILENO, &info) == 0
-                                               : stat(path.c_str(), &info) == 0;
+    const bool exists =
+        IsStandardOutput(path) ? fstat(STDOUT_FILENO, &info) == 0 : stat(path.c_str(), &info) == 0;
     TKey k;
     if (exists) {
       k = {true, info.st_dev, info.st_ino, {}};
@@ -223,8 +222,8 @@ void RemoveTemporaryFilesOnSignals() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemovePendingAndRaise);
 }
 
-TOutputFile::TOutputFile(std::string name, std::string target, std::string temp, int fd,
-                         bool owned, std::uint64_t start)
+TOutputFile::TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
+                         std::uint64_t start)
     : Name(std::move(name)),
       Target(std::move(target)),
       Temp(std::move(temp)),

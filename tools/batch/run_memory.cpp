@@ -87,7 +87,8 @@ TJobsChoice JobsThatFit(unsigned wanted, std::uint64_t perRun,
   std::string note = std::to_string(wanted) + " runs at a time would need about " +
                      Size(wanted * perRun) + " of memory, and " + Size(*available) +
                      " is available; running " + std::to_string(jobs) + " at a time";
-  if (fit == 0) note = "one run needs about " + Size(perRun) + " of memory, and " +
-                       Size(*available) + " is available; running one at a time";
+  if (fit == 0)
+    note = "one run needs about " + Size(perRun) + " of memory, and " + Size(*available) +
+           " is available; running one at a time";
   return {jobs, note};
 }

@@ -14,8 +14,7 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-constexpr const char* kCommaHint =
-    "a comma separates values; use a full stop as decimal separator";
+constexpr const char* kCommaHint = "a comma separates values; use a full stop as decimal separator";
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -45,9 +44,8 @@ bool ExpandItem(std::string_view list, std::string_view item, std::vector<double
     error = Quoted(item) + " is not a range start:stop:step";
     return false;
   }
-  const std::string_view parts[] = {item.substr(0, first),
-                                    item.substr(first + 1, second - first - 1),
-                                    item.substr(second + 1)};
+  const std::string_view parts[] = {
+      item.substr(0, first), item.substr(first + 1, second - first - 1), item.substr(second + 1)};
   for (std::string_view part : parts) {
     if (const auto misread = MisreadNumber(list, part)) {
       error = *misread;
@@ -130,9 +128,7 @@ std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::str
       return std::nullopt;
     }
   }
-  std::vector<double> sorted = values;
-  std::sort(sorted.begin(), sorted.end());
-  if (const auto twice = std::adjacent_find(sorted.begin(), sorted.end()); twice != sorted.end()) {
+  if (const auto twice = RepeatedIn(values, [](double v) { return v; })) {
     error = RepeatedValue(text, platform::ShortestDotDecimal(*twice));
     return std::nullopt;
   }

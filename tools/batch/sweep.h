@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,19 @@ std::optional<std::string> MisreadNumber(std::string_view text, std::string_view
 
 /// The message for a list that gives `value` twice.
 std::string RepeatedValue(std::string_view text, std::string_view value);
+
+/// A value that `values` holds twice, compared by `key` (what a run uses of
+/// it); nothing when each is there once.
+template <typename T, typename Key>
+std::optional<T> RepeatedIn(const std::vector<T>& values, Key key) {
+  std::vector<const T*> order;
+  for (const T& value : values) order.push_back(&value);
+  const auto less = [&key](const T* a, const T* b) { return key(*a) < key(*b); };
+  std::sort(order.begin(), order.end(), less);
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (!less(order[i - 1], order[i])) return *order[i];
+  return std::nullopt;
+}
 
 /// Expands a sweep value: a number, a range "start:stop:step" (step above 0,
 /// stop not below start; stop itself is included when the steps reach it up to

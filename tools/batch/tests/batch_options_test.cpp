@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A list that repeats a value or has a leading zero.
         BadCase{{"--scale", "1,1"}, "--scale"}, BadCase{{"--travel-rate", "0,05"}, "--travel-rate"},
         BadCase{{"--markets", "5,05"}, "--markets"}, BadCase{{"--markets", "5,5"}, "--markets"},
-        BadCase{{"--markets", "4464,70000"}, "--markets"},  // both run as 4464
+        BadCase{{"--markets", "4464,70000"}, "--markets"},          // both run as 4464
         BadCase{{"--scale", "1,1.000000000000000001"}, "--scale"},  // the labels hold 1 twice
         // Costs below 0 mean nothing.
         BadCase{{"--travel-rate", "0.05,-0.01"}, "--travel-rate"},

@@ -23,13 +23,7 @@ std::vector<Row> ParseCsv(const std::string& text) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     Row row;
-    std::size_t begin = 0;
-    for (;;) {
-      const std::size_t comma = line.find(',', begin);
-      row.push_back(line.substr(begin, comma - begin));
-      if (comma == std::string::npos) break;
-      begin = comma + 1;
-    }
+    for (std::string_view field : SplitList(line)) row.emplace_back(field);
     rows.push_back(row);
   }
   return rows;
@@ -238,8 +232,7 @@ TEST(RunBatch, GoingOnAfterRunsTakenOverGivesTheRestOfTheTables) {
     plan.Progress = [&seen](std::uint64_t done, std::uint64_t) { seen.push_back(done); };
     const Output rest = RunWith(options, plan);
     EXPECT_EQ(rest.Rows, whole.Rows.substr(StartOfRun(whole.Rows, options, c.First))) << c.First;
-    EXPECT_EQ(rest.Cells, whole.Cells.substr(StartOfRun(whole.Cells, options, c.First)))
-        << c.First;
+    EXPECT_EQ(rest.Cells, whole.Cells.substr(StartOfRun(whole.Cells, options, c.First))) << c.First;
     // The progress counts the runs taken over as done.
     ASSERT_FALSE(seen.empty());
     EXPECT_GE(seen.front(), c.First * 6) << c.First;  // a setup and 5 ticks per run

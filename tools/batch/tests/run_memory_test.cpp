@@ -40,9 +40,9 @@ TEST(RunMemory, FewerRunsGoAtATimeWhenMemoryIsShort) {
     unsigned Jobs;
   };
   const Case cases[] = {
-      {8, 700'000'000, 24 * kGB, 8},    // fits
-      {8, 700'000'000, 3 * kGB, 3},     // 2.7 GB of it for runs
-      {8, 700'000'000, kGB / 2, 1},     // not even one: one all the same
+      {8, 700'000'000, 24 * kGB, 8},      // fits
+      {8, 700'000'000, 3 * kGB, 3},       // 2.7 GB of it for runs
+      {8, 700'000'000, kGB / 2, 1},       // not even one: one all the same
       {8, 700'000'000, std::nullopt, 8},  // unknown: as asked
   };
   for (const Case& c : cases) {

@@ -45,12 +45,12 @@ TEST(SweepRecord, TextThatIsNoRecordIsRefused) {
   };
   const std::string bad[] = {
       "",
-      "runs 4\ndone 2\n",                               // no first line
-      without("done 2\n"),                              // a count is missing
-      good + "done two\n",                              // not a count
-      good + "arg ends in \\\n",                        // a broken escape
-      without("done 2\n") + "done 5\n",                 // more done than there are runs
-      without("program tomvelar-batch 0.1\n"),          // no program
+      "runs 4\ndone 2\n",                       // no first line
+      without("done 2\n"),                      // a count is missing
+      good + "done two\n",                      // not a count
+      good + "arg ends in \\\n",                // a broken escape
+      without("done 2\n") + "done 5\n",         // more done than there are runs
+      without("program tomvelar-batch 0.1\n"),  // no program
   };
   for (const std::string& text : bad) {
     std::string error;

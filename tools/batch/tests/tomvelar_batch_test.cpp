@@ -82,22 +82,18 @@ TEST_P(BadCallTest, ExitsWithStatus2AndLeavesNoFile) {
   EXPECT_EQ(Files(), std::vector<std::string>{"stdout.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadCallTest,
-                         ::testing::Values(BadCall{"--markets abc", "--markets"},
-                                           BadCall{"--cell-size 0", "--cell-size"},
-                                           BadCall{"--scale 1.x", "--scale"},
-                                           BadCall{"--ticks", "--ticks"},
-                                           BadCall{"--shard 4/4", "--shard"},
-                                           BadCall{"--frobnicate", "--frobnicate"},
-                                           BadCall{"--seed 1,2 --frame '{dir}f.png'", "--frame"},
-                                           BadCall{"--frame '{dir}no/such/dir/f.png'", "--frame"},
-                                           // Refused before anything is written:
-                                           BadCall{"--frame '{dir}./out.csv'", "--frame"},
-                                           BadCall{"--scale +-5", "--scale"},
-                                           BadCall{"--travel-rate 0,05", "--travel-rate"},
-                                           BadCall{"--scale 1,1", "--scale"},
-                                           BadCall{"--prod-cost -5", "--prod-cost"},
-                                           BadCall{"--resume --out -", "--out"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCallTest,
+    ::testing::Values(
+        BadCall{"--markets abc", "--markets"}, BadCall{"--cell-size 0", "--cell-size"},
+        BadCall{"--scale 1.x", "--scale"}, BadCall{"--ticks", "--ticks"},
+        BadCall{"--shard 4/4", "--shard"}, BadCall{"--frobnicate", "--frobnicate"},
+        BadCall{"--seed 1,2 --frame '{dir}f.png'", "--frame"},
+        BadCall{"--frame '{dir}no/such/dir/f.png'", "--frame"},
+        // Refused before anything is written:
+        BadCall{"--frame '{dir}./out.csv'", "--frame"}, BadCall{"--scale +-5", "--scale"},
+        BadCall{"--travel-rate 0,05", "--travel-rate"}, BadCall{"--scale 1,1", "--scale"},
+        BadCall{"--prod-cost -5", "--prod-cost"}, BadCall{"--resume --out -", "--out"}));
 
 TEST_F(BatchProgram, AnOutputThatCannotBeAFileIsABadArgument) {
   for (const std::string& out : {Dir + "missing/out.csv", Dir, Dir + "."}) {
@@ -335,14 +331,13 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
   EXPECT_EQ(Files(), expected);  // no temporary file is left
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, InterruptedSweepTest,
-    ::testing::Values(Interruption{SIGKILL, "1", "2", "", false},
-                      Interruption{SIGKILL, "1", "1", "", true},
-                      Interruption{SIGKILL, "2", "1", "1/3", true},
-                      Interruption{SIGINT, "2", "2", "", true},
-                      Interruption{SIGINT, "1", "2", "1/3", true},
-                      Interruption{SIGTERM, "2", "1", "", false}));
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
+                         ::testing::Values(Interruption{SIGKILL, "1", "2", "", false},
+                                           Interruption{SIGKILL, "1", "1", "", true},
+                                           Interruption{SIGKILL, "2", "1", "1/3", true},
+                                           Interruption{SIGINT, "2", "2", "", true},
+                                           Interruption{SIGINT, "1", "2", "1/3", true},
+                                           Interruption{SIGTERM, "2", "1", "", false}));
 
 TEST_F(BatchProgram, ANoteTellsWhenASettingIsTakenModulo65536) {
   EXPECT_EQ(Run("--ticks 0 --markets 65537"), 0);
