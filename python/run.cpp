@@ -38,9 +38,11 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings
   {
     py::gil_scoped_release free;
     TInterruptCheck check;
-    error = RunBatch(options, rows, nullptr, [&check](std::uint64_t, std::uint64_t) {
+    TBatchPlan plan;
+    plan.Progress = [&check](std::uint64_t, std::uint64_t) {
       if (check.Due() && !check.GoOn()) throw TInterrupted();
-    });
+    };
+    error = RunBatch(options, {rows, nullptr, {}}, plan);
   }
   if (PyErr_Occurred()) throw py::error_already_set();
   if (!error.empty()) throw std::runtime_error(error);

@@ -1,6 +1,12 @@
 #include "run_csv.h"
 
+#include <cmath>
+
 #include "facsSteer.h"
+
+void AppendCsvField(std::string& out, double value) {
+  out += std::isnan(value) ? "NaN" : platform::ShortestDotDecimal(value);
+}
 
 std::string TicksHeader(std::string_view prefix, bool summary) {
   return std::string(prefix) + (summary ? "tick,active_markets,largest_share,hhi,mean_price\n"

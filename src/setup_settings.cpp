@@ -10,12 +10,7 @@ namespace {
 constexpr const char* kMarketField = "number of markets";
 constexpr const char* kCellField = "cell size";
 
-struct FieldResult {
-  std::optional<std::uint16_t> Value;
-  std::string Message;
-};
-
-FieldResult ReadField(const char* field, std::string_view text) {
+TSetupFieldCheck ReadField(const char* field, std::string_view text) {
   const std::string accepts =
       std::string(" Enter a whole number from 1 to 65535 for the ") + field + ".";
   const auto value = platform::TryStrToInt(text);
@@ -60,9 +55,13 @@ std::string EmptyGridNote(std::uint16_t cellSize, int width, int height) {
          platform::IntToStr(largest) + ".";
 }
 
+TSetupFieldCheck CheckSetupField(TSetupField field, std::string_view text) {
+  return ReadField(field == TSetupField::MarketCount ? kMarketField : kCellField, text);
+}
+
 TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cellSizeText) {
-  const FieldResult markets = ReadField(kMarketField, marketText);
-  const FieldResult cells = ReadField(kCellField, cellSizeText);
+  const TSetupFieldCheck markets = CheckSetupField(TSetupField::MarketCount, marketText);
+  const TSetupFieldCheck cells = CheckSetupField(TSetupField::CellSize, cellSizeText);
   TSetupCheck check;
   if (!markets.Value || !cells.Value) {
     // Only the errors: a note about a usable field would only distract.

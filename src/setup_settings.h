@@ -19,6 +19,21 @@ struct TSetupCheck {
   std::string Message;
 };
 
+/// One of the two settings a setup reads from its edit fields.
+enum class TSetupField { MarketCount, CellSize };
+
+/// The outcome of reading one field: the value as stored when it can be used,
+/// and a message for the user (an error when Value is empty, otherwise a note
+/// about how the value was taken, or nothing).
+struct TSetupFieldCheck {
+  std::optional<std::uint16_t> Value;
+  std::string Message;
+};
+
+/// Reads one field's text as a setup does, with the same messages as
+/// CheckSetupSettings.
+TSetupFieldCheck CheckSetupField(TSetupField field, std::string_view text);
+
 /// Reads market count and cell size from their texts. Each must be a whole
 /// number; it is stored in 16 bits (modulo 65536), and after that a market
 /// count or cell size of 0, or a negative number, cannot be used.

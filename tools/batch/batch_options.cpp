@@ -1,13 +1,15 @@
 #include "batch_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
-#include <functional>
-#include <map>
+#include <filesystem>
 
 #include "cell.h"
+#include "output_file.h"
 #include "scenario.h"
 #include "setup_settings.h"
+#include "sweep_record.h"
 #include "text.h"
 
 namespace {
@@ -21,18 +23,19 @@ start:stop:step, and the runs cover every combination):
   --markets N*       number of markets (default 10), read like the window's field
   --cell-size C*     cell size in pixels (default 6), read like the window's field
   --scale S*         returns to scale (default 1)
-  --travel-rate R*   travel expenses per pixel (default 0.05)
-  --prod-cost P*     product costs, a whole number (default 100)
+  --travel-rate R*   travel expenses per pixel, 0 or more (default 0.05)
+  --prod-cost P*     product costs, a whole number, 0 or more (default 100)
   --seed S*          the generator's starting state, 0 to 4294967295 (default 0,
                      the window's first setup)
   --runs K           repeat each combination with seeds S, S+1, ..., S+K-1
   --ticks T          ticks per run (default 100)
   --width W          drawing area width in pixels (default 404)
   --height H         drawing area height in pixels (default 404)
-Numbers use a full stop as decimal separator, whatever the locale. Parameters
-take effect as the window's labels show them: 15 significant digits.
+Numbers use a full stop as decimal separator, whatever the locale; a list
+names each value once (--runs repeats). Parameters take effect as the window's
+labels show them: 15 significant digits.
 
-Output:
+Output (FILE may be - for standard output; a device or pipe is written in place):
   --out FILE         CSV tick,market,x,y,cells,price (default standard output)
   --summary          instead one row per tick:
                      tick,active_markets,largest_share,hhi,mean_price
@@ -40,38 +43,21 @@ Output:
   --frame FILE.png   the picture after the last tick; in a sweep the name
                      must hold {run}, which becomes the run index
 A sweep's rows start with run,markets,cell_size,scale,travel_rate,prod_cost,seed
-and come in run order.
+and come in run order. A sweep to a file keeps a record of itself beside it
+(FILE.sweep: its arguments, the program's version, when it started, how many
+runs are done).
 
 Running:
-  --jobs J           runs at a time (default: one per core)
+  --jobs J           runs at a time (default: one per core, fewer when memory
+                     is short)
   --shard I/N        only runs I, I+N, I+2N, ... (0 <= I < N), to spread one
                      sweep over several processes or machines
+  --resume           go on with an interrupted sweep of the same arguments
+                     (--jobs may differ): the runs it finished are kept
   --help             this text
 
 Exit status: 0 done, 1 a run or a file failed, 2 bad arguments.
 )";
-
-enum class TKind { Value, Flag };
-
-struct TOptionDef {
-  const char* Name;
-  TKind Kind;
-};
-
-constexpr TOptionDef kOptions[] = {
-    {"--markets", TKind::Value},     {"--cell-size", TKind::Value}, {"--scale", TKind::Value},
-    {"--travel-rate", TKind::Value}, {"--prod-cost", TKind::Value}, {"--seed", TKind::Value},
-    {"--runs", TKind::Value},        {"--ticks", TKind::Value},     {"--width", TKind::Value},
-    {"--height", TKind::Value},      {"--out", TKind::Value},       {"--summary", TKind::Flag},
-    {"--cells", TKind::Value},       {"--frame", TKind::Value},     {"--jobs", TKind::Value},
-    {"--shard", TKind::Value},
-};
-
-const TOptionDef* FindOption(std::string_view name) {
-  for (const TOptionDef& def : kOptions)
-    if (name == def.Name) return &def;
-  return nullptr;
-}
 
 // Thrown while reading one option; carries the message without the option's name.
 struct TBadValue {
@@ -85,6 +71,14 @@ int WholeNumber(const std::string& text, int min, int max) {
     throw TBadValue{platform::IntToStr(*value) + " is outside " + platform::IntToStr(min) + " to " +
                     platform::IntToStr(max)};
   return *value;
+}
+
+// A list names each value once: the same value twice is most likely a decimal
+// typed with a comma. `key` gives what a run uses of a value, `text` shows it.
+template <typename T, typename Key, typename Text>
+void RefuseRepeats(const std::string& list, const std::vector<T>& values, Key key, Text text) {
+  if (const auto twice = RepeatedIn(values, key))
+    throw TBadValue{RepeatedValue(list, text(*twice))};
 }
 
 std::vector<double> Numbers(const std::string& text) {
@@ -101,45 +95,57 @@ std::vector<long long> WholeNumbers(const std::string& text, long long min, long
   return *values;
 }
 
+// Travel and product costs below 0 mean nothing in the model (and would make
+// the choice step scan every market for every cell).
+template <typename T>
+void RefuseNegative(const std::vector<T>& values) {
+  for (T value : values)
+    if (value < 0)
+      throw TBadValue{platform::ShortestDotDecimal(static_cast<double>(value)) +
+                      " is negative; costs are 0 or more"};
+}
+
 // Market counts and cell sizes keep the text of a listed item, so that the
 // setup reads exactly what was typed; ranges give plain decimals.
 std::vector<std::string> SetupTexts(const std::string& text) {
   std::vector<std::string> texts;
-  std::size_t begin = 0;
-  for (;;) {
-    const std::size_t comma = text.find(',', begin);
-    const std::string item = text.substr(begin, comma - begin);
-    if (item.find(':') == std::string::npos) {
-      texts.push_back(item);
+  for (std::string_view item : SplitList(text)) {
+    if (item.find(':') == std::string_view::npos) {
+      if (const auto misread = MisreadNumber(text, item)) throw TBadValue{*misread};
+      texts.emplace_back(item);
     } else {
-      for (long long value : WholeNumbers(item, INT_MIN, INT_MAX))
+      for (long long value : WholeNumbers(std::string(item), INT_MIN, INT_MAX))
         texts.push_back(platform::IntToStr(value));
     }
     if (texts.size() > kMaxSweepValues) throw TBadValue{"too many values"};
-    if (comma == std::string::npos) return texts;
-    begin = comma + 1;
   }
+  return texts;
 }
 
 // Each value as a setup would take it from its edit field, with the same
-// messages; `other` is a valid text for the other field.
-std::vector<TSetupValue> SetupValues(const std::string& text, bool isMarkets,
-                                     std::vector<std::string>& notes, const std::string& option) {
+// messages; notes about how a value was taken go to `notes`.
+std::vector<TSetupValue> SetupValues(const std::string& text, TSetupField field,
+                                     std::vector<std::string>& notes, const char* option) {
   std::vector<TSetupValue> values;
   for (std::string& item : SetupTexts(text)) {
-    const TSetupCheck check =
-        isMarkets ? CheckSetupSettings(item, "1") : CheckSetupSettings("1", item);
-    if (!check.Settings) throw TBadValue{check.Message};
-    if (!check.Message.empty()) notes.push_back(option + ": " + check.Message);
-    const std::uint16_t stored = isMarkets ? check.Settings->MarketCount : check.Settings->CellSize;
-    values.push_back({std::move(item), stored});
+    const TSetupFieldCheck check = CheckSetupField(field, item);
+    if (!check.Value) throw TBadValue{check.Message};
+    if (!check.Message.empty()) notes.push_back(std::string(option) + ": " + check.Message);
+    values.push_back({std::move(item), *check.Value});
   }
+  RefuseRepeats(
+      text, values, [](const TSetupValue& v) { return v.Stored; },
+      [](const TSetupValue& v) { return std::to_string(v.Stored); });
   return values;
 }
 
+// Scale and travel rate: the values the labels hold, which the run uses.
 std::vector<double> LabelledValues(const std::string& text) {
   std::vector<double> values = Numbers(text);
   for (double& value : values) value = LabelledValue(value);
+  RefuseRepeats(
+      text, values, [](double v) { return v; },
+      [](double v) { return platform::ShortestDotDecimal(v); });
   return values;
 }
 
@@ -160,9 +166,187 @@ TShard ShardOf(const std::string& text) {
   return shard;
 }
 
-std::string NonEmpty(const std::string& text) {
+std::string FileName(const std::string& text) {
   if (text.empty()) throw TBadValue{"needs a file name"};
   return text;
+}
+
+// An option: its name, whether it takes a value, and how its value is read.
+// The table's order is the order in which errors are reported.
+struct TOptionDef {
+  const char* Name;
+  bool TakesValue;
+  void (*Read)(TBatchOptions& options, const std::string& value);
+  bool SweepsValues = false;  ///< a list or range of it makes a sweep
+};
+
+constexpr TOptionDef kOptions[] = {
+    {"--markets", true,
+     [](TBatchOptions& o, const std::string& v) {
+       o.Sweep.Markets = SetupValues(v, TSetupField::MarketCount, o.Notes, "--markets");
+     },
+     true},
+    {"--cell-size", true,
+     [](TBatchOptions& o, const std::string& v) {
+       o.Sweep.CellSizes = SetupValues(v, TSetupField::CellSize, o.Notes, "--cell-size");
+     },
+     true},
+    {"--scale", true,
+     [](TBatchOptions& o, const std::string& v) { o.Sweep.Scales = LabelledValues(v); }, true},
+    {"--travel-rate", true,
+     [](TBatchOptions& o, const std::string& v) {
+       o.Sweep.TravelRates = LabelledValues(v);
+       RefuseNegative(o.Sweep.TravelRates);
+     },
+     true},
+    {"--prod-cost", true,
+     [](TBatchOptions& o, const std::string& v) {
+       const std::vector<long long> costs = WholeNumbers(v, INT_MIN, INT_MAX);
+       RefuseNegative(costs);
+       o.Sweep.ProdCosts.assign(costs.begin(), costs.end());
+     },
+     true},
+    {"--seed", true,
+     [](TBatchOptions& o, const std::string& v) {
+       const std::vector<long long> seeds = WholeNumbers(v, 0, UINT32_MAX);
+       o.Sweep.Seeds.assign(seeds.begin(), seeds.end());
+     },
+     true},
+    {"--runs", true,
+     [](TBatchOptions& o, const std::string& v) {
+       o.Sweep.Repeats = static_cast<std::uint32_t>(WholeNumber(v, 1, INT_MAX));
+       o.SweepColumns = true;
+     }},
+    {"--ticks", true,
+     [](TBatchOptions& o, const std::string& v) { o.Ticks = WholeNumber(v, 0, INT_MAX); }},
+    {"--width", true,
+     [](TBatchOptions& o, const std::string& v) { o.Width = WholeNumber(v, 1, kMaxAreaSide); }},
+    {"--height", true,
+     [](TBatchOptions& o, const std::string& v) { o.Height = WholeNumber(v, 1, kMaxAreaSide); }},
+    {"--out", true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
+    {"--summary", false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
+    {"--cells", true, [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
+    {"--frame", true, [](TBatchOptions& o, const std::string& v) { o.FramePath = FileName(v); }},
+    {"--jobs", true,
+     [](TBatchOptions& o, const std::string& v) {
+       o.Jobs = static_cast<unsigned>(WholeNumber(v, 1, 1024));
+     }},
+    {"--shard", true,
+     [](TBatchOptions& o, const std::string& v) {
+       o.Shard = ShardOf(v);
+       o.SweepColumns = true;
+     }},
+    {"--resume", false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
+};
+
+const TOptionDef* FindOption(std::string_view name) {
+  for (const TOptionDef& def : kOptions)
+    if (name == def.Name) return &def;
+  return nullptr;
+}
+
+// Thrown where --help stands in place of an option.
+struct THelp {};
+
+// The options as given, by name; an error names the argument.
+std::map<std::string, std::string> GivenOptions(const std::vector<std::string>& args) {
+  std::map<std::string, std::string> given;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--help" || arg == "-h") throw THelp{};
+    const auto equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const TOptionDef* def = arg.starts_with("--") ? FindOption(name) : nullptr;
+    if (!def)
+      throw TBadValue{arg.starts_with("-") && arg != "-" ? name + ": unknown option"
+                                                         : "\"" + arg + "\": unexpected argument"};
+    if (given.contains(name)) throw TBadValue{name + ": given more than once"};
+    std::string value;
+    if (!def->TakesValue) {
+      if (equals != std::string::npos) throw TBadValue{name + ": takes no value"};
+    } else if (equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+      // A value never starts with "--" (--out=--odd-name still can): this is
+      // the next option, and the value was forgotten.
+      value = args[++i];
+    } else {
+      throw TBadValue{name + ": needs a value"};
+    }
+    given[name] = value;
+  }
+  return given;
+}
+
+// The run of the options' shard whose picture would be written to `path`.
+std::optional<std::uint64_t> FrameRunOf(const TBatchOptions& options, const std::string& path) {
+  const auto lexical = [](const std::string& p) {
+    return std::filesystem::absolute(p).lexically_normal().string();
+  };
+  const std::string pattern = lexical(options.FramePath);
+  const std::string text = lexical(path);
+  const auto at = pattern.find("{run}");
+  if (at == std::string::npos || text.compare(0, at, pattern, 0, at) != 0) return std::nullopt;
+  std::uint64_t run = 0;
+  const char* first = text.data() + at;
+  const auto [end, ec] = std::from_chars(first, text.data() + text.size(), run);
+  if (ec != std::errc() || end == first || (*first == '0' && end - first > 1)) return std::nullopt;
+  const TShard& shard = options.Shard;
+  if (run >= options.Sweep.RunCount() || run < shard.Index || (run - shard.Index) % shard.Count)
+    return std::nullopt;
+  if (!SameFile(FramePathFor(options.FramePath, run), path)) return std::nullopt;
+  return run;
+}
+
+// Two outputs that reach one file, whatever their names, would write over
+// each other.
+std::string CheckDistinctFiles(const TBatchOptions& options) {
+  struct TNamed {
+    std::string Option;  // the option the message names
+    std::string Label;   // how the file is called when another one meets it
+    std::string Path;
+  };
+  const std::string out = options.Out.empty() ? "-" : options.Out;
+  std::vector<TNamed> files = {{"--out", "--out", out}};
+  if (options.SweepColumns && !IsStandardOutput(out))
+    files.push_back({"--out", "the sweep record of --out", SweepRecordPath(out)});
+  if (!options.CellsPath.empty()) files.push_back({"--cells", "--cells", options.CellsPath});
+  const bool framePerRun = options.FramePath.find("{run}") != std::string::npos;
+  if (!options.FramePath.empty() && !framePerRun)
+    files.push_back({"--frame", "--frame", options.FramePath});
+  for (std::size_t j = 1; j < files.size(); ++j)
+    for (std::size_t i = 0; i < j; ++i)
+      if (SameFile(files[i].Path, files[j].Path))
+        return files[j].Option + ": the same file as " + files[i].Label;
+  if (framePerRun) {
+    for (const TNamed& file : files)
+      if (const auto run = FrameRunOf(options, file.Path))
+        return "--frame: the picture of run " + std::to_string(*run) + " is the same file as " +
+               file.Label;
+  }
+  return {};
+}
+
+// What the options ask for as a whole; an error names the option it blames.
+std::string CheckTogether(const TBatchOptions& options) {
+  for (const TSetupValue& size : options.Sweep.CellSizes) {
+    const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
+                            GridCount(options.Height, size.Stored);
+    if (cells > kMaxCells)
+      return "--cell-size: " + std::to_string(size.Stored) + " on " +
+             std::to_string(options.Width) + " x " + std::to_string(options.Height) +
+             " pixels gives " + std::to_string(cells) + " cells, more than " +
+             std::to_string(kMaxCells) + " per run";
+  }
+  const std::uint64_t runs = options.Sweep.RunCount();
+  if (runs == 0) return "the sweep has more runs than can be counted; narrow its lists or ranges";
+  if (!options.FramePath.empty() && runs > 1 &&
+      options.FramePath.find("{run}") == std::string::npos)
+    return "--frame: a sweep of " + std::to_string(runs) +
+           " runs writes one picture per run; put {run} in the file name";
+  if (options.Resume && (options.Out.empty() || IsStandardOutput(options.Out)))
+    return "--resume: needs --out FILE; what went to standard output cannot be taken over";
+  return CheckDistinctFiles(options);
 }
 
 }  // namespace
@@ -179,134 +363,33 @@ std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex) {
   return path;
 }
 
+bool IsHowOption(const std::string& name) { return name == "--jobs" || name == "--resume"; }
+
 TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
   TBatchArgs result;
-  std::map<std::string, std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      result.Help = true;
-      return result;
-    }
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const TOptionDef* def = arg.starts_with("--") ? FindOption(name) : nullptr;
-    if (!def) {
-      result.Error =
-          arg.starts_with("-") ? name + ": unknown option" : "\"" + arg + "\": unexpected argument";
-      return result;
-    }
-    if (given.contains(name)) {
-      result.Error = name + ": given more than once";
-      return result;
-    }
-    std::string value;
-    if (def->Kind == TKind::Flag) {
-      if (equals != std::string::npos) {
-        result.Error = name + ": takes no value";
-        return result;
-      }
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-      // A value never starts with "--" (--out=--odd-name still can): this is
-      // the next option, and the value was forgotten.
-      value = args[++i];
-    } else {
-      result.Error = name + ": needs a value";
-      return result;
-    }
-    given[name] = value;
-  }
-
   TBatchOptions options;
-  // Readers in the order errors are reported; each sees only its own text.
-  const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
-      {"--markets",
-       [&](const std::string& v) {
-         options.Sweep.Markets = SetupValues(v, true, options.Notes, "--markets");
-       }},
-      {"--cell-size",
-       [&](const std::string& v) {
-         options.Sweep.CellSizes = SetupValues(v, false, options.Notes, "--cell-size");
-       }},
-      {"--scale", [&](const std::string& v) { options.Sweep.Scales = LabelledValues(v); }},
-      {"--travel-rate",
-       [&](const std::string& v) { options.Sweep.TravelRates = LabelledValues(v); }},
-      {"--prod-cost",
-       [&](const std::string& v) {
-         options.Sweep.ProdCosts.clear();
-         for (long long cost : WholeNumbers(v, INT_MIN, INT_MAX))
-           options.Sweep.ProdCosts.push_back(static_cast<int>(cost));
-       }},
-      {"--seed",
-       [&](const std::string& v) {
-         options.Sweep.Seeds.clear();
-         for (long long seed : WholeNumbers(v, 0, UINT32_MAX))
-           options.Sweep.Seeds.push_back(static_cast<std::uint32_t>(seed));
-       }},
-      {"--runs",
-       [&](const std::string& v) {
-         options.Sweep.Repeats = static_cast<std::uint32_t>(WholeNumber(v, 1, INT_MAX));
-       }},
-      {"--ticks", [&](const std::string& v) { options.Ticks = WholeNumber(v, 0, INT_MAX); }},
-      {"--width", [&](const std::string& v) { options.Width = WholeNumber(v, 1, kMaxAreaSide); }},
-      {"--height", [&](const std::string& v) { options.Height = WholeNumber(v, 1, kMaxAreaSide); }},
-      {"--out", [&](const std::string& v) { options.Out = NonEmpty(v); }},
-      {"--summary", [&](const std::string&) { options.Summary = true; }},
-      {"--cells", [&](const std::string& v) { options.CellsPath = NonEmpty(v); }},
-      {"--frame", [&](const std::string& v) { options.FramePath = NonEmpty(v); }},
-      {"--jobs",
-       [&](const std::string& v) {
-         options.Jobs = static_cast<unsigned>(WholeNumber(v, 1, 1024));
-       }},
-      {"--shard", [&](const std::string& v) { options.Shard = ShardOf(v); }},
-  };
-  for (const auto& [name, read] : readers) {
-    const auto it = given.find(name);
-    if (it == given.end()) continue;
+  options.Args = args;
+  try {
+    options.Given = GivenOptions(args);
+  } catch (const TBadValue& bad) {
+    result.Error = bad.Message;
+    return result;
+  } catch (const THelp&) {
+    result.Help = true;
+    return result;
+  }
+  for (const TOptionDef& def : kOptions) {
+    const auto it = options.Given.find(def.Name);
+    if (it == options.Given.end()) continue;
     try {
-      read(it->second);
+      def.Read(options, it->second);
     } catch (const TBadValue& bad) {
-      result.Error = std::string(name) + ": " + bad.Message;
+      result.Error = std::string(def.Name) + ": " + bad.Message;
       return result;
     }
+    if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
   }
-
-  for (const char* name :
-       {"--markets", "--cell-size", "--scale", "--travel-rate", "--prod-cost", "--seed"}) {
-    const auto it = given.find(name);
-    if (it != given.end() && IsSweepText(it->second)) options.SweepColumns = true;
-  }
-  if (given.contains("--runs") || given.contains("--shard")) options.SweepColumns = true;
-
-  for (const TSetupValue& size : options.Sweep.CellSizes) {
-    const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
-                            GridCount(options.Height, size.Stored);
-    if (cells > kMaxCells) {
-      result.Error = "--cell-size: " + std::to_string(size.Stored) + " on " +
-                     std::to_string(options.Width) + " x " + std::to_string(options.Height) +
-                     " pixels gives " + std::to_string(cells) + " cells, more than " +
-                     std::to_string(kMaxCells) + " per run";
-      return result;
-    }
-  }
-
-  const std::uint64_t runs = options.Sweep.RunCount();
-  if (runs == 0) {
-    result.Error = "the sweep has more runs than can be counted; narrow its lists or ranges";
-    return result;
-  }
-  if (!options.FramePath.empty() && runs > 1 &&
-      options.FramePath.find("{run}") == std::string::npos) {
-    result.Error = "--frame: a sweep of " + std::to_string(runs) +
-                   " runs writes one picture per run; put {run} in the file name";
-    return result;
-  }
-  if (!options.CellsPath.empty() && options.CellsPath == options.Out) {
-    result.Error = "--cells: the same file as --out";
-    return result;
-  }
-  result.Options = std::move(options);
+  result.Error = CheckTogether(options);
+  if (result.Error.empty()) result.Options = std::move(options);
   return result;
 }

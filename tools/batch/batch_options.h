@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,18 @@ struct TBatchOptions {
   bool Summary = false;
   /// Rows start with the run and its settings (any list, range, --runs or --shard).
   bool SweepColumns = false;
-  unsigned Jobs = 0;      ///< threads; 0 = one per core
-  std::string Out;        ///< empty = standard output
-  std::string CellsPath;  ///< grid after the last tick; empty = none
+  unsigned Jobs = 0;  ///< threads; 0 = one per core
+  /// Go on with an interrupted sweep of the same output (--resume).
+  bool Resume = false;
+  std::string Out;        ///< empty or "-" = standard output
+  std::string CellsPath;  ///< grid after the last tick; empty = none, "-" = standard output
   /// Picture after the last tick; "{run}" in it stands for the run index.
   std::string FramePath;
   /// Notes about values a setup takes differently from how they were typed.
   std::vector<std::string> Notes;
+  /// The arguments as given, and each option's value by name ("" for a flag).
+  std::vector<std::string> Args;
+  std::map<std::string, std::string> Given;
 };
 
 /// The outcome of reading the command line: options, or an error that names
@@ -44,6 +50,10 @@ constexpr long long kMaxCells = 1 << 20;
 
 /// Reads the arguments after the program name.
 TBatchArgs ParseBatchArgs(const std::vector<std::string>& args);
+
+/// Options that only say how a sweep is carried out: a sweep resumed with
+/// other values of these still gives the same files.
+bool IsHowOption(const std::string& name);
 
 /// The frame file of a run: "{run}" in `pattern` replaced by the run index.
 std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex);

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -76,127 +73,78 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
   return {};
 }
 
-std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostream* cells,
-                     const TProgress& progress, const TStreamLimits& limits) {
-  const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
-  const std::string header = options.SweepColumns ? SweepColumnsHeader() : std::string();
-  rows << TicksHeader(header, options.Summary);
-  if (cells) *cells << CellsHeader(header);
+namespace {
 
-  unsigned jobs = options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, std::max<std::uint64_t>(count, 1)));
-  // A run starts only while it is less than this far ahead of the writer.
-  const std::uint64_t window = 4 * static_cast<std::uint64_t>(jobs);
-  const std::uint64_t total = count * WorkPerRun(options);
+// Computes the runs the hand-over gives it, one after another.
+void ComputeRuns(const TBatchOptions& options, TRunHandOver& handOver,
+                 std::atomic<std::uint64_t>& work) {
+  while (const auto k = handOver.TakeRun()) {
+    const TRowsSink sink = [&handOver, k](std::string& rows, bool last) {
+      return handOver.HandOver(*k, rows, last);
+    };
+    std::string cells;
+    std::string error =
+        RunOne(options, options.Sweep.RunAt(options.Shard.RunIndex(*k)), sink, cells, work);
+    handOver.Finish(*k, std::move(cells), std::move(error));
+  }
+}
 
-  // What a run has handed over and the writer has not written yet.
-  struct TSlot {
-    std::string Rows;
-    std::string Cells;
-    std::string Error;
-    bool Done = false;
-  };
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::map<std::uint64_t, TSlot> slots;  // by position in the shard
-  std::uint64_t next = 0;
-  std::uint64_t written = 0;
-  bool stop = false;
-  std::atomic<bool> stopping{false};  // the same, to look at without the lock
-  std::atomic<std::uint64_t> work{0};
-
-  const auto worker = [&] {
-    for (;;) {
-      std::uint64_t k = 0;
-      {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || next >= count || next < written + window; });
-        if (stop || next >= count) return;
-        k = next++;
-        slots[k];
-      }
-      const TRowsSink sink = [&, k](std::string& piece, bool last) {
-        if (stopping.load(std::memory_order_relaxed)) return false;
-        if (!last && piece.size() < limits.Piece) return true;
-        std::unique_lock lock(mutex);
-        // Only the run whose turn it is streams; the others wait with a
-        // little in hand, so memory stays bounded however long the runs.
-        changed.wait(lock,
-                     [&] { return stop || k == written || slots[k].Rows.size() < limits.Held; });
-        if (stop) return false;
-        slots[k].Rows += piece;
-        piece.clear();
-        changed.notify_all();
-        return true;
-      };
-      std::string cellRows;
-      std::string error =
-          RunOne(options, options.Sweep.RunAt(options.Shard.RunIndex(k)), sink, cellRows, work);
-      {
-        std::lock_guard lock(mutex);
-        TSlot& slot = slots[k];
-        slot.Cells = std::move(cellRows);
-        slot.Error = std::move(error);
-        slot.Done = true;
-      }
-      changed.notify_all();
+// Writes the runs' pieces as the hand-over gives them, in run order.
+std::string WriteRuns(const TBatchOptions& options, const TBatchTables& tables,
+                      TRunHandOver& handOver, const std::function<void()>& showProgress) {
+  while (!handOver.AllWritten()) {
+    const auto piece = handOver.NextPiece(std::chrono::milliseconds(200));
+    if (showProgress) showProgress();
+    if (!piece) continue;
+    if (!piece->Error.empty())
+      return "run " + std::to_string(options.Shard.RunIndex(piece->Run)) + ": " + piece->Error;
+    tables.Rows << piece->Rows;
+    if (tables.Cells) *tables.Cells << piece->Cells;
+    if (!tables.Rows || (tables.Cells && !*tables.Cells)) return "writing the output failed";
+    if (piece->Last && tables.RunsWritten) {
+      std::string error = tables.RunsWritten(piece->Run + 1);
+      if (!error.empty()) return error;
     }
-  };
+  }
+  return {};
+}
 
+}  // namespace
+
+std::string RunBatch(const TBatchOptions& options, const TBatchTables& tables,
+                     const TBatchPlan& plan) {
+  const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
+  if (plan.First == 0) {
+    const std::string prefix = options.SweepColumns ? SweepColumnsHeader() : std::string();
+    tables.Rows << TicksHeader(prefix, options.Summary);
+    if (tables.Cells) *tables.Cells << CellsHeader(prefix);
+  }
+  const std::uint64_t left = count - std::min(plan.First, count);
+  unsigned jobs = plan.Jobs ? plan.Jobs : options.Jobs;
+  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, std::max<std::uint64_t>(left, 1)));
+
+  // Work is counted in setups and ticks; runs taken over count as done.
+  std::atomic<std::uint64_t> work{std::min(plan.First, count) * WorkPerRun(options)};
+  const std::uint64_t total = count * WorkPerRun(options);
+  const std::function<void()> showProgress =
+      plan.Progress ? std::function<void()>([&] { plan.Progress(work.load(), total); })
+                    : std::function<void()>();
+
+  // A run starts only while it is less than four rounds of jobs ahead of the writer.
+  TRunHandOver handOver(plan.First, count, 4 * static_cast<std::uint64_t>(jobs), plan.Limits);
   std::string error;
   {
-    std::vector<std::jthread> threads;
-    for (unsigned j = 0; j < jobs; ++j) threads.emplace_back(worker);
+    std::vector<std::jthread> workers;
+    for (unsigned j = 0; j < jobs; ++j)
+      workers.emplace_back([&] { ComputeRuns(options, handOver, work); });
     try {
-      while (written < count) {
-        std::unique_lock lock(mutex);
-        const auto ready = [&] {
-          const auto slot = slots.find(written);
-          return slot != slots.end() && (slot->second.Done || !slot->second.Rows.empty());
-        };
-        if (!changed.wait_for(lock, std::chrono::milliseconds(200), ready)) {
-          lock.unlock();
-          if (progress) progress(work.load(), total);
-          continue;
-        }
-        TSlot& slot = slots[written];
-        const bool done = slot.Done;
-        const std::string failure = slot.Error;
-        std::string piece = std::move(slot.Rows);
-        slot.Rows.clear();
-        std::string cellRows = done ? std::move(slot.Cells) : std::string();
-        if (done) slots.erase(written);
-        changed.notify_all();  // the run may hand over its next piece
-        lock.unlock();
-
-        if (!failure.empty()) {
-          error = "run " + std::to_string(options.Shard.RunIndex(written)) + ": " + failure;
-          break;
-        }
-        rows << piece;
-        if (cells) *cells << cellRows;
-        if (!rows || (cells && !*cells)) {
-          error = "writing the output failed";
-          break;
-        }
-        if (done) {
-          {
-            std::lock_guard guard(mutex);
-            ++written;
-          }
-          changed.notify_all();
-        }
-        if (progress) progress(work.load(), total);
-      }
+      error = WriteRuns(options, tables, handOver, showProgress);
     } catch (const std::exception& e) {
       error = e.what();
     }
-    {
-      std::lock_guard lock(mutex);
-      stop = true;  // lets waiting workers go; the threads join here
-      stopping = true;
-    }
-    changed.notify_all();
+    handOver.Stop();  // lets waiting workers go; they join here
   }
+  if (showProgress) showProgress();
   return error;
 }

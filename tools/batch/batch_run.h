@@ -7,6 +7,7 @@
 #include <string>
 
 #include "batch_options.h"
+#include "run_hand_over.h"
 #include "scenario.h"
 
 /// Called after every tick with the rows a run has made so far, and once more
@@ -34,17 +35,28 @@ inline std::uint64_t WorkPerRun(const TBatchOptions& options) {
 /// work in all.
 using TProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-/// How runs hand over their rows: in pieces of about `Piece` bytes, and a run
-/// that is not yet to be written waits once it holds `Held` bytes.
-struct TStreamLimits {
-  std::size_t Piece = 1 << 16;
-  std::size_t Held = 4 << 20;
+/// Where a batch writes: the tables as streams, and a call after each run
+/// whose rows and grid are all written, with the number of the batch's runs
+/// written so far (runs taken over included). A message from that call stops
+/// the batch with it.
+struct TBatchTables {
+  std::ostream& Rows;
+  std::ostream* Cells = nullptr;  ///< nullptr: no grids asked for
+  std::function<std::string(std::uint64_t runsWritten)> RunsWritten;
 };
 
-/// Runs the options' shard of the sweep, `options.Jobs` runs at a time, and
-/// writes the headers and every run's rows in run order, whatever the number
-/// of threads. The run whose turn it is streams; runs ahead of it hold back
-/// once they have `limits.Held` bytes waiting. `cells` receives the grids
-/// (nullptr: none asked for). Returns the first failure, empty on success.
-std::string RunBatch(const TBatchOptions& options, std::ostream& rows, std::ostream* cells,
-                     const TProgress& progress = {}, const TStreamLimits& limits = {});
+/// How a batch goes about its runs.
+struct TBatchPlan {
+  /// Runs of the shard already in the tables (taken over from an interrupted
+  /// sweep): the batch goes on after them, without the headers.
+  std::uint64_t First = 0;
+  unsigned Jobs = 0;  ///< runs at a time; 0: as the options say
+  TProgress Progress;
+  TStreamLimits Limits;
+};
+
+/// Runs the options' shard of the sweep from `plan.First` on, some runs at a
+/// time, and writes the headers and every run's rows in run order, whatever
+/// the number of threads. Returns the first failure, empty on success.
+std::string RunBatch(const TBatchOptions& options, const TBatchTables& tables,
+                     const TBatchPlan& plan = {});

@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "batch_files.h"
 #include "batch_options.h"
 #include "batch_run.h"
 #include "output_file.h"
+#include "run_memory.h"
 
 namespace {
 
@@ -40,11 +44,19 @@ class TProgressBar {
   bool Drawn = false;
 };
 
+// Prints the message, a line at a time, after the program's name.
 int Fail(int status, const std::string& message) {
-  std::cerr << kProgram << ": " << message << '\n';
+  std::size_t begin = 0;
+  while (begin <= message.size()) {
+    const std::size_t end = std::min(message.find('\n', begin), message.size());
+    std::cerr << kProgram << ": " << message.substr(begin, end - begin) << '\n';
+    begin = end + 1;
+  }
   if (status == 2) std::cerr << "Try '" << kProgram << " --help'.\n";
   return status;
 }
+
+void Note(const std::string& note) { std::cerr << kProgram << ": " << note << '\n'; }
 
 }  // namespace
 
@@ -57,33 +69,38 @@ int main(int argc, char** argv) {
   }
   if (!parsed.Options) return Fail(2, parsed.Error);
   const TBatchOptions& options = *parsed.Options;
-  for (const std::string& note : options.Notes) std::cerr << kProgram << ": " << note << '\n';
+  std::vector<std::string> notes = options.Notes;
 
-  // Every file is opened before the first run, so that a name that cannot be
-  // written stops us at once and as a bad argument.
   RemoveTemporaryFilesOnSignals();
   std::string error;
-  std::unique_ptr<TOutputFile> out;
-  if (!options.Out.empty() && !(out = TOutputFile::Create(options.Out, error)))
-    return Fail(2, "--out: " + error);
-  std::unique_ptr<TOutputFile> cells;
-  if (!options.CellsPath.empty() && !(cells = TOutputFile::Create(options.CellsPath, error)))
-    return Fail(2, "--cells: " + error);
-  if (!options.FramePath.empty() && options.Shard.Size(options.Sweep.RunCount()) > 0) {
-    const std::string first = FramePathFor(options.FramePath, options.Shard.RunIndex(0));
-    if (!TOutputFile::Create(first, error)) return Fail(2, "--frame: " + error);
+  const auto files = TBatchFiles::Open(options, notes, error);
+  for (const std::string& note : notes) Note(note);
+  if (!files) return Fail(2, error);
+  if (files->Finished()) return 0;
+
+  const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
+  const std::uint64_t first = files->RunsTakenOver();
+  if (!options.FramePath.empty() && first < runs) {
+    const std::string frame = FramePathFor(options.FramePath, options.Shard.RunIndex(first));
+    if (!TOutputFile::Create(frame, error)) return Fail(2, "--frame: " + error);
   }
 
+  const unsigned wanted =
+      options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+  const TJobsChoice jobs = JobsThatFit(static_cast<unsigned>(std::min<std::uint64_t>(
+                                           wanted, std::max<std::uint64_t>(runs - first, 1))),
+                                       RunMemory(options), AvailableMemoryNow());
+  if (!jobs.Note.empty()) Note("--jobs: " + jobs.Note);
+
   TProgressBar bar;
-  TProgress progress;
+  TBatchPlan plan;
+  plan.First = first;
+  plan.Jobs = jobs.Jobs;
   if (isatty(STDERR_FILENO))
-    progress = [&bar](std::uint64_t d, std::uint64_t t) { bar.Show(d, t); };
-  std::ostream& rows = out ? out->Stream() : std::cout;
-  error = RunBatch(options, rows, cells ? &cells->Stream() : nullptr, progress);
+    plan.Progress = [&bar](std::uint64_t d, std::uint64_t t) { bar.Show(d, t); };
+  error = RunBatch(options, files->Tables(), plan);
   bar.Clear();
-  if (!error.empty()) return Fail(1, error);
-  if (out && !out->Commit(error)) return Fail(1, error);
-  if (cells && !cells->Commit(error)) return Fail(1, error);
-  if (!out && !std::cout.flush()) return Fail(1, "writing the output failed");
+  if (!error.empty()) return Fail(1, files->Abandon(error));
+  if (!files->Commit(error)) return Fail(1, error);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <streambuf>
+#include <vector>
 
 namespace {
 
@@ -47,18 +50,13 @@ extern "C" void RemovePendingAndRaise(int signal) {
   std::raise(signal);
 }
 
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
 std::string Reason(int error) { return std::strerror(error); }
 
-}  // namespace
-
-void RemoveTemporaryFilesOnSignals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemovePendingAndRaise);
+std::string WriteError(const std::string& name, int error) {
+  return "writing " + Quoted(name) + ": " + Reason(error);
 }
-
-TOutputFile::TOutputFile(std::string name, std::string target, std::string temp)
-    : Name(std::move(name)), Target(std::move(target)), Temp(std::move(temp)) {}
-
-namespace {
 
 // Where writing `path` really goes: a symbolic link is followed to its target
 // (which may not exist yet), so that renaming the finished file replaces the
@@ -66,6 +64,7 @@ namespace {
 std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
   std::filesystem::path target = path;
   for (int hops = 0; hops < 40; ++hops) {
+    if (target.string().starts_with("/proc/")) return target;  // see ReachesProcess
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) return target;
     const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
@@ -75,84 +74,321 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
   return target;  // a loop of links: opening it reports the error
 }
 
+// True for a path that names a file of this process (/dev/stdout, /dev/fd/3):
+// its links lead into /proc, where they stand for open files, not for paths.
+bool ReachesProcess(const std::string& path) {
+  std::error_code ec;
+  const auto dir = std::filesystem::canonical(std::filesystem::absolute(path).parent_path(), ec);
+  return ResolveLinks(path).string().starts_with("/proc/") ||
+         (!ec && dir.string().starts_with("/proc/"));
+}
+
+std::pair<std::string, std::string> DirAndBase(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+std::size_t NameMax(const std::string& dir) {
+  const long max = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return max > 0 ? static_cast<std::size_t>(max) : 255;
+}
+
+std::uint64_t NameHash(std::string_view text) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a: the same in every build
+  for (char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string TempNameOf(const std::string& target) { return NameBeside(target, ".", ".part"); }
+
+}  // namespace
+
+/// Writes straight to a file descriptor through a buffer of its own, and keeps
+/// the reason of the first failed write (which a std::ofstream forgets).
+class TOutputFile::TBuffer : public std::streambuf {
+ public:
+  TBuffer(int fd, std::uint64_t start) : Fd(fd), Written(start), Space(1 << 16) {
+    setp(Space.data(), Space.data() + Space.size());
+  }
+  /// Writes what is held; false once a write failed.
+  bool Drain() {
+    const bool ok = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+    setp(Space.data(), Space.data() + Space.size());
+    return ok;
+  }
+  std::uint64_t Size() const { return Written + static_cast<std::uint64_t>(pptr() - pbase()); }
+  int Errno() const { return Error; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* data, std::streamsize count) override {
+    const auto size = static_cast<std::size_t>(count);
+    if (size <= static_cast<std::size_t>(epptr() - pptr())) {
+      std::memcpy(pptr(), data, size);
+      pbump(static_cast<int>(size));
+      return count;
+    }
+    return Drain() && WriteAll(data, size) ? count : 0;
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool WriteAll(const char* data, std::size_t size) {
+    if (Error) return false;
+    while (size > 0) {
+      const ssize_t n = write(Fd, data, size);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Error = errno;
+        return false;
+      }
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      Written += static_cast<std::uint64_t>(n);
+    }
+    return true;
+  }
+
+  int Fd;
+  std::uint64_t Written;  // bytes in the file before the buffer
+  std::vector<char> Space;
+  int Error = 0;
+};
+
+std::string NameBeside(const std::string& path, std::string_view prefix, std::string_view suffix) {
+  const auto [dir, base] = DirAndBase(ResolveLinks(path).string());
+  const std::size_t max = NameMax(dir);
+  std::string name = base;
+  if (prefix.size() + base.size() + suffix.size() > max) {
+    // Keep the start of the name, not inside a UTF-8 character, and the hash
+    // of the whole to tell it from other long names with the same start.
+    char hash[18];
+    std::snprintf(hash, sizeof hash, "~%016llx", static_cast<unsigned long long>(NameHash(base)));
+    std::size_t keep = max - prefix.size() - suffix.size() - (sizeof hash - 1);
+    while (keep > 0 && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    name = base.substr(0, keep) + hash;
+  }
+  return dir + std::string(prefix) + name + std::string(suffix);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct TKey {
+    bool Exists = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    std::string Path;
+  };
+  const auto key = [](const std::string& path) {
+    struct stat info;
+    const bool exists =
+        IsStandardOutput(path) ? fstat(STDOUT_FILENO, &info) == 0 : stat(path.c_str(), &info) == 0;
+    TKey k;
+    if (exists) {
+      k = {true, info.st_dev, info.st_ino, {}};
+    } else {
+      std::error_code ec;
+      k.Path = std::filesystem::weakly_canonical(std::filesystem::absolute(ResolveLinks(path)), ec)
+                   .string();
+    }
+    return k;
+  };
+  const TKey ka = key(a);
+  const TKey kb = key(b);
+  if (ka.Exists != kb.Exists) return false;
+  return ka.Exists ? ka.Device == kb.Device && ka.Inode == kb.Inode : ka.Path == kb.Path;
+}
+
+bool SyncFileSystemOf(const std::string& path, std::string& error) {
+  const std::string dir = DirAndBase(ResolveLinks(path).string()).first;
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool ok = fd >= 0 && syncfs(fd) == 0;
+  if (!ok) error = WriteError(path, errno);
+  if (fd >= 0) close(fd);
+  return ok;
+}
+
+void RemoveTemporaryFilesOnSignals() {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemovePendingAndRaise);
+}
+
+TOutputFile::TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
+                         std::uint64_t start)
+    : Name(std::move(name)),
+      Target(std::move(target)),
+      Temp(std::move(temp)),
+      Fd(fd),
+      Owned(owned),
+      Buffer(std::make_unique<TBuffer>(fd, start)),
+      Out(Buffer.get()) {
+  if (!Temp.empty()) Slot = ClaimSlot(Temp);
+}
+
+namespace {
+
+// Opens the temporary file of `target` and locks it against other writers.
+// -1 with errno set, or with `busy` when another program holds the lock.
+int OpenTemp(const std::string& temp, int flags, bool& busy) {
+  const int fd = open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0666);
+  if (fd < 0) return -1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    busy = errno == EWOULDBLOCK;
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return -1;
+  }
+  return fd;
+}
+
+std::string BusyMessage(const std::string& path) {
+  return "another program is writing " + Quoted(path) + " at this moment";
+}
+
 }  // namespace
 
 std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::string& error) {
-  const std::string target = ResolveLinks(path).string();
+  if (IsStandardOutput(path))
+    return std::unique_ptr<TOutputFile>(
+        new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0));
   struct stat info;
-  const bool exists = stat(target.c_str(), &info) == 0;
+  const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) {
-    error = "\"" + path + "\" names a directory, not a file";
+    error = Quoted(path) + " names a directory, not a file";
     return nullptr;
   }
-  if (exists && !S_ISREG(info.st_mode)) {
-    // A device, a pipe or a socket is written where it is, as a stream: it
-    // must never be replaced by a regular file.
-    std::unique_ptr<TOutputFile> file(new TOutputFile(path, target, ""));
-    file->File.open(target, std::ios::binary | std::ios::out);
-    if (!file->File) {
-      error = "cannot write \"" + path + "\": " + Reason(errno);
-      return nullptr;
-    }
-    return file;
-  }
-
-  // Hidden name in the same directory, so that the rename stays on one file system.
-  const auto slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (base.empty() || base == "." || base == "..") {
-    error = "\"" + path + "\" names a directory, not a file";
-    return nullptr;
-  }
-  static std::atomic<unsigned> counter{0};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string temp = dir + "." + base + ".tmp-" + std::to_string(getpid()) + "-" +
-                             std::to_string(counter.fetch_add(1));
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if ((exists && !S_ISREG(info.st_mode)) || ReachesProcess(path)) {
+    // A device, a pipe, a socket or a file this process has open is written
+    // where it is, as a stream: it must never be replaced by a regular file.
+    const int truncate = exists && S_ISREG(info.st_mode) ? O_TRUNC : 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate);
     if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = "cannot write \"" + path + "\": " + Reason(errno);
+      error = "cannot write " + Quoted(path) + ": " + Reason(errno);
       return nullptr;
     }
-    close(fd);
-    std::unique_ptr<TOutputFile> file(new TOutputFile(path, target, temp));
-    file->Slot = ClaimSlot(temp);
-    file->File.open(temp, std::ios::binary | std::ios::trunc);
-    if (!file->File) {
-      error = "cannot write \"" + path + "\"";
-      return nullptr;  // the destructor removes the temporary file
-    }
-    return file;
+    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0));
   }
-  error = "cannot find a free temporary name beside \"" + path + "\"";
-  return nullptr;
+  const std::string target = ResolveLinks(path).string();
+  const std::string base = DirAndBase(target).second;
+  if (base.empty() || base == "." || base == "..") {
+    error = Quoted(path) + " names a directory, not a file";
+    return nullptr;
+  }
+  // Hidden name in the same directory, so that the rename stays on one file system.
+  const std::string temp = TempNameOf(target);
+  bool busy = false;
+  const int fd = OpenTemp(temp, O_CREAT, busy);
+  if (fd < 0) {
+    error = busy ? BusyMessage(path) : "cannot write " + Quoted(path) + ": " + Reason(errno);
+    return nullptr;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    error = WriteError(path, errno);
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, 0));
+}
+
+std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::uint64_t keep,
+                                                 std::string& error) {
+  error.clear();
+  if (IsStandardOutput(path) || ReachesProcess(path)) return nullptr;
+  const std::string target = ResolveLinks(path).string();
+  const std::string temp = TempNameOf(target);
+  bool busy = false;
+  const int fd = OpenTemp(temp, 0, busy);
+  if (fd < 0) {
+    if (busy) error = BusyMessage(path);
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      static_cast<std::uint64_t>(info.st_size) < keep) {
+    close(fd);
+    return nullptr;
+  }
+  // What lies past `keep` is a run that was not finished: it is made again.
+  if (ftruncate(fd, static_cast<off_t>(keep)) != 0 ||
+      lseek(fd, static_cast<off_t>(keep), SEEK_SET) < 0) {
+    error = WriteError(path, errno);
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, keep));
 }
 
 TOutputFile::~TOutputFile() {
-  if (!Committed && !Temp.empty()) {
-    if (File.is_open()) File.close();
-    unlink(Temp.c_str());
-  }
+  Out.rdbuf(nullptr);
+  if (!Committed && !Temp.empty() && !Keep) unlink(Temp.c_str());
+  if (Owned && Fd >= 0) close(Fd);
   ReleaseSlot(Slot);
 }
 
-bool TOutputFile::Commit(std::string& error) {
-  File.flush();
-  const bool written = static_cast<bool>(File);
-  File.close();
-  if (!written || File.fail()) {
-    error = "writing \"" + Name + "\" failed";
+std::uint64_t TOutputFile::Size() const { return Buffer->Size(); }
+
+void TOutputFile::KeepUnfinished() {
+  Keep = true;
+  Durable = true;
+  ReleaseSlot(Slot);
+  Slot = -1;
+}
+
+std::string TOutputFile::Failure() const {
+  return Buffer->Errno() ? WriteError(Name, Buffer->Errno()) : std::string();
+}
+
+bool TOutputFile::Drain(std::string& error) {
+  if (!Buffer->Drain()) {
+    error = Failure();
     return false;
   }
-  if (Temp.empty()) {  // written in place
-    Committed = true;
-    return true;
+  return true;
+}
+
+bool TOutputFile::Sync(std::string& error) {
+  if (!Drain(error)) return false;
+  if (Temp.empty()) return true;  // a stream has nothing to keep
+  if (fdatasync(Fd) != 0) {
+    error = WriteError(Name, errno);
+    return false;
   }
-  if (std::rename(Temp.c_str(), Target.c_str()) != 0) {
-    error = "cannot create \"" + Name + "\": " + Reason(errno);
+  return true;
+}
+
+bool TOutputFile::Commit(std::string& error) {
+  if (!(Durable ? Sync(error) : Drain(error))) return false;
+  if (!Temp.empty() && std::rename(Temp.c_str(), Target.c_str()) != 0) {
+    error = "cannot create " + Quoted(Name) + ": " + Reason(errno);
     return false;
   }
   Committed = true;
+  // The new name is on disk once its directory is.
+  if (Durable && !Temp.empty()) {
+    const std::string dir = DirAndBase(Target).first;
+    const int dirFd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      fsync(dirFd);
+      close(dirFd);
+    }
+  }
+  if (Owned) {
+    const int fd = Fd;
+    Fd = -1;
+    if (close(fd) != 0) {
+      error = WriteError(Name, errno);
+      return false;
+    }
+  }
   return true;
 }

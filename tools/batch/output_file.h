@@ -1,45 +1,100 @@
 #pragma once
 
-#include <fstream>
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
+
+/// True for the name of standard output as an output file: "-".
+inline bool IsStandardOutput(std::string_view path) { return path == "-"; }
 
 /// A file that appears under its name only when it is complete: it is written
 /// under a temporary name in the same directory and renamed at Commit, so a
-/// reader never sees half a file, and a failed run leaves none behind. A
-/// symbolic link is followed, and its target replaced. A path that is not a
-/// regular file (a device such as /dev/null, a pipe) is written in place as a
-/// stream and never replaced.
+/// reader never sees half a file, and a failed run leaves none behind. The
+/// temporary name is the same for every write of a path (".NAME.part", within
+/// the file system's limit on name length): a write left unfinished by a
+/// killed program is found by the next one, which takes it over or starts it
+/// anew, so leftovers never pile up. While a program writes it, the temporary
+/// file is locked, and a second writer of the same path is refused.
+///
+/// A symbolic link is followed, and its target replaced. "-" is standard
+/// output, and a path that is not a regular file (a device such as /dev/null,
+/// a pipe, a socket) is written in place as a stream and never replaced.
 class TOutputFile {
  public:
-  /// Creates the temporary file beside `path`. Nothing, with the reason in
-  /// `error`, when it cannot be created.
+  /// Starts the file from nothing. Nothing, with the reason in `error`, when
+  /// it cannot be created.
   static std::unique_ptr<TOutputFile> Create(const std::string& path, std::string& error);
-  /// Removes the temporary file unless Commit succeeded.
+  /// Takes over what an unfinished write of `path` left, keeping its first
+  /// `keep` bytes and dropping the rest. Nothing when there is no such file or
+  /// it is shorter (with `error` empty), or when it cannot be written (with
+  /// the reason in `error`).
+  static std::unique_ptr<TOutputFile> Resume(const std::string& path, std::uint64_t keep,
+                                             std::string& error);
+  /// Removes the temporary file unless Commit succeeded or it is kept.
   ~TOutputFile();
   TOutputFile(const TOutputFile&) = delete;
   TOutputFile& operator=(const TOutputFile&) = delete;
 
-  std::ostream& Stream() { return File; }
+  std::ostream& Stream() { return Out; }
   /// The name the file was asked for under.
   const std::string& Path() const { return Name; }
+  /// Bytes written so far, from the start of the file.
+  std::uint64_t Size() const;
+  /// True when the file is written under a temporary name and renamed.
+  bool IsReplaced() const { return !Temp.empty(); }
 
-  /// Closes the file and gives it its name. False, with the reason in
-  /// `error`, when writing or renaming failed; then nothing is left behind.
+  /// Makes Commit wait until the contents and the new name are on disk, so
+  /// that a power cut afterwards finds the whole file or the old one.
+  void CommitDurably() { Durable = true; }
+  /// Leaves the temporary file in place when the program fails or is
+  /// interrupted before Commit, for a later call to take over; commits durably.
+  void KeepUnfinished();
+  /// Writes out what is buffered and waits until it is on disk. False, with
+  /// the file and the reason in `error`, when that fails.
+  bool Sync(std::string& error);
+  /// Closes the file and gives it its name. False, with the file and the
+  /// reason in `error`, when writing or renaming failed.
   bool Commit(std::string& error);
+  /// The first failed write, naming the file and the reason; empty when none.
+  std::string Failure() const;
 
  private:
-  TOutputFile(std::string name, std::string target, std::string temp);
+  class TBuffer;
+  TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
+              std::uint64_t start);
+  bool Drain(std::string& error);
 
   std::string Name;    // as given, for messages
   std::string Target;  // where the file goes, links followed
   std::string Temp;    // empty when written in place
-  std::ofstream File;
+  int Fd = -1;
+  bool Owned = true;  // false for standard output
+  std::unique_ptr<TBuffer> Buffer;
+  std::ostream Out;
   int Slot = -1;  // in the list of files to remove on a signal
+  bool Keep = false;
+  bool Durable = false;
   bool Committed = false;
 };
 
-/// Removes the temporary files of unfinished outputs when the program is
-/// interrupted or terminated (SIGINT, SIGTERM, SIGHUP), then ends as the
-/// signal would.
+/// A name beside the file `path` reaches (links followed): `prefix`, the
+/// file's name and `suffix`, in the same directory. When that is longer than
+/// the file system allows, the file's name is cut and a hash of the whole name
+/// keeps it apart from others.
+std::string NameBeside(const std::string& path, std::string_view prefix, std::string_view suffix);
+
+/// True when the two paths reach the same file: the same device and inode for
+/// files that exist (links followed, "-" as standard output), otherwise the
+/// same absolute path.
+bool SameFile(const std::string& a, const std::string& b);
+
+/// Waits until everything written to the file system that holds `path` is on
+/// disk: files renamed into place there keep their contents after a power cut.
+bool SyncFileSystemOf(const std::string& path, std::string& error);
+
+/// Removes the temporary files of unfinished outputs that are not kept when
+/// the program is interrupted or terminated (SIGINT, SIGTERM, SIGHUP), then
+/// ends as the signal would.
 void RemoveTemporaryFilesOnSignals();

@@ -1,20 +1,11 @@
 #include "sweep.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text.h"
 
 namespace {
-
-std::vector<std::string_view> SplitCommas(std::string_view text) {
-  std::vector<std::string_view> items;
-  for (;;) {
-    const auto comma = text.find(',');
-    items.push_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) return items;
-    text.remove_prefix(comma + 1);
-  }
-}
 
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
@@ -23,10 +14,23 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
+constexpr const char* kCommaHint = "a comma separates values; use a full stop as decimal separator";
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 // One item of a list: a number or a range.
-bool ExpandItem(std::string_view item, std::vector<double>& values, std::string& error) {
+bool ExpandItem(std::string_view list, std::string_view item, std::vector<double>& values,
+                std::string& error) {
   const auto first = item.find(':');
   if (first == std::string_view::npos) {
+    if (const auto misread = MisreadNumber(list, item)) {
+      error = *misread;
+      return false;
+    }
     const auto value = platform::TryParseDotDecimal(item);
     if (!value) {
       error = Quoted(item) + " is not a number (use a full stop as decimal separator)";
@@ -40,9 +44,17 @@ bool ExpandItem(std::string_view item, std::vector<double>& values, std::string&
     error = Quoted(item) + " is not a range start:stop:step";
     return false;
   }
-  const auto start = platform::TryParseDotDecimal(item.substr(0, first));
-  const auto stop = platform::TryParseDotDecimal(item.substr(first + 1, second - first - 1));
-  const auto step = platform::TryParseDotDecimal(item.substr(second + 1));
+  const std::string_view parts[] = {
+      item.substr(0, first), item.substr(first + 1, second - first - 1), item.substr(second + 1)};
+  for (std::string_view part : parts) {
+    if (const auto misread = MisreadNumber(list, part)) {
+      error = *misread;
+      return false;
+    }
+  }
+  const auto start = platform::TryParseDotDecimal(parts[0]);
+  const auto stop = platform::TryParseDotDecimal(parts[1]);
+  const auto step = platform::TryParseDotDecimal(parts[2]);
   if (!start || !stop || !step) {
     error = "range " + Quoted(item) + " needs three numbers start:stop:step";
     return false;
@@ -64,12 +76,43 @@ bool ExpandItem(std::string_view item, std::vector<double>& values, std::string&
             platform::IntToStr(static_cast<long long>(kMaxSweepValues)) + " values";
     return false;
   }
+  // The same allowance may put the last value a hair past the stop: it is the stop.
   const auto n = static_cast<long long>(steps);
-  for (long long i = 0; i <= n; ++i) values.push_back(*start + static_cast<double>(i) * *step);
+  for (long long i = 0; i <= n; ++i)
+    values.push_back(std::min(*start + static_cast<double>(i) * *step, *stop));
   return true;
 }
 
 }  // namespace
+
+std::vector<std::string_view> SplitList(std::string_view text) {
+  std::vector<std::string_view> items;
+  for (;;) {
+    const auto comma = text.find(',');
+    items.push_back(text.substr(0, comma));
+    if (comma == std::string_view::npos) return items;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<std::string> MisreadNumber(std::string_view text, std::string_view item) {
+  std::string_view digits = TrimBlanks(item);
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    digits.remove_prefix(1);
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+      return Quoted(item) + " has two signs";
+  }
+  if (text.find(',') != std::string_view::npos && digits.size() > 1 && digits[0] == '0' &&
+      digits[1] >= '0' && digits[1] <= '9')
+    return Quoted(text) + ": " + Quoted(TrimBlanks(item)) + " has a leading zero (" + kCommaHint +
+           ")";
+  return std::nullopt;
+}
+
+std::string RepeatedValue(std::string_view text, std::string_view value) {
+  return Quoted(text) + " gives " + std::string(value) + " twice (" + kCommaHint +
+         "; --runs repeats runs)";
+}
 
 bool IsSweepText(std::string_view text) {
   return text.find(',') != std::string_view::npos || text.find(':') != std::string_view::npos;
@@ -77,13 +120,17 @@ bool IsSweepText(std::string_view text) {
 
 std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::string& error) {
   std::vector<double> values;
-  for (std::string_view item : SplitCommas(text)) {
-    if (!ExpandItem(item, values, error)) return std::nullopt;
+  for (std::string_view item : SplitList(text)) {
+    if (!ExpandItem(text, item, values, error)) return std::nullopt;
     if (values.size() > kMaxSweepValues) {
       error =
           "more than " + platform::IntToStr(static_cast<long long>(kMaxSweepValues)) + " values";
       return std::nullopt;
     }
+  }
+  if (const auto twice = RepeatedIn(values, [](double v) { return v; })) {
+    error = RepeatedValue(text, platform::ShortestDotDecimal(*twice));
+    return std::nullopt;
   }
   return values;
 }

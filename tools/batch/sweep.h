@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,10 +59,35 @@ struct TShard {
 /// The most values one setting may take in a sweep.
 constexpr std::size_t kMaxSweepValues = 1000000;
 
+/// The items of a comma list, blanks kept ("5, 7" gives "5" and " 7").
+std::vector<std::string_view> SplitList(std::string_view text);
+
+/// Why an item of the list `text` cannot be a number of a sweep, or nothing
+/// when it can: a doubled sign ("+-5"), or in a list of several items a
+/// leading zero before a digit ("0,05", most likely a decimal comma).
+std::optional<std::string> MisreadNumber(std::string_view text, std::string_view item);
+
+/// The message for a list that gives `value` twice.
+std::string RepeatedValue(std::string_view text, std::string_view value);
+
+/// A value that `values` holds twice, compared by `key` (what a run uses of
+/// it); nothing when each is there once.
+template <typename T, typename Key>
+std::optional<T> RepeatedIn(const std::vector<T>& values, Key key) {
+  std::vector<const T*> order;
+  for (const T& value : values) order.push_back(&value);
+  const auto less = [&key](const T* a, const T* b) { return key(*a) < key(*b); };
+  std::sort(order.begin(), order.end(), less);
+  for (std::size_t i = 1; i < order.size(); ++i)
+    if (!less(order[i - 1], order[i])) return *order[i];
+  return std::nullopt;
+}
+
 /// Expands a sweep value: a number, a range "start:stop:step" (step above 0,
-/// stop not below start; stop itself is included when the steps reach it), or
-/// a comma list of those. Numbers use a full stop as decimal separator whatever
-/// the locale. Nothing, with the reason in `error`, for anything else.
+/// stop not below start; stop itself is included when the steps reach it up to
+/// rounding, and no value passes it), or a comma list of those. Numbers use a
+/// full stop as decimal separator whatever the locale. Nothing, with the reason
+/// in `error`, for anything else and for a list that gives a value twice.
 std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::string& error);
 
 /// As ExpandNumbers, for settings that are whole numbers from `min` to `max`.

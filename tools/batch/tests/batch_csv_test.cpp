@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TEST(BatchCsv, SweepColumnsLeadEveryRow) {
@@ -24,6 +26,13 @@ TEST(BatchCsv, SweepColumnsLeadEveryRow) {
   EXPECT_EQ(rows,
             "12,4464,6,1.3,0.002,-5,4294967295,9,0,0,12,40,63.03\n"
             "12,4464,6,1.3,0.002,-5,4294967295,9,1,403,0,0,1e-07\n");
+}
+
+TEST(BatchCsv, ANumberThatIsNoneReadsAsMissingInROrPandas) {
+  std::string row;
+  AppendCsvRow(row, "", 1, std::numeric_limits<double>::quiet_NaN(),
+               -std::numeric_limits<double>::quiet_NaN(), 0.5);
+  EXPECT_EQ(row, "1,NaN,NaN,0.5\n");
 }
 
 }  // namespace

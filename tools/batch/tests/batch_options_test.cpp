@@ -109,6 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"stray"}, "\"stray\""}, BadCase{{"--ticks", "5", "--ticks", "6"}, "--ticks"},
         BadCase{{"--markets", "2,3", "--frame", "f.png"}, "--frame"},
         BadCase{{"--out", "a.csv", "--cells", "a.csv"}, "--cells"},
+        // Outputs are compared by the file they reach, not by their text.
+        BadCase{{"--out", "a.csv", "--cells", "./a.csv"}, "--cells"},
+        BadCase{{"--out", "a.png", "--frame", "a.png"}, "--frame"},
+        BadCase{{"--cells", "-"}, "--cells"},  // standard output twice
+        BadCase{{"--seed", "0:4:1", "--out", "f3.png", "--frame", "f{run}.png"}, "--frame"},
+        BadCase{{"--seed", "0,1", "--out", "a.csv", "--cells", "a.csv.sweep"}, "--cells"},
+        // Doubled signs, as for --markets.
+        BadCase{{"--scale", "+-5"}, "--scale"}, BadCase{{"--prod-cost", "+-5"}, "--prod-cost"},
+        BadCase{{"--seed", "+-0"}, "--seed"}, BadCase{{"--markets", "+-5"}, "--markets"},
+        // A list that repeats a value or has a leading zero.
+        BadCase{{"--scale", "1,1"}, "--scale"}, BadCase{{"--travel-rate", "0,05"}, "--travel-rate"},
+        BadCase{{"--markets", "5,05"}, "--markets"}, BadCase{{"--markets", "5,5"}, "--markets"},
+        BadCase{{"--markets", "4464,70000"}, "--markets"},          // both run as 4464
+        BadCase{{"--scale", "1,1.000000000000000001"}, "--scale"},  // the labels hold 1 twice
+        // Costs below 0 mean nothing.
+        BadCase{{"--travel-rate", "0.05,-0.01"}, "--travel-rate"},
+        BadCase{{"--prod-cost", "-5"}, "--prod-cost"},
+        // Taking over needs a file to take over.
+        BadCase{{"--seed", "0,1", "--resume"}, "--resume"},
+        BadCase{{"--seed", "0,1", "--resume", "--out", "-"}, "--resume"},
         // 8192 / 4 = 2048 columns and rows: four times the most cells a run may have.
         BadCase{{"--width", "8192", "--height", "8192", "--cell-size", "20,4"}, "--cell-size"}));
 

@@ -23,13 +23,7 @@ std::vector<Row> ParseCsv(const std::string& text) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     Row row;
-    std::size_t begin = 0;
-    for (;;) {
-      const std::size_t comma = line.find(',', begin);
-      row.push_back(line.substr(begin, comma - begin));
-      if (comma == std::string::npos) break;
-      begin = comma + 1;
-    }
+    for (std::string_view field : SplitList(line)) row.emplace_back(field);
     rows.push_back(row);
   }
   return rows;
@@ -46,12 +40,18 @@ struct Output {
   std::string Cells;
 };
 
-Output RunWith(const TBatchOptions& options, const TStreamLimits& limits = {}) {
+Output RunWith(const TBatchOptions& options, const TBatchPlan& plan) {
   std::ostringstream rows;
   std::ostringstream cells;
-  const std::string error = RunBatch(options, rows, &cells, {}, limits);
+  const std::string error = RunBatch(options, {rows, &cells, {}}, plan);
   EXPECT_EQ(error, "");
   return {rows.str(), cells.str()};
+}
+
+Output RunWith(const TBatchOptions& options, const TStreamLimits& limits = {}) {
+  TBatchPlan plan;
+  plan.Limits = limits;
+  return RunWith(options, plan);
 }
 
 Output RunWith(const std::vector<std::string>& args) { return RunWith(Options(args)); }
@@ -203,6 +203,39 @@ TEST(RunBatch, ShardsTogetherGiveTheWholeSweepOnce) {
     std::string merged = whole.Rows.substr(0, whole.Rows.find('\n') + 1);
     for (const auto& [run, line] : lines) merged += line + "\n";
     EXPECT_EQ(merged, whole.Rows) << count << " shards";
+  }
+}
+
+// Where the rows of the shard's k-th run begin in a table of the shard.
+std::size_t StartOfRun(const std::string& table, const TBatchOptions& options, std::uint64_t k) {
+  std::string lead(1, '\n');
+  lead += std::to_string(options.Shard.RunIndex(k)) + ",";
+  const std::size_t at = table.find(lead);
+  return at == std::string::npos ? table.size() : at + 1;
+}
+
+TEST(RunBatch, GoingOnAfterRunsTakenOverGivesTheRestOfTheTables) {
+  struct Case {
+    std::vector<std::string> Extra;
+    std::uint64_t First;  // runs of the shard already written
+  };
+  const Case cases[] = {{{"--jobs", "1"}, 5},
+                        {{"--jobs", "3"}, 1},
+                        {{"--jobs", "2", "--shard", "1/3"}, 2},
+                        {{"--jobs", "2"}, 12}};  // every run: nothing is left
+  for (const Case& c : cases) {
+    const TBatchOptions options = SweepWith(c.Extra);
+    const Output whole = RunWith(options);
+    std::vector<std::uint64_t> seen;
+    TBatchPlan plan;
+    plan.First = c.First;
+    plan.Progress = [&seen](std::uint64_t done, std::uint64_t) { seen.push_back(done); };
+    const Output rest = RunWith(options, plan);
+    EXPECT_EQ(rest.Rows, whole.Rows.substr(StartOfRun(whole.Rows, options, c.First))) << c.First;
+    EXPECT_EQ(rest.Cells, whole.Cells.substr(StartOfRun(whole.Cells, options, c.First))) << c.First;
+    // The progress counts the runs taken over as done.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_GE(seen.front(), c.First * 6) << c.First;  // a setup and 5 ticks per run
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -38,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                                  {0.98, 1.0, 1.02, 1.04, 1.06, 1.08, 1.1, 1.12, 1.14, 1.16, 1.18,
                                   1.2, 1.22, 1.24, 1.26, 1.28, 1.3}},
                       ExpandCase{"1:2.5:1", {1, 2}}, ExpandCase{"3:3:1", {3}},
+                      // The allowance that keeps the stop never passes it.
+                      ExpandCase{"1:2:0.3333333334", {1, 1.3333333334, 1.6666666668, 2}},
+                      ExpandCase{"+5", {5}}, ExpandCase{"0,0.5", {0, 0.5}},
                       ExpandCase{"1,4:6:1,9", {1, 4, 5, 6, 9}}, ExpandCase{"-0.1", {-0.1}},
                       ExpandCase{"1e-3", {0.001}},
                       // A comma always separates values, never decimals.
@@ -47,7 +52,31 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpandCase{"2:1:1", {}}, ExpandCase{"1:2:0", {}}, ExpandCase{"1:2:-1", {}},
                       ExpandCase{"1:2", {}}, ExpandCase{"1:2:3:4", {}}, ExpandCase{"nan", {}},
                       ExpandCase{"inf", {}}, ExpandCase{"1e400", {}}, ExpandCase{"0:1e9:1", {}},
-                      ExpandCase{"one", {}}));
+                      ExpandCase{"one", {}},
+                      // Doubled signs; a leading zero or a repeat in a list, most
+                      // likely a decimal comma.
+                      ExpandCase{"+-5", {}}, ExpandCase{"-+5", {}}, ExpandCase{"1:+-2:1", {}},
+                      ExpandCase{"0,05", {}}, ExpandCase{"1,-05", {}}, ExpandCase{"1,1", {}},
+                      ExpandCase{"1:3:1,2", {}}));
+
+TEST(ExpandNumbers, ACommaListThatLooksLikeADecimalPointsToTheFullStop) {
+  for (const char* text : {"0,05", "1,1", "1,00"}) {
+    std::string error;
+    EXPECT_FALSE(ExpandNumbers(text, error));
+    EXPECT_NE(error.find("use a full stop as decimal separator"), std::string::npos) << error;
+  }
+}
+
+TEST(ExpandNumbers, TheLastValueOfARangeIsAtOrBelowItsStop) {
+  for (const char* text : {"1:2:0.3333333334", "0.98:1.3:0.02", "0:1:0.1", "0.1:0.7:0.2"}) {
+    std::string error;
+    const auto values = ExpandNumbers(text, error);
+    ASSERT_TRUE(values) << error;
+    const double stop = std::strtod(std::strchr(text, ':') + 1, nullptr);
+    EXPECT_LE(values->back(), stop) << text;
+    EXPECT_NEAR(values->back(), stop, 1e-9) << text;
+  }
+}
 
 TEST(ExpandWholeNumbers, RefusesFractionsAndValuesOutOfRange) {
   std::string error;

@@ -1,6 +1,5 @@
 // The program itself: exit status, messages and files.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,9 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -23,16 +27,13 @@ class BatchProgram : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     Dir = pattern + "/";
   }
-  void TearDown() override {
-    for (const std::string& name : Files()) std::remove((Dir + name).c_str());
-    std::remove((Dir + "err.txt").c_str());
-    rmdir(Dir.c_str());
-  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
 
-  // Runs the program with standard error into a file; returns the exit status.
+  // Runs the program in the test's directory with standard error into a
+  // file; returns the exit status.
   int Run(const std::string& args) {
-    const std::string command = std::string("'") + TOMVELAR_BATCH_EXE + "' " + args + " > '" + Dir +
-                                "stdout.txt' 2> '" + Dir + "err.txt'";
+    const std::string command = "cd '" + Dir + "' && '" + TOMVELAR_BATCH_EXE + "' " + args +
+                                " > '" + Dir + "stdout.txt' 2> '" + Dir + "err.txt'";
     const int status = std::system(command.c_str());
     std::ifstream err(Dir + "err.txt");
     std::stringstream text;
@@ -42,18 +43,20 @@ class BatchProgram : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Every file left in the directory, hidden ones too.
-  std::vector<std::string> Files() const {
+  // Every file left in a directory (the test's own by default), hidden ones too.
+  std::vector<std::string> Files(const std::string& dir = "") const {
     std::vector<std::string> names;
-    if (DIR* d = opendir(Dir.c_str())) {
-      while (const dirent* entry = readdir(d)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-      }
-      closedir(d);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? Dir : dir))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
 
   std::string Dir;
@@ -79,15 +82,18 @@ TEST_P(BadCallTest, ExitsWithStatus2AndLeavesNoFile) {
   EXPECT_EQ(Files(), std::vector<std::string>{"stdout.txt"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadCallTest,
-                         ::testing::Values(BadCall{"--markets abc", "--markets"},
-                                           BadCall{"--cell-size 0", "--cell-size"},
-                                           BadCall{"--scale 1.x", "--scale"},
-                                           BadCall{"--ticks", "--ticks"},
-                                           BadCall{"--shard 4/4", "--shard"},
-                                           BadCall{"--frobnicate", "--frobnicate"},
-                                           BadCall{"--seed 1,2 --frame '{dir}f.png'", "--frame"},
-                                           BadCall{"--frame '{dir}no/such/dir/f.png'", "--frame"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadCallTest,
+    ::testing::Values(
+        BadCall{"--markets abc", "--markets"}, BadCall{"--cell-size 0", "--cell-size"},
+        BadCall{"--scale 1.x", "--scale"}, BadCall{"--ticks", "--ticks"},
+        BadCall{"--shard 4/4", "--shard"}, BadCall{"--frobnicate", "--frobnicate"},
+        BadCall{"--seed 1,2 --frame '{dir}f.png'", "--frame"},
+        BadCall{"--frame '{dir}no/such/dir/f.png'", "--frame"},
+        // Refused before anything is written:
+        BadCall{"--frame '{dir}./out.csv'", "--frame"}, BadCall{"--scale +-5", "--scale"},
+        BadCall{"--travel-rate 0,05", "--travel-rate"}, BadCall{"--scale 1,1", "--scale"},
+        BadCall{"--prod-cost -5", "--prod-cost"}, BadCall{"--resume --out -", "--out"}));
 
 TEST_F(BatchProgram, AnOutputThatCannotBeAFileIsABadArgument) {
   for (const std::string& out : {Dir + "missing/out.csv", Dir, Dir + "."}) {
@@ -159,6 +165,179 @@ TEST_F(BatchProgram, AnOutputThatIsNotARegularFileIsWrittenInPlaceNeverReplaced)
   EXPECT_EQ(KindOf(Dir + "target.csv"), "file");
   EXPECT_EQ(Files(), (std::vector<std::string>{"link.csv", "stdout.txt", "target.csv"}));
 }
+
+TEST_F(BatchProgram, OutputsAreTheFilesTheirNamesReach) {
+  std::ofstream(Dir + "a.csv") << "old";
+  ASSERT_EQ(link((Dir + "a.csv").c_str(), (Dir + "hard.csv").c_str()), 0);
+  const std::string longName = std::string(251, 'n') + ".csv";  // 255 bytes
+  struct Case {
+    std::string Args;
+    int Status;
+    std::string Says;  // in standard error
+    bool ToStandardOutput = false;
+  };
+  const Case cases[] = {
+      {"--out a.csv --cells hard.csv", 2, "--cells: the same file as --out"},
+      {"--out - --cells /dev/stdout", 2, "--cells: the same file as --out"},
+      {"--out /dev/full", 1, "writing \"/dev/full\": No space left on device"},
+      {"--seed 0,1 --out " + longName, 0, ""},
+      {"--out -", 0, "", true},
+      {"--out /dev/stdout", 0, "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run("--ticks 1 --cell-size 101 " + c.Args), c.Status) << c.Args;
+    EXPECT_NE(Stderr.find(c.Says), std::string::npos) << c.Args << ": " << Stderr;
+    if (c.ToStandardOutput) {
+      EXPECT_EQ(Read(Dir + "stdout.txt").substr(0, 28), "tick,market,x,y,cells,price\n");
+    }
+  }
+  EXPECT_EQ(Read(Dir + "a.csv"), "old");
+  // The long name, and its sweep record cut to fit.
+  const std::vector<std::string> files = Files();
+  EXPECT_EQ(std::count(files.begin(), files.end(), longName), 1);
+  EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                          [](const std::string& f) { return f.ends_with(".sweep"); }),
+            1);
+  EXPECT_EQ(files.size(), 5u);  // a.csv, hard.csv, stdout.txt and the two
+}
+
+TEST_F(BatchProgram, ResumingWithNothingToTakeOverRunsTheSweep) {
+  const std::string sweep = "--seed 0:3:1 --ticks 3 --cell-size 40 --out out.csv";
+  ASSERT_EQ(Run(sweep), 0) << Stderr;
+  const std::string whole = Read(Dir + "out.csv");
+  std::filesystem::remove(Dir + "out.csv");
+  std::filesystem::remove(Dir + "out.csv.sweep");
+
+  EXPECT_EQ(Run(sweep + " --resume"), 0) << Stderr;
+  EXPECT_NE(Stderr.find("holds no interrupted sweep"), std::string::npos) << Stderr;
+  EXPECT_EQ(Read(Dir + "out.csv"), whole);
+  // Once finished, there is nothing left to do, and the file stays as it is.
+  EXPECT_EQ(Run(sweep + " --resume --jobs 1"), 0) << Stderr;
+  EXPECT_NE(Stderr.find("all 4 runs"), std::string::npos) << Stderr;
+  EXPECT_EQ(Read(Dir + "out.csv"), whole);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"out.csv", "out.csv.sweep", "stdout.txt"}));
+}
+
+// A sweep stopped by a signal, then taken over.
+struct Interruption {
+  int Signal;
+  const char* Jobs;        // of the sweep that is stopped
+  const char* ResumeJobs;  // of the one that goes on
+  const char* Shard;       // empty: the whole sweep
+  bool AfterARecord;       // stopped once some runs are recorded, else at once
+};
+
+void PrintTo(const Interruption& c, std::ostream* os) {
+  *os << strsignal(c.Signal) << ", " << c.Jobs << " then " << c.ResumeJobs << " jobs, shard '"
+      << c.Shard << "', " << (c.AfterARecord ? "after a record" : "at once");
+}
+
+class InterruptedSweepTest : public BatchProgram,
+                             public ::testing::WithParamInterface<Interruption> {
+ protected:
+  // Runs of about a tenth of a second each, writing every kind of output.
+  std::string Sweep() const {
+    std::string args = "--markets 40 --cell-size 10 --scale 1.02 --seed 0:23:1 --summary --ticks " +
+                       std::to_string(TOMVELAR_INTERRUPTED_SWEEP_TICKS) +
+                       " --out out.csv --cells cells.csv --frame f{run}.png";
+    if (*GetParam().Shard) args += std::string(" --shard ") + GetParam().Shard;
+    return args;
+  }
+
+  // Starts the program in `dir` without a shell, so that the signal reaches it alone.
+  static pid_t Start(const std::string& dir, const std::string& args) {
+    std::vector<std::string> words{TOMVELAR_BATCH_EXE};
+    std::istringstream in(args);
+    for (std::string word; in >> word;) words.push_back(word);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      if (chdir(dir.c_str()) == 0) execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  // The runs the record beside out.csv calls done; 0 while there is none.
+  std::uint64_t RecordedRuns() const {
+    const std::string record = Read(Dir + "out.csv.sweep");
+    const auto at = record.find("\ndone ");
+    return at == std::string::npos ? 0 : std::stoull(record.substr(at + 6));
+  }
+
+  // The files of the sweep run through without a stop, by name (made once).
+  const std::map<std::string, std::string>& Uninterrupted() {
+    static std::map<std::string, std::map<std::string, std::string>> made;
+    auto& files = made[GetParam().Shard];
+    if (files.empty()) {
+      const std::string dir = Dir + "whole/";
+      std::filesystem::create_directory(dir);
+      const pid_t pid = Start(dir, Sweep() + " --jobs 2");
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      for (const std::string& name : Files(dir))
+        if (name != "out.csv.sweep") files[name] = Read(dir + name);
+      std::filesystem::remove_all(dir);
+    }
+    return files;
+  }
+};
+
+TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
+  const Interruption& c = GetParam();
+  const auto& whole = Uninterrupted();
+  ASSERT_GT(whole.size(), 3u);
+
+  const pid_t pid = Start(Dir, Sweep() + " --jobs " + c.Jobs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  bool ended = false;
+  if (c.AfterARecord) {
+    while (!(ended = waitpid(pid, &status, WNOHANG) == pid) && RecordedRuns() == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(pid, c.Signal);
+    waitpid(pid, &status, 0);
+  }
+
+  // Other arguments are refused, and leave what is there alone. (Stopped at
+  // once, the sweep may not have recorded itself yet: then there is nothing
+  // to refuse, and --resume runs the sweep it is given.)
+  if (c.AfterARecord) {
+    std::ofstream(Dir + "stdout.txt").close();
+    const std::vector<std::string> before = Files();
+    EXPECT_EQ(Run(Sweep() + " --width=400 --resume"), 2);
+    EXPECT_NE(Stderr.find("--width not given then, 400 now"), std::string::npos) << Stderr;
+    EXPECT_EQ(Files(), before);
+  }
+
+  ASSERT_EQ(Run(Sweep() + " --resume --jobs " + c.ResumeJobs), 0) << Stderr;
+  std::vector<std::string> expected{"out.csv.sweep", "stdout.txt"};
+  for (const auto& [name, contents] : whole) {
+    expected.push_back(name);
+    EXPECT_TRUE(Read(Dir + name) == contents) << name << " differs";
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Files(), expected);  // no temporary file is left
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
+                         ::testing::Values(Interruption{SIGKILL, "1", "2", "", false},
+                                           Interruption{SIGKILL, "1", "1", "", true},
+                                           Interruption{SIGKILL, "2", "1", "1/3", true},
+                                           Interruption{SIGINT, "2", "2", "", true},
+                                           Interruption{SIGINT, "1", "2", "1/3", true},
+                                           Interruption{SIGTERM, "2", "1", "", false}));
 
 TEST_F(BatchProgram, ANoteTellsWhenASettingIsTakenModulo65536) {
   EXPECT_EQ(Run("--ticks 0 --markets 65537"), 0);

@@ -1,0 +1,188 @@
+#include "batch_files.h"
+
+#include <sys/stat.h>
+
+#include <set>
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// True when the finished file at `path` has exactly `bytes` bytes.
+bool HasSize(const std::string& path, std::uint64_t bytes) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         static_cast<std::uint64_t>(info.st_size) == bytes;
+}
+
+std::string Shown(const std::map<std::string, std::string>& given, const std::string& name) {
+  const auto it = given.find(name);
+  if (it == given.end()) return "not given";
+  return it->second.empty() ? "given" : it->second;
+}
+
+}  // namespace
+
+std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options) {
+  if (record.Program != ThisProgram())
+    return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
+  const TBatchArgs then = ParseBatchArgs(record.Args);
+  if (!then.Options) return "the recorded arguments cannot be read (" + then.Error + ")";
+  std::set<std::string> names;
+  for (const auto& given : {then.Options->Given, options.Given})
+    for (const auto& [name, value] : given) names.insert(name);
+  std::string differences;
+  for (const std::string& name : names) {
+    if (IsHowOption(name) || name == "--out") continue;
+    const std::string before = Shown(then.Options->Given, name);
+    const std::string now = Shown(options.Given, name);
+    if (before == now) continue;
+    differences +=
+        (differences.empty() ? "" : "; ") + name + " " + before + " then, " + now + " now";
+  }
+  if (differences.empty()) return {};
+  return "the sweep was started with other arguments: " + differences;
+}
+
+TBatchFiles::TBatchFiles(const TBatchOptions& options)
+    : Options(options), Count(options.Shard.Size(options.Sweep.RunCount())) {}
+
+std::unique_ptr<TBatchFiles> TBatchFiles::Open(const TBatchOptions& options,
+                                               std::vector<std::string>& notes,
+                                               std::string& error) {
+  std::unique_ptr<TBatchFiles> files(new TBatchFiles(options));
+  const bool sweepToFile =
+      options.SweepColumns && !options.Out.empty() && !IsStandardOutput(options.Out);
+  if (sweepToFile) files->RecordPath = SweepRecordPath(options.Out);
+  if (options.Resume) {
+    const auto record = ReadSweepRecord(files->RecordPath, error);
+    if (!error.empty()) {
+      error = "--resume: " + error;
+      return nullptr;
+    }
+    if (record) {
+      const std::string differences = SweepDifferences(*record, options);
+      if (!differences.empty()) {
+        error = "--resume: " + Quoted(options.Out) + ": " + differences;
+        return nullptr;
+      }
+      files->TakeOver(*record, notes, error);
+      if (!error.empty()) return nullptr;
+      if (files->AllDone) return files;
+    } else {
+      notes.push_back("--resume: " + Quoted(options.Out) +
+                      " holds no interrupted sweep; the sweep starts from the beginning");
+    }
+  }
+  if (!files->OpenFresh(error)) return nullptr;
+  return files;
+}
+
+void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>& notes,
+                           std::string& error) {
+  Rows = TOutputFile::Resume(Options.Out, record.OutBytes, error);
+  if (!error.empty()) {
+    error = "--out: " + error;
+    return;
+  }
+  if (!Options.CellsPath.empty()) {
+    Cells = TOutputFile::Resume(Options.CellsPath, record.CellsBytes, error);
+    if (!error.empty()) {
+      error = "--cells: " + error;
+      return;
+    }
+  }
+  if (Rows && (Cells || Options.CellsPath.empty())) {
+    First = Written = record.Done;
+    Progress = record;
+    return;
+  }
+  Rows.reset();
+  Cells.reset();
+  if (record.Done == record.Runs && HasSize(Options.Out, record.OutBytes) &&
+      (Options.CellsPath.empty() || HasSize(Options.CellsPath, record.CellsBytes))) {
+    AllDone = true;
+    notes.push_back("--resume: all " + std::to_string(record.Runs) + " runs of " +
+                    Quoted(Options.Out) + " are done");
+    return;
+  }
+  notes.push_back("--resume: the unfinished files of " + Quoted(Options.Out) +
+                  " are gone; the sweep starts from the beginning");
+}
+
+bool TBatchFiles::OpenFresh(std::string& error) {
+  if (!Rows) {
+    Rows = TOutputFile::Create(Options.Out.empty() ? "-" : Options.Out, error);
+    if (!Rows) {
+      error = "--out: " + error;
+      return false;
+    }
+  }
+  if (!Cells && !Options.CellsPath.empty()) {
+    Cells = TOutputFile::Create(Options.CellsPath, error);
+    if (!Cells) {
+      error = "--cells: " + error;
+      return false;
+    }
+  }
+  if (!Rows->IsReplaced()) RecordPath.clear();  // a stream cannot be taken over
+  if (RecordPath.empty()) return true;
+  Rows->KeepUnfinished();
+  if (Cells) Cells->KeepUnfinished();
+  if (First == 0) {
+    Progress.Program = ThisProgram();
+    Progress.Started = UtcNow();
+    Progress.Args = Options.Args;
+  }
+  Progress.Runs = Count;
+  error = Record(First);
+  if (!error.empty()) error = "--out: " + error;
+  return error.empty();
+}
+
+TBatchTables TBatchFiles::Tables() {
+  return {Rows->Stream(), Cells ? &Cells->Stream() : nullptr,
+          [this](std::uint64_t runs) { return RunsWritten(runs); }};
+}
+
+std::string TBatchFiles::RunsWritten(std::uint64_t runs) {
+  Written = runs;
+  if (RecordPath.empty() || std::chrono::steady_clock::now() - LastRecord < std::chrono::seconds(1))
+    return {};
+  return Record(runs);
+}
+
+std::string TBatchFiles::Record(std::uint64_t runs) {
+  // What the record calls done must be on disk first, or a power cut could
+  // leave a record of runs that the files lost.
+  std::string error;
+  if (!Rows->Sync(error) || (Cells && !Cells->Sync(error))) return error;
+  if (!Options.FramePath.empty() && runs > First &&
+      !SyncFileSystemOf(FramePathFor(Options.FramePath, 0), error))
+    return error;
+  Progress.Done = runs;
+  Progress.OutBytes = Rows->Size();
+  Progress.CellsBytes = Cells ? Cells->Size() : 0;
+  if (!WriteSweepRecord(RecordPath, Progress, error)) return error;
+  LastRecord = std::chrono::steady_clock::now();
+  return {};
+}
+
+bool TBatchFiles::Commit(std::string& error) {
+  if (!RecordPath.empty()) {
+    error = Record(Count);
+    if (!error.empty()) return false;
+  }
+  return Rows->Commit(error) && (!Cells || Cells->Commit(error));
+}
+
+std::string TBatchFiles::Abandon(const std::string& error) {
+  std::string message = Rows->Failure();
+  if (message.empty() && Cells) message = Cells->Failure();
+  if (message.empty()) message = error;
+  if (RecordPath.empty()) return message;
+  // What was recorded stands when the files cannot be trusted any more.
+  if (Rows->Failure().empty() && (!Cells || Cells->Failure().empty())) Record(Written);
+  return message + "\n" + std::to_string(Progress.Done) + " of " + std::to_string(Count) +
+         " runs are kept; the same command with --resume goes on from there";
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch_options.h"
+#include "batch_run.h"
+#include "output_file.h"
+#include "sweep_record.h"
+
+/// The files one call of tomvelar-batch writes: the rows (--out), the grids
+/// (--cells) and, for a sweep written to a file, the sweep's record beside
+/// it. Such a sweep keeps its unfinished files when it fails or is stopped,
+/// and records now and then (at most once a second) how many runs they hold
+/// completely, after making sure those runs are on disk; --resume takes them
+/// over and goes on from there.
+class TBatchFiles {
+ public:
+  /// Opens every output before the first run, so that a name that cannot be
+  /// written stops the call at once. With --resume, takes over what an
+  /// interrupted sweep of the same arguments left, or starts from nothing
+  /// when nothing is left (saying so in `notes`). Nothing, with a message
+  /// naming the option, when an output cannot be opened or the sweep found
+  /// was started with other arguments.
+  static std::unique_ptr<TBatchFiles> Open(const TBatchOptions& options,
+                                           std::vector<std::string>& notes, std::string& error);
+
+  /// Runs of the shard that the files already hold.
+  std::uint64_t RunsTakenOver() const { return First; }
+  /// True when the sweep taken over had written every run: nothing is left to do.
+  bool Finished() const { return AllDone; }
+  /// Where RunBatch writes.
+  TBatchTables Tables();
+  /// Records progress and gives the files their names. False, with the file
+  /// and the reason in `error`, when that fails.
+  bool Commit(std::string& error);
+  /// After a batch failed with `error`: records the runs that are complete,
+  /// and returns the message to show (a failed write names its file and the
+  /// reason), with what --resume would take over.
+  std::string Abandon(const std::string& error);
+
+ private:
+  explicit TBatchFiles(const TBatchOptions& options);
+  void TakeOver(const TSweepRecord& record, std::vector<std::string>& notes, std::string& error);
+  bool OpenFresh(std::string& error);
+  std::string RunsWritten(std::uint64_t runs);
+  std::string Record(std::uint64_t runs);
+
+  const TBatchOptions& Options;
+  std::uint64_t Count = 0;  // runs of the shard
+  std::unique_ptr<TOutputFile> Rows;
+  std::unique_ptr<TOutputFile> Cells;
+  std::string RecordPath;  // empty: no record kept
+  TSweepRecord Progress;
+  std::uint64_t First = 0;
+  std::uint64_t Written = 0;
+  bool AllDone = false;
+  std::chrono::steady_clock::time_point LastRecord;
+};
+
+/// How the arguments of a recorded sweep differ from `options`, as a message;
+/// empty when they ask for the same files. Options that only say how the
+/// sweep runs (--jobs, --resume) and the spelling of --out may differ.
+std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options);

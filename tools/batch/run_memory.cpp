@@ -1,0 +1,94 @@
+#include "run_memory.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "cell.h"
+#include "run_hand_over.h"
+
+namespace {
+
+std::optional<std::uint64_t> Number(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  std::uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || ptr == text.data()) return std::nullopt;
+  return value;
+}
+
+std::string FileText(const char* path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::string Size(std::uint64_t bytes) {
+  char text[32];
+  if (bytes >= 1000000000) {
+    std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f MB", static_cast<double>(bytes) / 1e6);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::uint64_t RunMemory(const TBatchOptions& options) {
+  constexpr std::uint64_t kPerPixel = 8;
+  constexpr std::uint64_t kPerCell = 200;
+  constexpr std::uint64_t kPerMarket = 200;
+  constexpr std::uint64_t kProgram = 8 << 20;
+  std::uint64_t cells = 0;
+  for (const TSetupValue& size : options.Sweep.CellSizes)
+    cells = std::max(cells, static_cast<std::uint64_t>(GridCount(options.Width, size.Stored)) *
+                                static_cast<std::uint64_t>(GridCount(options.Height, size.Stored)));
+  std::uint64_t markets = 0;
+  for (const TSetupValue& count : options.Sweep.Markets)
+    markets = std::max<std::uint64_t>(markets, count.Stored);
+  const TStreamLimits limits;
+  return kPerPixel * static_cast<std::uint64_t>(options.Width) *
+             static_cast<std::uint64_t>(options.Height) +
+         kPerCell * cells + kPerMarket * markets + limits.Held + 2 * limits.Piece + kProgram;
+}
+
+std::optional<std::uint64_t> AvailableMemory(std::string_view meminfo, std::string_view cgroupMax,
+                                             std::string_view cgroupCurrent) {
+  std::optional<std::uint64_t> available;
+  constexpr std::string_view kKey = "MemAvailable:";
+  if (const auto at = meminfo.find(kKey); at != std::string_view::npos) {
+    if (const auto kib = Number(meminfo.substr(at + kKey.size()))) available = *kib * 1024;
+  }
+  const auto max = Number(cgroupMax);  // "max" when there is no limit
+  const auto current = Number(cgroupCurrent);
+  if (max && current) {
+    const std::uint64_t left = *max > *current ? *max - *current : 0;
+    available = available ? std::min(*available, left) : left;
+  }
+  return available;
+}
+
+std::optional<std::uint64_t> AvailableMemoryNow() {
+  return AvailableMemory(FileText("/proc/meminfo"), FileText("/sys/fs/cgroup/memory.max"),
+                         FileText("/sys/fs/cgroup/memory.current"));
+}
+
+TJobsChoice JobsThatFit(unsigned wanted, std::uint64_t perRun,
+                        std::optional<std::uint64_t> available) {
+  if (!available || perRun == 0) return {wanted, {}};
+  const std::uint64_t budget = *available / 10 * 9;
+  const std::uint64_t fit = budget / perRun;
+  if (fit >= wanted) return {wanted, {}};
+  const unsigned jobs = static_cast<unsigned>(std::max<std::uint64_t>(fit, 1));
+  std::string note = std::to_string(wanted) + " runs at a time would need about " +
+                     Size(wanted * perRun) + " of memory, and " + Size(*available) +
+                     " is available; running " + std::to_string(jobs) + " at a time";
+  if (fit == 0)
+    note = "one run needs about " + Size(perRun) + " of memory, and " + Size(*available) +
+           " is available; running one at a time";
+  return {jobs, note};
+}

@@ -1,0 +1,166 @@
+#include "sweep_record.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "output_file.h"
+
+namespace {
+
+constexpr std::string_view kFirstLine = "# tomvelar-batch sweep record";
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    switch (text[i]) {
+      case '\\':
+        out += '\\';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      default:
+        return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::optional<std::uint64_t> Count(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::string ThisProgram() { return std::string("tomvelar-batch ") + TOMVELAR_VERSION; }
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::string SweepRecordPath(const std::string& out) { return NameBeside(out, "", ".sweep"); }
+
+std::string FormatSweepRecord(const TSweepRecord& record) {
+  std::string text(kFirstLine);
+  text += "\nprogram " + record.Program;
+  text += "\nstarted " + record.Started;
+  text += "\nruns " + std::to_string(record.Runs);
+  text += "\ndone " + std::to_string(record.Done);
+  text += "\nout_bytes " + std::to_string(record.OutBytes);
+  text += "\ncells_bytes " + std::to_string(record.CellsBytes);
+  for (const std::string& arg : record.Args) text += "\narg " + Escaped(arg);
+  return text + "\n";
+}
+
+std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string& error) {
+  TSweepRecord record;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  if (!std::getline(lines, line) || line != kFirstLine) {
+    error = "it does not start with \"" + std::string(kFirstLine) + "\"";
+    return std::nullopt;
+  }
+  std::uint64_t* const counts[] = {&record.Runs, &record.Done, &record.OutBytes,
+                                   &record.CellsBytes};
+  const char* const countKeys[] = {"runs", "done", "out_bytes", "cells_bytes"};
+  bool seen[std::size(counts)] = {};
+  while (std::getline(lines, line)) {
+    const auto space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    const std::string_view value =
+        space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1);
+    const auto bad = [&] {
+      error = "line \"" + line + "\" cannot be read";
+      return std::nullopt;
+    };
+    if (key == "program") {
+      record.Program = value;
+    } else if (key == "started") {
+      record.Started = value;
+    } else if (key == "arg") {
+      const auto arg = Unescaped(value);
+      if (!arg) return bad();
+      record.Args.push_back(*arg);
+    } else {
+      for (std::size_t i = 0; i < std::size(counts); ++i) {
+        if (key != countKeys[i]) continue;
+        const auto count = Count(value);
+        if (!count) return bad();
+        *counts[i] = *count;
+        seen[i] = true;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < std::size(counts); ++i) {
+    if (!seen[i]) {
+      error = std::string("it has no line \"") + countKeys[i] + "\"";
+      return std::nullopt;
+    }
+  }
+  if (record.Program.empty() || record.Done > record.Runs) {
+    error = "its program or its count of runs done is wrong";
+    return std::nullopt;
+  }
+  return record;
+}
+
+bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error) {
+  const auto file = TOutputFile::Create(path, error);
+  if (!file) return false;
+  file->CommitDurably();
+  file->Stream() << FormatSweepRecord(record);
+  return file->Commit(error);
+}
+
+std::optional<TSweepRecord> ReadSweepRecord(const std::string& path, std::string& error) {
+  error.clear();
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::nullopt;
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read \"" + path + "\"";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << file.rdbuf();
+  auto record = ParseSweepRecord(text.str(), error);
+  if (!record) error = "\"" + path + "\" is not a sweep record: " + error;
+  return record;
+}

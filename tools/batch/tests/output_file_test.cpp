@@ -1,0 +1,140 @@
+#include "output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class OutputFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "tomvelar-out-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Dir = pattern + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(Dir); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string Dir;
+};
+
+TEST_F(OutputFile, AnUnfinishedFileIsTakenOverUpToWhatWasKept) {
+  const std::string path = Dir + "rows.csv";
+  std::string error;
+  {
+    const auto file = TOutputFile::Create(path, error);
+    ASSERT_TRUE(file) << error;
+    file->KeepUnfinished();
+    file->Stream() << "header\nrun 0\nrun 1 half";
+    ASSERT_TRUE(file->Sync(error)) << error;
+  }  // dropped unfinished, as by a failed or killed program
+  EXPECT_EQ(Files(), std::vector<std::string>{".rows.csv.part"});
+
+  // Taking over more than is there, or a file that has none, gives nothing.
+  EXPECT_FALSE(TOutputFile::Resume(path, 1000, error));
+  EXPECT_EQ(error, "");
+  EXPECT_FALSE(TOutputFile::Resume(Dir + "other.csv", 0, error));
+  EXPECT_EQ(error, "");
+
+  const auto file = TOutputFile::Resume(path, 13, error);  // "header\nrun 0\n"
+  ASSERT_TRUE(file) << error;
+  EXPECT_EQ(file->Size(), 13u);
+  file->Stream() << "run 1\n";
+  ASSERT_TRUE(file->Commit(error)) << error;
+  EXPECT_EQ(Read(path), "header\nrun 0\nrun 1\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"rows.csv"});
+}
+
+TEST_F(OutputFile, AFileBeingWrittenIsNotWrittenBySomeoneElse) {
+  std::string error;
+  const auto first = TOutputFile::Create(Dir + "a.csv", error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_FALSE(TOutputFile::Create(Dir + "./a.csv", error));
+  EXPECT_NE(error.find("another program is writing"), std::string::npos) << error;
+  EXPECT_FALSE(TOutputFile::Resume(Dir + "a.csv", 0, error));
+  EXPECT_NE(error.find("another program is writing"), std::string::npos) << error;
+}
+
+TEST_F(OutputFile, NamesBesideAFileFitTheFileSystemsLimit) {
+  const std::string longA = std::string(251, 'a') + ".csv";  // 255 bytes, the most there is
+  const std::string longB = std::string(250, 'a') + "b.csv";
+  // A name of two-byte characters, cut where one would be split.
+  std::string wide;
+  for (int i = 0; i < 127; ++i) wide += "\xc3\xa9";
+  for (const std::string& name : {longA, longB, wide}) {
+    for (const auto& [prefix, suffix] : {std::pair{".", ".part"}, std::pair{"", ".sweep"}}) {
+      const std::string beside = NameBeside(Dir + name, prefix, suffix);
+      const std::string base = beside.substr(Dir.size());
+      EXPECT_LE(base.size(), 255u);
+      EXPECT_TRUE(base.starts_with(prefix) && base.ends_with(suffix)) << base;
+      if (name == wide) {
+        EXPECT_EQ((base.find('~') - std::strlen(prefix)) % 2, 0u) << base;
+      }
+    }
+  }
+  EXPECT_NE(NameBeside(Dir + longA, ".", ".part"), NameBeside(Dir + longB, ".", ".part"));
+  EXPECT_EQ(NameBeside(Dir + "a.csv", ".", ".part"), Dir + ".a.csv.part");
+
+  std::string error;
+  const auto file = TOutputFile::Create(Dir + longA, error);
+  ASSERT_TRUE(file) << error;
+  file->Stream() << "x";
+  ASSERT_TRUE(file->Commit(error)) << error;
+  EXPECT_EQ(Files(), std::vector<std::string>{longA});
+}
+
+TEST_F(OutputFile, AFailedWriteNamesTheFileAndTheReason) {
+  std::string error;
+  const auto file = TOutputFile::Create("/dev/full", error);
+  ASSERT_TRUE(file) << error;
+  file->Stream() << std::string(1 << 17, 'x');  // more than is buffered
+  EXPECT_EQ(file->Failure(), "writing \"/dev/full\": No space left on device");
+  EXPECT_FALSE(file->Commit(error));
+  EXPECT_EQ(error, "writing \"/dev/full\": No space left on device");
+}
+
+TEST_F(OutputFile, SameFileComparesTheFilesThePathsReach) {
+  std::ofstream(Dir + "a.csv") << "a";
+  ASSERT_EQ(link((Dir + "a.csv").c_str(), (Dir + "hard.csv").c_str()), 0);
+  ASSERT_EQ(symlink("a.csv", (Dir + "soft.csv").c_str()), 0);
+  ASSERT_EQ(mkdir((Dir + "sub").c_str(), 0700), 0);
+  struct Case {
+    std::string A;
+    std::string B;
+    bool Same;
+  };
+  const Case cases[] = {
+      {Dir + "a.csv", Dir + "./a.csv", true},
+      {Dir + "a.csv", Dir + "hard.csv", true},
+      {Dir + "a.csv", Dir + "soft.csv", true},
+      {Dir + "new.csv", Dir + "sub/../new.csv", true},  // neither exists yet
+      {Dir + "a.csv", Dir + "new.csv", false},
+      {Dir + "new.csv", Dir + "sub/new.csv", false},
+      {"-", "/dev/stdout", true},
+      {"-", Dir + "a.csv", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SameFile(c.A, c.B), c.Same) << c.A << " and " << c.B;
+}
+
+}  // namespace
