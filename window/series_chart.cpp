@@ -3,6 +3,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QPen>
@@ -127,18 +128,26 @@ void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
     auto* line = new QGraphicsLineItem(Plot());
     line->setPen(QPen(palette().color(QPalette::Text), 1, Qt::DashLine));
     line->setZValue(10);
-    auto* text = new QGraphicsSimpleTextItem(Plot());
+    // A label stands on a pale ground, to be read over the lines it crosses.
+    auto* ground = new QGraphicsRectItem(Plot());
+    QColor pale = palette().color(QPalette::Base);
+    pale.setAlpha(200);
+    ground->setBrush(pale);
+    ground->setPen(Qt::NoPen);
+    ground->setZValue(11);
+    auto* text = new QGraphicsSimpleTextItem(ground);
     text->setFont(SmallFont(0.8));
     text->setBrush(palette().color(QPalette::Text));
-    text->setZValue(11);
-    MarkItems.push_back({line, text});
+    MarkItems.push_back({line, ground, text});
   }
   for (std::size_t i = 0; i < MarkItems.size(); ++i) {
     const bool used = i < Marks.size();
-    if (used) MarkItems[i].Text->setText(Marks[i].Label);
-    if (!used) {
+    if (used) {
+      MarkItems[i].Text->setText(Marks[i].Label);
+      MarkItems[i].Ground->setRect(MarkItems[i].Text->boundingRect());
+    } else {
       MarkItems[i].Line->hide();
-      MarkItems[i].Text->hide();
+      MarkItems[i].Ground->hide();
     }
   }
   PlaceMarkers();
@@ -168,11 +177,12 @@ void TSeriesChart::FitAxes() {
   if (Floor) low = std::min(low, *Floor);
   if (Ceiling) high = std::max(high, *Ceiling);
 
-  // The time axis ends at the next whole step past the last tick, so that it
+  // The time axis ends at the next half step past the last tick, so that it
   // stays put for a while as the run goes on.
   const TNiceScale ticks = NiceScale(first, last, 4);
   const double step = std::max(ticks.Step, 1.0);
-  SetScale(*Ticks, first, std::max(ticks.High, first + step), step, 0);
+  const double half = std::max(std::floor(step / 2), 1.0);
+  SetScale(*Ticks, first, std::max(std::ceil(last / half) * half, first + 1), step, 0);
   TNiceScale values = NiceScale(low, high, 4);
   // The bounds are the axis's ends where the values stay within them.
   if (Floor && low >= *Floor) values.Low = std::max(values.Low, *Floor);
@@ -186,8 +196,9 @@ void TSeriesChart::PlaceMarkers() {
   const double first = Ticks->min();
   const double last = Ticks->max();
   // Labels go on the first of a few lines at the plot's top where they do not
-  // run into the label before; where none has room, only the line shows.
-  constexpr int kLines = 3;
+  // run into a label before, right of their line or else left of it; where
+  // none has room, only the line shows.
+  constexpr int kLines = 4;
   std::array<double, kLines> lineEnd;
   lineEnd.fill(-1e9);
   for (std::size_t i = 0; i < Marks.size(); ++i) {
@@ -195,24 +206,33 @@ void TSeriesChart::PlaceMarkers() {
     const double tick = Marks[i].Tick;
     if (tick < first || tick > last || area.isEmpty()) {
       item.Line->hide();
-      item.Text->hide();
+      item.Ground->hide();
       continue;
     }
     const double x = area.left() + (tick - first) / (last - first) * area.width();
     item.Line->setLine(x, area.top(), x, area.bottom());
     item.Line->show();
     const QRectF box = item.Text->boundingRect();
-    double left = x + 2;
-    if (left + box.width() > area.right()) left = x - 2 - box.width();
-    const auto free =
-        std::find_if(lineEnd.begin(), lineEnd.end(), [&](double end) { return left >= end; });
-    if (free == lineEnd.end()) {
-      item.Text->hide();
+    const double right = x + 2;
+    const double left = x - 2 - box.width();
+    int line = 0;
+    double place = 0;
+    for (; line < kLines; ++line) {
+      if (right + box.width() <= area.right() && right >= lineEnd[line]) {
+        place = right;
+        break;
+      }
+      if (left >= area.left() && left >= lineEnd[line]) {
+        place = left;
+        break;
+      }
+    }
+    if (line == kLines) {
+      item.Ground->hide();
       continue;
     }
-    item.Text->setPos(left,
-                      area.top() + 1 + static_cast<double>(free - lineEnd.begin()) * box.height());
-    item.Text->show();
-    *free = left + box.width() + 4;
+    item.Ground->setPos(place, area.top() + 1 + line * box.height());
+    item.Ground->show();
+    lineEnd[line] = place + box.width() + 4;
   }
 }

@@ -10,6 +10,7 @@
 
 class QAreaSeries;
 class QGraphicsLineItem;
+class QGraphicsRectItem;
 class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
@@ -68,11 +69,12 @@ class TSeriesChart : public TChartView {
   QValueAxis* ValueAxis() const { return Values; }
 
   QSize sizeHint() const override { return {250, 200}; }
-  QSize minimumSizeHint() const override { return {180, 140}; }
+  QSize minimumSizeHint() const override { return {160, 120}; }
 
  private:
   struct TMarkItem {
     QGraphicsLineItem* Line;
+    QGraphicsRectItem* Ground;  ///< carries the label
     QGraphicsSimpleTextItem* Text;
   };
   void FitAxes();

@@ -34,7 +34,7 @@ class TShareChart : public TChartView {
   const std::vector<TShareBar>& Bars() const { return Shown; }
 
   QSize sizeHint() const override { return {500, 200}; }
-  QSize minimumSizeHint() const override { return {240, 150}; }
+  QSize minimumSizeHint() const override { return {200, 120}; }
 
  private:
   QStackedBarSeries* Series = nullptr;
