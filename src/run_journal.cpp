@@ -10,6 +10,12 @@ namespace {
 
 std::size_t IndexOf(TRunParameter parameter) { return static_cast<std::size_t>(parameter); }
 
+/// Each parameter's name in tables and for people, by kRunParameters.
+constexpr struct {
+  const char* Name;
+  const char* Caption;
+} kNames[] = {{"scale", "scale"}, {"travel_rate", "travel rate"}, {"prod_cost", "product cost"}};
+
 /// The label's text with a full stop for the user's decimal separator.
 std::string DotText(std::string text) {
   std::replace(text.begin(), text.end(), platform::DecimalSeparator(), '.');
@@ -34,29 +40,9 @@ std::optional<std::array<TParameterValue, 3>> LabelValues(const TMovePlate& plat
 
 }  // namespace
 
-const char* ParameterName(TRunParameter parameter) {
-  switch (parameter) {
-    case TRunParameter::Scale:
-      return "scale";
-    case TRunParameter::TravelRate:
-      return "travel_rate";
-    case TRunParameter::ProdCost:
-      return "prod_cost";
-  }
-  return "";
-}
+const char* ParameterName(TRunParameter parameter) { return kNames[IndexOf(parameter)].Name; }
 
-const char* ParameterCaption(TRunParameter parameter) {
-  switch (parameter) {
-    case TRunParameter::Scale:
-      return "scale";
-    case TRunParameter::TravelRate:
-      return "travel rate";
-    case TRunParameter::ProdCost:
-      return "product cost";
-  }
-  return "";
-}
+const char* ParameterCaption(TRunParameter parameter) { return kNames[IndexOf(parameter)].Caption; }
 
 void TRunJournal::SetUp(const TMovePlate& plate) {
   Started = true;

@@ -59,8 +59,7 @@ TSeriesChart::TSeriesChart(const QString& title, const QString& valueTitle, QCol
       Upper(new QLineSeries),
       Lower(new QLineSeries),
       Ticks(new QValueAxis),
-      Values(new QValueAxis),
-      Color(color) {
+      Values(new QValueAxis) {
   setMinimumSize(minimumSizeHint());
   Band = new QAreaSeries(Upper, Lower);
   QColor fill = color;
@@ -122,6 +121,8 @@ void TSeriesChart::SetPoints(std::vector<TSeriesPoint> points) {
 }
 
 void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
+  if (markers.size() > kMostMarkers)
+    markers.erase(markers.begin(), markers.end() - static_cast<std::ptrdiff_t>(kMostMarkers));
   if (markers == Marks) return;
   Marks = std::move(markers);
   while (MarkItems.size() < Marks.size()) {

@@ -46,6 +46,8 @@ class TSeriesChart : public TChartView {
  public:
   /// The most points drawn; the points given merge down to these.
   static constexpr std::size_t kDrawn = 300;
+  /// The most marks shown: the latest ones.
+  static constexpr std::size_t kMostMarkers = 256;
 
   /// `title` above the chart, `valueTitle` beside the value axis.
   TSeriesChart(const QString& title, const QString& valueTitle, QColor color,
@@ -59,7 +61,8 @@ class TSeriesChart : public TChartView {
   /// are left out.
   void SetPoints(std::vector<TSeriesPoint> points);
   const std::vector<TSeriesPoint>& Points() const { return Data; }
-  /// The marks on the time axis; those outside the ticks shown are hidden.
+  /// The marks on the time axis, in tick order; those outside the ticks shown
+  /// are hidden, and of very many only the latest kMostMarkers are kept.
   void SetMarkers(std::vector<TChartMarker> markers);
   const std::vector<TChartMarker>& Markers() const { return Marks; }
   /// How many marks are in view at present.
@@ -85,7 +88,6 @@ class TSeriesChart : public TChartView {
   QAreaSeries* Band = nullptr;
   QValueAxis* Ticks = nullptr;
   QValueAxis* Values = nullptr;
-  QColor Color;
   std::optional<double> Floor;
   std::optional<double> Ceiling;
   std::vector<TSeriesPoint> Data;
