@@ -85,6 +85,8 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
 
 TLabWindow::~TLabWindow() {
   Refresher->stop();
+  // The dock outlives this window's parts and says when it is hidden.
+  QObject::disconnect(PlotsShown);
   Plate.OnSetUp = nullptr;
   Plate.OnTicked = nullptr;
   Plate.Timer1.OnStateChanged = TimerStateChanged;
@@ -153,11 +155,11 @@ void TLabWindow::BuildMenus() {
                            QKeySequence(Qt::CTRL | Qt::Key_P));
   // The plots are saved as shown: only while they are.
   SavePlotEntry->setEnabled(false);
-  QObject::connect(PlotsPanel, &QDockWidget::visibilityChanged, SavePlotEntry,
-                   [this](bool visible) {
-                     SavePlotEntry->setEnabled(visible);
-                     Plotting.Refresh();
-                   });
+  PlotsShown = QObject::connect(PlotsPanel, &QDockWidget::visibilityChanged, SavePlotEntry,
+                                [this](bool visible) {
+                                  SavePlotEntry->setEnabled(visible);
+                                  Plotting.Refresh();
+                                });
 
   QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
   AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),

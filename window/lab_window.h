@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -44,8 +45,8 @@ inline constexpr std::size_t kDesignedSpeed = 3;
 /// The program's window as a place to study a run: the form as designed in
 /// the middle, and around it a menu bar (File, Run, View, Help), a status bar
 /// (tick, ticks per second, markets with customers, seed) and dock panels
-/// that stay hidden until asked for (the inspector, the plots). Nothing is added into
-/// the form; its controls keep their places.
+/// that stay hidden until asked for (the inspector, the plots). Nothing is
+/// added into the form; its controls keep their places.
 class TLabWindow {
  public:
   /// Builds menus, status bar and panels around a form shown by `form`, whose
@@ -126,6 +127,7 @@ class TLabWindow {
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
+  QMetaObject::Connection PlotsShown;       ///< the plots panel shown or hidden
   std::function<void()> TimerStateChanged;  ///< what the form had, called first
 
   QAction* StartStop = nullptr;

@@ -26,9 +26,13 @@ class TShareChart;
 /// kDrawShare of the time and never holds the run up for long.
 class TPlotsPanel {
  public:
+  /// The most frames a second.
   static constexpr int kFramesPerSecond = 30;
+  /// The most of the time that drawing the plots may take.
   static constexpr double kDrawShare = 0.05;
 
+  /// Follows `plate`'s run and marks the changes `journal` holds; both must
+  /// outlive the panel.
   TPlotsPanel(const TMovePlate& plate, const TRunJournal& journal);
   ~TPlotsPanel();
   TPlotsPanel(const TPlotsPanel&) = delete;

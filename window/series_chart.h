@@ -15,15 +15,16 @@ class QGraphicsSimpleTextItem;
 class QLineSeries;
 class QValueAxis;
 
-/// A stretch of ticks' axis, tidied for people: the first and last value
-/// covered by whole steps of 1, 2 or 5 times a power of ten, about `steps`
-/// of them over [low, high].
+/// An axis's range tidied for people: ends on whole steps, a step being 1, 2
+/// or 5 times a power of ten.
 struct TNiceScale {
   double Low = 0.0;
   double High = 1.0;
   double Step = 1.0;
   int Decimals = 0;  ///< the decimals a step needs
 };
+/// The tidy range that covers [low, high] in about `steps` steps (an empty
+/// range is widened around its value).
 TNiceScale NiceScale(double low, double high, int steps);
 /// Gives a value axis this range, step between ticks and decimals in its
 /// labels, touching only what differs (every change lays the labels out anew).
