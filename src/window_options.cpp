@@ -23,6 +23,8 @@ and scroll bars show them.
   --travel-rate R    travel expenses, 0.002 to 0.2 in steps of 0.002 (default 0.05)
   --prod-cost P      product costs, a whole number from 1 to 500 (default 100)
   --stopped          open with the run stopped (Run > Start / Stop, or F5, starts it)
+  --plots            open the Plots panel (View > Plots): the market structure
+                     over the run
   --help             this text
 
 Numbers use a full stop as decimal separator, whatever the locale.
@@ -125,10 +127,6 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   const TBarScale prodCost{1, 500, ProdKostText, "whole numbers from 1 to 500"};
   // Readers in the order errors are reported.
   const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
-      {"--plots",
-       [](const std::string&) {
-         throw TBadValue{"live plots are not available in this version of the window"};
-       }},
       {"--schedule",
        [](const std::string&) {
          throw TBadValue{"replaying a schedule is not available in this version of the window"};
@@ -147,6 +145,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
       {"--prod-cost",
        [&](const std::string& v) { options.ProdCostPosition = BarPosition(v, prodCost); }},
       {"--stopped", [&](const std::string&) { options.Stopped = true; }},
+      {"--plots", [&](const std::string&) { options.Plots = true; }},
   };
   for (const auto& [name, read] : readers) {
     const auto it = given.find(name);

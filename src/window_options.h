@@ -19,6 +19,7 @@ struct TWindowOptions {
   std::optional<int> TravelPosition;  ///< of SB_FahrtKost
   std::optional<int> ProdCostPosition;
   bool Stopped = false;  ///< open with the timer off
+  bool Plots = false;    ///< open with the plots panel shown
 };
 
 /// The outcome of reading the command line: options, or an error that names

@@ -60,7 +60,7 @@ void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool f
 }  // namespace
 
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
-    : Plate(plate), Form(form), Inspect(plate, form) {
+    : Plate(plate), Form(form), Inspect(plate, form), Plotting(plate, Log) {
   BuildMenus();
   BuildStatusBar();
   FollowTheRun();
@@ -85,6 +85,8 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
 
 TLabWindow::~TLabWindow() {
   Refresher->stop();
+  // The dock outlives this window's parts and says when it is hidden.
+  QObject::disconnect(PlotsShown);
   Plate.OnSetUp = nullptr;
   Plate.OnTicked = nullptr;
   Plate.Timer1.OnStateChanged = TimerStateChanged;
@@ -98,6 +100,11 @@ void TLabWindow::Show() {
   UpdateRunActions();
 }
 
+void TLabWindow::ShowPlots() {
+  PlotsPanel->show();
+  PlotsPanel->raise();
+}
+
 void TLabWindow::BuildMenus() {
   QMainWindow& main = Main();
   QMenuBar& bar = *main.menuBar();
@@ -105,11 +112,14 @@ void TLabWindow::BuildMenus() {
   bar.setFont(QApplication::font());
 
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
-  SavePictureEntry = AddEntry(file, QStringLiteral("Save &picture…"),
-                              QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AskToSave(true); });
+  SavePictureEntry =
+      AddEntry(file, QStringLiteral("Save &picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               [this] { AskToSave(TSaved::Picture); });
   SaveCellsEntry =
       AddEntry(file, QStringLiteral("Save &cells…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-               [this] { AskToSave(false); });
+               [this] { AskToSave(TSaved::Cells); });
+  SavePlotEntry = AddEntry(file, QStringLiteral("Save p&lot…"), QKeySequence(),
+                           [this] { AskToSave(TSaved::Plot); });
   file.addSeparator();
   AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
            [this] { Main().close(); });
@@ -141,6 +151,15 @@ void TLabWindow::BuildMenus() {
   Panels = std::make_unique<TDockPanels>(main, view);
   InspectorPanel = Panels->Add(QStringLiteral("Inspector"), QStringLiteral("Inspector"),
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
+  // The plots are saved as shown: only while they are.
+  SavePlotEntry->setEnabled(false);
+  PlotsShown = QObject::connect(PlotsPanel, &QDockWidget::visibilityChanged, SavePlotEntry,
+                                [this](bool visible) {
+                                  SavePlotEntry->setEnabled(visible);
+                                  Plotting.Refresh();
+                                });
 
   QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
   AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),
@@ -167,10 +186,16 @@ void TLabWindow::BuildStatusBar() {
 void TLabWindow::FollowTheRun() {
   Plate.OnSetUp = [this] {
     ++Setups;
+    Log.SetUp(Plate);
     Inspect.SetUp();
+    Plotting.SetUp();
     RefreshStatus();
   };
-  Plate.OnTicked = [this] { Inspect.Ticked(); };
+  Plate.OnTicked = [this] {
+    Log.Ticked(Plate);
+    Inspect.Ticked();
+    Plotting.Ticked();
+  };
   Inspect.OnSelect = [this] {
     InspectorPanel->show();
     InspectorPanel->raise();
@@ -267,17 +292,43 @@ bool TLabWindow::SaveCellsAs(const QString& path) {
   return Saved(SaveCells(Plate, path), QStringLiteral("cells"), path);
 }
 
-void TLabWindow::AskToSave(bool picture) {
-  const QString name = QStringLiteral("tomvelar-seed%1-ticks%2.%3")
+bool TLabWindow::SavePlotAs(const QString& path) {
+  Plotting.Refresh();
+  return Saved(SaveWidget(*PlotsPanel->widget(), path), QStringLiteral("plots"), path);
+}
+
+void TLabWindow::AskToSave(TSaved what) {
+  struct TSaveKind {
+    const char* Title;
+    const char* Suffix;
+    const char* Extension;
+    const char* Filter;
+  };
+  static constexpr TSaveKind kinds[] = {
+      {"Save picture", "", "png", "PNG pictures (*.png)"},
+      {"Save cells", "", "csv", "CSV tables (*.csv)"},
+      {"Save plot", "-plots", "png", "PNG pictures (*.png)"},
+  };
+  const TSaveKind& kind = kinds[static_cast<std::size_t>(what)];
+  const QString name = QStringLiteral("tomvelar-seed%1-ticks%2%3.%4")
                            .arg(Plate.SetupSeed)
                            .arg(Plate.StepCount)
-                           .arg(picture ? QStringLiteral("png") : QStringLiteral("csv"));
-  const QString path = QFileDialog::getSaveFileName(
-      &Main(), picture ? QStringLiteral("Save picture") : QStringLiteral("Save cells"),
-      QDir::current().filePath(name),
-      picture ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("CSV tables (*.csv)"));
+                           .arg(QString::fromUtf8(kind.Suffix), QString::fromUtf8(kind.Extension));
+  const QString path =
+      QFileDialog::getSaveFileName(&Main(), QString::fromUtf8(kind.Title),
+                                   QDir::current().filePath(name), QString::fromUtf8(kind.Filter));
   if (path.isEmpty()) return;
-  picture ? SavePictureAs(path) : SaveCellsAs(path);
+  switch (what) {
+    case TSaved::Picture:
+      SavePictureAs(path);
+      break;
+    case TSaved::Cells:
+      SaveCellsAs(path);
+      break;
+    case TSaved::Plot:
+      SavePlotAs(path);
+      break;
+  }
 }
 
 void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {

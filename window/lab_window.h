@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "dock_panels.h"
 #include "inspector.h"
+#include "plots_panel.h"
+#include "run_journal.h"
 
 class QAction;
 class QDockWidget;
@@ -42,8 +45,8 @@ inline constexpr std::size_t kDesignedSpeed = 3;
 /// The program's window as a place to study a run: the form as designed in
 /// the middle, and around it a menu bar (File, Run, View, Help), a status bar
 /// (tick, ticks per second, markets with customers, seed) and dock panels
-/// that stay hidden until asked for (the inspector). Nothing is added into
-/// the form; its controls keep their places.
+/// that stay hidden until asked for (the inspector, the plots). Nothing is
+/// added into the form; its controls keep their places.
 class TLabWindow {
  public:
   /// Builds menus, status bar and panels around a form shown by `form`, whose
@@ -55,6 +58,9 @@ class TLabWindow {
 
   /// Shows the window: the form's creation runs the first setup.
   void Show();
+
+  /// Shows the plots panel (as View > Plots does).
+  void ShowPlots();
 
   /// Ticks at kRunSpeeds[index] from now on.
   void SetSpeed(std::size_t index);
@@ -68,6 +74,9 @@ class TLabWindow {
   /// the reason, when that failed.
   bool SavePictureAs(const QString& path);
   bool SaveCellsAs(const QString& path);
+  /// Saves the plots panel as shown, as PNG; false, with a message naming the
+  /// file and the reason, when that failed.
+  bool SavePlotAs(const QString& path);
 
   /// Brings the status bar up to date.
   void RefreshStatus();
@@ -75,6 +84,10 @@ class TLabWindow {
   QMainWindow& Main() const;
   TInspector& Inspector() { return Inspect; }
   QDockWidget* InspectorDock() const { return InspectorPanel; }
+  TPlotsPanel& Plots() { return Plotting; }
+  QDockWidget* PlotsDock() const { return PlotsPanel; }
+  /// The current run's setup and the changes of its parameters.
+  const TRunJournal& Journal() const { return Log; }
 
   /// The menu entries.
   QAction* StartStopAction() const { return StartStop; }
@@ -83,6 +96,7 @@ class TLabWindow {
   QAction* SeedAction() const { return SeedEntry; }
   QAction* SavePictureAction() const { return SavePictureEntry; }
   QAction* SaveCellsAction() const { return SaveCellsEntry; }
+  QAction* SavePlotAction() const { return SavePlotEntry; }
 
   /// The status bar's fields: tick, ticks per second, markets, seed.
   QLabel* TickField() const { return TickText; }
@@ -97,7 +111,9 @@ class TLabWindow {
   void PlaceMessageBesidePanel(QMessageBox& box) const;
   void UpdateRunActions();
   void AskForSeed();
-  void AskToSave(bool picture);
+  /// What File > Save … offers: the picture, the cells or the plots.
+  enum class TSaved { Picture, Cells, Plot };
+  void AskToSave(TSaved what);
   /// Shows how saving `what` to `path` went; true when `error` is empty.
   bool Saved(const std::string& error, const QString& what, const QString& path);
   void ShowUsage();
@@ -106,8 +122,12 @@ class TLabWindow {
   TMovePlate& Plate;
   platform::qt::TQtForm& Form;
   TInspector Inspect;
+  TRunJournal Log;
+  TPlotsPanel Plotting;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
+  QDockWidget* PlotsPanel = nullptr;
+  QMetaObject::Connection PlotsShown;       ///< the plots panel shown or hidden
   std::function<void()> TimerStateChanged;  ///< what the form had, called first
 
   QAction* StartStop = nullptr;
@@ -116,6 +136,7 @@ class TLabWindow {
   QAction* SeedEntry = nullptr;
   QAction* SavePictureEntry = nullptr;
   QAction* SaveCellsEntry = nullptr;
+  QAction* SavePlotEntry = nullptr;
   std::size_t SpeedIndex = kDesignedSpeed;
 
   QLabel* TickText = nullptr;
