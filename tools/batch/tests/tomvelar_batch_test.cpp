@@ -339,6 +339,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
                                            Interruption{SIGINT, "1", "2", "1/3", true},
                                            Interruption{SIGTERM, "2", "1", "", false}));
 
+TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
+  const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
+  ASSERT_EQ(Run(sweep + " --out whole.csv"), 0) << Stderr;
+  for (const char* shard : {"0/2", "1/2"})
+    ASSERT_EQ(Run(sweep + " --shard " + shard + " --out part-" + shard[0] + ".csv"), 0) << Stderr;
+
+  EXPECT_EQ(Run("--merge part-1.csv part-0.csv"), 0) << Stderr;
+  EXPECT_EQ(Stderr, "");
+  EXPECT_TRUE(Read(Dir + "stdout.txt") == Read(Dir + "whole.csv"));
+
+  EXPECT_EQ(Run("--merge --out merged.csv part-1.csv part-1.csv"), 2);
+  EXPECT_NE(Stderr.find("shard 0/2 is missing"), std::string::npos) << Stderr;
+  EXPECT_EQ(Read(Dir + "stdout.txt"), "");
+  EXPECT_FALSE(std::filesystem::exists(Dir + "merged.csv"));
+}
+
 TEST_F(BatchProgram, ANoteTellsWhenASettingIsTakenModulo65536) {
   EXPECT_EQ(Run("--ticks 0 --markets 65537"), 0);
   EXPECT_NE(Stderr.find("--markets"), std::string::npos) << Stderr;

@@ -28,6 +28,9 @@ for tool in munged slurmctld slurmd sbatch squeue sinfo scontrol scancel; do
   fi
 done
 
+# Run inside a job of another cluster, its variables would steer ours.
+for name in $(compgen -e | grep '^SLURM_' || true); do unset "$name"; done
+
 tmp=$(mktemp -d /tmp/tomvelar-slurm-XXXXXX)
 chmod 700 "$tmp"
 pids=()
@@ -48,7 +51,7 @@ stop() {
   done
   for pid in "${pids[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
   if [ $status != 0 ] && [ $status != $skip ]; then
-    for log in "$tmp"/*.log "$tmp"/work/slurm-*.out "$tmp"/work/sweep/merge.log; do
+    for log in "$tmp"/*.log "$tmp"/*.err "$tmp"/work/slurm-*.out "$tmp"/work/sweep/merge.log; do
       [ -f "$log" ] && { echo "--- $log"; tail -n 20 "$log"; } >&2
     done
   fi
@@ -74,7 +77,7 @@ head -c 1024 /dev/urandom >"$tmp/munge/munge.key"
 chmod 400 "$tmp/munge/munge.key"
 munged --foreground --force --key-file="$tmp/munge/munge.key" \
   --socket="$tmp/munge/munge.socket" --pid-file="$tmp/munge/munged.pid" \
-  --seed-file="$tmp/munge/munged.seed" --log-file="$tmp/munged.log" 2>>"$tmp/munged.log" &
+  --seed-file="$tmp/munge/munged.seed" --log-file="$tmp/munged.log" 2>"$tmp/munged.err" &
 pids+=($!)
 
 cat >"$tmp/slurm.conf" <<EOF
@@ -112,9 +115,9 @@ EOF
 export SLURM_CONF=$tmp/slurm.conf
 
 for _ in $(seq 50); do [ -S "$tmp/munge/munge.socket" ] && break; sleep 0.1; done
-slurmctld -D -f "$SLURM_CONF" 2>>"$tmp/slurmctld.log" &
+slurmctld -D -f "$SLURM_CONF" 2>"$tmp/slurmctld.err" &
 pids+=($!)
-slurmd -D -f "$SLURM_CONF" -N "$host" 2>>"$tmp/slurmd.log" &
+slurmd -D -f "$SLURM_CONF" -N "$host" 2>"$tmp/slurmd.err" &
 pids+=($!)
 touch "$tmp/slurmctld.ready"
 
@@ -138,13 +141,14 @@ cd "$tmp/work"
 TOMVELAR_BATCH=$batch SHARDS=3 sbatch --quiet --array=0-2 \
   "$source_dir/examples/slurm/sweep.sbatch" "${sweep[@]}"
 
-# Waits until the array and the merge it submits have left the queue.
+# The array's first task submits the merge before the array ends: the queue
+# is empty once both are done.
 for _ in $(seq 300); do
-  [ -f sweep/sweep.csv ] && [ -z "$(squeue --noheader --user=root 2>/dev/null)" ] && break
+  [ -z "$(squeue --noheader 2>/dev/null)" ] && break
   sleep 0.2
 done
 if [ ! -f sweep/sweep.csv ]; then
-  say "no merged file after a minute; the queue:"
+  say "no merged file; the queue:"
   squeue >&2 || true
   exit 1
 fi
