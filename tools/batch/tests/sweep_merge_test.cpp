@@ -1,15 +1,14 @@
 #include "sweep_merge.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
+#include "batch_program.h"
 #include "sweep_record.h"
 
 namespace {
@@ -18,55 +17,32 @@ namespace {
 const std::string kSweep = "--markets 3,5 --scale 1,1.2 --runs 2 --cell-size 20";
 const std::string kTicks = " --ticks 4";
 
-class SweepMerge : public ::testing::Test {
+class SweepMerge : public BatchProgram {
  protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tomvelar-merge-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Dir = pattern + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
-  // Runs the program in the test's directory; returns its exit status.
-  int Batch(const std::string& args) const {
-    const std::string command =
-        "cd '" + Dir + "' && '" + TOMVELAR_BATCH_EXE + "' " + args + " 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   // The whole sweep's rows.
-  std::string Whole(const std::string& sweep) const {
-    EXPECT_EQ(Batch(sweep + " --out whole.csv"), 0);
+  std::string Whole(const std::string& sweep) {
+    EXPECT_EQ(Run(sweep + " --out whole.csv"), 0) << Stderr;
     return Read(Dir + "whole.csv");
   }
 
   // Shard I/N of the sweep as `name`: to --out with its record, or to
   // standard output without one.
   std::string Shard(const std::string& sweep, int i, int n, bool record,
-                    const std::string& name = "") const {
+                    const std::string& name = "") {
     const std::string path =
         Dir +
         (name.empty() ? "part-" + std::to_string(i) + "-of-" + std::to_string(n) + ".csv" : name);
     const std::string shard = " --shard " + std::to_string(i) + "/" + std::to_string(n);
-    EXPECT_EQ(Batch(sweep + shard + (record ? " --out '" + path + "'" : " > '" + path + "'")), 0);
+    EXPECT_EQ(Run(sweep + shard + (record ? " --out '" + path + "'" : "")), 0) << Stderr;
+    if (!record) std::filesystem::rename(Dir + "stdout.txt", path);
     return path;
   }
 
-  std::vector<std::string> Shards(const std::string& sweep, int n, bool record) const {
+  std::vector<std::string> Shards(const std::string& sweep, int n, bool record) {
     std::vector<std::string> parts;
     for (int i = 0; i < n; ++i) parts.push_back(Shard(sweep, i, n, record));
     return parts;
   }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  std::string Dir;
 };
 
 TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
