@@ -61,7 +61,8 @@ Running:
                      the parts hold every run of the sweep once, completely
   --help             this text
 
-Exit status: 0 done, 1 a run or a file failed, 2 bad arguments.
+Exit status: 0 done, 1 a run or a file failed, 2 bad arguments (or parts
+that are not one whole sweep).
 )";
 
 // Thrown while reading one option; carries the message without the option's name.
@@ -339,6 +340,9 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
 
 // What the options ask for as a whole; an error names the option it blames.
 std::string CheckTogether(const TBatchOptions& options) {
+  if (!options.Parts.empty())
+    return "\"" + options.Parts.front() +
+           "\": unexpected argument (files to merge go with --merge alone)";
   for (const TSetupValue& size : options.Sweep.CellSizes) {
     const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
                             GridCount(options.Height, size.Stored);
@@ -410,11 +414,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     }
     if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
   }
-  if (!options.Merge && !options.Parts.empty())
-    result.Error = "\"" + options.Parts.front() +
-                   "\": unexpected argument (files to merge go with --merge alone)";
-  else
-    result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options);
+  result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options);
   if (result.Error.empty()) result.Options = std::move(options);
   return result;
 }

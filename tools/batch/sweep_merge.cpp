@@ -218,14 +218,19 @@ std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::
   TProblems problems;
   if (paths.empty()) problems.Add("there are no parts to merge");
   std::vector<TSweepPart> parts;
-  for (const std::string& path : paths) {
-    parts.push_back(ReadSweepPart(path));
-    for (const std::string& fault : parts.back().Faults) problems.Add(fault);
-  }
+  for (const std::string& path : paths) parts.push_back(ReadSweepPart(path));
+  // A part without its record is read again as a part of the sweep the
+  // records name.
+  const auto recorded =
+      std::find_if(parts.begin(), parts.end(), [](const TSweepPart& part) { return part.Options; });
+  for (TSweepPart& part : parts)
+    if (recorded != parts.end() && !part.Record && part.Faults.empty())
+      part = ReadSweepPart(part.Path, &recorded->Options->Sweep);
+  for (const TSweepPart& part : parts)
+    for (const std::string& fault : part.Faults) problems.Add(fault);
 
   // One sweep: the same first line, and where recorded the same arguments.
   const TSweepPart* lead = nullptr;
-  const TSweepPart* recorded = nullptr;
   for (const TSweepPart& part : parts) {
     if (!part.Rows.Header.empty()) {
       if (!lead) {
@@ -235,13 +240,7 @@ std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::
                      " are parts of different sweeps: their first lines differ");
       }
     }
-    if (part.Options) {
-      if (!recorded) {
-        recorded = &part;
-      } else {
-        CompareRecords(*recorded, part, problems);
-      }
-    }
+    if (part.Options && &part != &*recorded) CompareRecords(*recorded, part, problems);
   }
 
   const TSweepShape shape = ShapeOf(parts, problems);

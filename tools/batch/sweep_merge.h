@@ -21,9 +21,10 @@ struct TMergePlan {
 /// are the output of one sweep: the same first line; where a part has its
 /// shard's record, the same arguments but for --shard, the shard finished
 /// and the file as the shard left it; every run in exactly one part, and
-/// every run whole. Without a record a part is known by its rows alone: the
-/// run column tells its shard, and its runs must hold as many ticks as the
-/// others (markets 0 to the run's count in each, with per-market rows).
+/// every run whole. Without a record a part is known by its rows: the run
+/// column tells its shard, and its runs must hold as many ticks as the
+/// others (markets 0 to the run's count in each, with per-market rows) and,
+/// when other parts have records, be the runs of their sweep.
 /// Nothing, with a message naming the missing or repeated runs or shards and
 /// the parts involved, when the parts cannot be merged.
 std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& parts, std::string& error);

@@ -160,7 +160,7 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
       ++runs.Count;
       if (sweep) {
         if (*index >= sweep->RunCount() || row.Lead() != SweepColumnsOf(sweep->RunAt(*index)))
-          return fault("run " + Count(*index) + " is not that run of the sweep its record names");
+          return fault("run " + Count(*index) + " is not that run of the recorded sweep");
       }
       const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
       if (!markets || *markets == 0)
@@ -179,28 +179,59 @@ std::optional<TShard> TSweepPart::Shard() const {
   return Options->Shard;
 }
 
-TSweepPart ReadSweepPart(const std::string& path) {
+namespace {
+
+std::string Unfinished(const TSweepRecord& record) {
+  return "its shard stopped after " + Count(record.Done) + " of " + Count(record.Runs) +
+         " runs; the same command with --resume goes on from there";
+}
+
+// Why a part's rows are not what its record says its shard wrote; empty
+// when they are.
+std::string RecordFault(const TSweepPart& part) {
+  const std::string name = Quoted(part.Path);
+  const TSweepRecord& record = *part.Record;
+  const TBatchOptions& options = *part.Options;
+  const TPartRows& rows = part.Rows;
+  if (record.Done < record.Runs) return name + " is unfinished: " + Unfinished(record);
+  if (rows.Bytes != record.OutBytes)
+    return name + " has " + Count(rows.Bytes) + " bytes, its record " + Count(record.OutBytes) +
+           ": it was changed or cut after its shard wrote it";
+  if (!rows.Fault.empty()) return {};  // said already
+  const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
+  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
+  if (rows.Header != HeaderLine(options.Summary) || !options.SweepColumns ||
+      rows.Runs.Count != (ticks > 0 ? runs : 0) || runs != record.Runs ||
+      (rows.Runs.Count > 0 && rows.Runs.First != options.Shard.Index) ||
+      (rows.Runs.Count > 1 && rows.Runs.Step != options.Shard.Count))
+    return name + " is not what its record's arguments write";
+  if (rows.Runs.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
+    return name + ": its runs hold " + Count(rows.FewestTicks) + " to " + Count(rows.MostTicks) +
+           " ticks, its record " + Count(ticks);
+  return {};
+}
+
+}  // namespace
+
+TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
   TSweepPart part;
   part.Path = path;
   const std::string name = Quoted(path);
-  const auto fault = [&part](const std::string& why) {
-    part.Faults.push_back(why);
-    return part;
-  };
   std::string error;
   part.Record = ReadSweepRecord(SweepRecordPath(path), error);
-  if (!error.empty()) return fault(name + ": " + error);
+  if (!error.empty()) {
+    part.Faults.push_back(name + ": " + error);
+    return part;
+  }
   if (part.Record) {
     TBatchArgs args = ParseBatchArgs(part.Record->Args);
-    if (!args.Options)
-      return fault(name + ": the arguments in its record cannot be read (" + args.Error + ")");
+    if (!args.Options) {
+      part.Faults.push_back(name + ": the arguments in its record cannot be read (" + args.Error +
+                            ")");
+      return part;
+    }
     part.Options = std::move(args.Options);
   }
-  const TSweepRecord* record = part.Record ? &*part.Record : nullptr;
-  const std::string unfinished =
-      record ? "its shard stopped after " + Count(record->Done) + " of " + Count(record->Runs) +
-                   " runs; the same command with --resume goes on from there"
-             : std::string();
 
   // Parts are read through once: a large buffer, one line in memory.
   std::vector<char> buffer(1 << 20);
@@ -209,30 +240,16 @@ TSweepPart ReadSweepPart(const std::string& path) {
   in.open(path, std::ios::binary);
   if (!in) {
     const int reason = errno;
-    if (record && record->Done < record->Runs) return fault(name + " is missing: " + unfinished);
-    return fault("cannot read " + name + ": " + std::strerror(reason));
+    part.Faults.push_back(part.Record && part.Record->Done < part.Record->Runs
+                              ? name + " is missing: " + Unfinished(*part.Record)
+                              : "cannot read " + name + ": " + std::strerror(reason));
+    return part;
   }
-  part.Rows = ReadPartRows(in, part.Options ? &part.Options->Sweep : nullptr);
-  if (!part.Rows.Fault.empty()) fault(name + ", " + part.Rows.Fault);
-  if (!record) return part;
-
-  // The record tells what the shard wrote when it finished.
-  const TBatchOptions& options = *part.Options;
-  const TPartRows& rows = part.Rows;
-  if (record->Done < record->Runs) return fault(name + " is unfinished: " + unfinished);
-  if (rows.Bytes != record->OutBytes)
-    return fault(name + " has " + Count(rows.Bytes) + " bytes, its record " +
-                 Count(record->OutBytes) + ": it was changed or cut after its shard wrote it");
-  if (!part.Rows.Fault.empty()) return part;
-  const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
-  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
-  if (rows.Header != HeaderLine(options.Summary) || !options.SweepColumns ||
-      rows.Runs.Count != (ticks > 0 ? runs : 0) || runs != record->Runs ||
-      (rows.Runs.Count > 0 && rows.Runs.First != options.Shard.Index) ||
-      (rows.Runs.Count > 1 && rows.Runs.Step != options.Shard.Count))
-    return fault(name + " is not what its record's arguments write");
-  if (rows.Runs.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
-    return fault(name + ": its runs hold " + Count(rows.FewestTicks) + " to " +
-                 Count(rows.MostTicks) + " ticks, its record " + Count(ticks));
+  part.Rows = ReadPartRows(in, part.Options ? &part.Options->Sweep : sweep);
+  if (!part.Rows.Fault.empty()) part.Faults.push_back(name + ", " + part.Rows.Fault);
+  if (part.Record) {
+    if (std::string fault = RecordFault(part); !fault.empty())
+      part.Faults.push_back(std::move(fault));
+  }
   return part;
 }

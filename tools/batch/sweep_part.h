@@ -61,5 +61,7 @@ struct TSweepPart {
   std::optional<TShard> Shard() const;
 };
 
-/// Reads the part at `path` and checks it against its record, if any.
-TSweepPart ReadSweepPart(const std::string& path);
+/// Reads the part at `path` and checks it against its record, if any. A
+/// part without a record of its own is checked against `sweep`, when given
+/// (the sweep of other parts' records).
+TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep = nullptr);

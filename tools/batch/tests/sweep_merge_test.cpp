@@ -165,6 +165,11 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
        },
        {"part-1-of-2.csv\" and \"" + Dir +
         "part-0-of-2.csv\" are parts of different sweeps: --travel-rate 0.1 in"}},
+      {"a part of another sweep without its record, among recorded parts",
+       [&] {
+         return std::vector{Shard(markets, 0, 2, true), Shard(markets + " --seed 7", 1, 2, false)};
+       },
+       {"part-1-of-2.csv\", line 2: run 1 is not that run of the recorded sweep"}},
       {"parts of two different sweeps, without records",
        [&] {
          return std::vector{Shard(markets, 0, 2, false), Shard(summary, 1, 2, false)};

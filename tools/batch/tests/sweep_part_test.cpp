@@ -124,8 +124,7 @@ TEST(ReadPartRows, RowsThatNoShardWritesAreRefused) {
   const TBatchOptions other =
       Options({"--markets", "3,5", "--scale", "1,1.2", "--runs", "2", "--seed", "5", "--cell-size",
                "20", "--ticks", "4", "--shard", "1/3", "--summary"});
-  EXPECT_EQ(Read(text, &other.Sweep).Fault,
-            "line 2: run 1 is not that run of the sweep its record names");
+  EXPECT_EQ(Read(text, &other.Sweep).Fault, "line 2: run 1 is not that run of the recorded sweep");
 }
 
 }  // namespace
