@@ -23,23 +23,30 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
 
 }  // namespace
 
+std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
+                                const TBatchOptions& b, const std::string& bLabel,
+                                const std::string& ignored) {
+  std::set<std::string> names;
+  for (const auto& given : {a.Given, b.Given})
+    for (const auto& [name, value] : given) names.insert(name);
+  std::string differences;
+  for (const std::string& name : names) {
+    if (IsHowOption(name) || name == "--out" || name == ignored) continue;
+    const std::string before = Shown(a.Given, name);
+    const std::string now = Shown(b.Given, name);
+    if (before == now) continue;
+    differences += (differences.empty() ? "" : "; ") + name + " " + before + " " + aLabel + ", " +
+                   now + " " + bLabel;
+  }
+  return differences;
+}
+
 std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options) {
   if (record.Program != ThisProgram())
     return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
   const TBatchArgs then = ParseBatchArgs(record.Args);
   if (!then.Options) return "the recorded arguments cannot be read (" + then.Error + ")";
-  std::set<std::string> names;
-  for (const auto& given : {then.Options->Given, options.Given})
-    for (const auto& [name, value] : given) names.insert(name);
-  std::string differences;
-  for (const std::string& name : names) {
-    if (IsHowOption(name) || name == "--out") continue;
-    const std::string before = Shown(then.Options->Given, name);
-    const std::string now = Shown(options.Given, name);
-    if (before == now) continue;
-    differences +=
-        (differences.empty() ? "" : "; ") + name + " " + before + " then, " + now + " now";
-  }
+  const std::string differences = ArgumentDifferences(*then.Options, "then", options, "now");
   if (differences.empty()) return {};
   return "the sweep was started with other arguments: " + differences;
 }

@@ -15,6 +15,7 @@
 namespace {
 
 const char* const kUsage = R"(Usage: tomvelar-batch [options]
+       tomvelar-batch --merge [--out FILE] PART...
 
 Runs the simulation without the window and writes what happened as CSV.
 
@@ -54,9 +55,14 @@ Running:
                      sweep over several processes or machines
   --resume           go on with an interrupted sweep of the same arguments
                      (--jobs may differ): the runs it finished are kept
+  --merge PART...    merge the --out files of every shard of one sweep into
+                     --out (default standard output): the file the sweep
+                     writes in one piece. Refused, writing nothing, unless
+                     the parts hold every run of the sweep once, completely
   --help             this text
 
-Exit status: 0 done, 1 a run or a file failed, 2 bad arguments.
+Exit status: 0 done, 1 a run or a file failed, 2 bad arguments (or parts
+that are not one whole sweep).
 )";
 
 // Thrown while reading one option; carries the message without the option's name.
@@ -237,6 +243,7 @@ constexpr TOptionDef kOptions[] = {
        o.SweepColumns = true;
      }},
     {"--resume", false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
+    {"--merge", false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
 };
 
 const TOptionDef* FindOption(std::string_view name) {
@@ -248,18 +255,22 @@ const TOptionDef* FindOption(std::string_view name) {
 // Thrown where --help stands in place of an option.
 struct THelp {};
 
-// The options as given, by name; an error names the argument.
-std::map<std::string, std::string> GivenOptions(const std::vector<std::string>& args) {
+// The options as given, by name; an error names the argument. The arguments
+// that are no options go to `parts`.
+std::map<std::string, std::string> GivenOptions(const std::vector<std::string>& args,
+                                                std::vector<std::string>& parts) {
   std::map<std::string, std::string> given;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") throw THelp{};
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
+    if (!arg.starts_with("-") || arg == "-") {
+      parts.push_back(arg);
+      continue;
+    }
     const TOptionDef* def = arg.starts_with("--") ? FindOption(name) : nullptr;
-    if (!def)
-      throw TBadValue{arg.starts_with("-") && arg != "-" ? name + ": unknown option"
-                                                         : "\"" + arg + "\": unexpected argument"};
+    if (!def) throw TBadValue{name + ": unknown option"};
     if (given.contains(name)) throw TBadValue{name + ": given more than once"};
     std::string value;
     if (!def->TakesValue) {
@@ -329,6 +340,9 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
 
 // What the options ask for as a whole; an error names the option it blames.
 std::string CheckTogether(const TBatchOptions& options) {
+  if (!options.Parts.empty())
+    return "\"" + options.Parts.front() +
+           "\": unexpected argument (files to merge go with --merge alone)";
   for (const TSetupValue& size : options.Sweep.CellSizes) {
     const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
                             GridCount(options.Height, size.Stored);
@@ -347,6 +361,17 @@ std::string CheckTogether(const TBatchOptions& options) {
   if (options.Resume && (options.Out.empty() || IsStandardOutput(options.Out)))
     return "--resume: needs --out FILE; what went to standard output cannot be taken over";
   return CheckDistinctFiles(options);
+}
+
+// A merge reads its parts and writes --out; nothing else applies to it, and
+// the parts go with it alone.
+std::string CheckMerge(const TBatchOptions& options) {
+  for (const auto& [name, value] : options.Given)
+    if (name != "--merge" && name != "--out")
+      return "--merge: " + name +
+             " does not go with it; a merge takes --out and the files to merge";
+  if (options.Parts.empty()) return "--merge: needs the files to merge (the shards' --out files)";
+  return {};
 }
 
 }  // namespace
@@ -370,7 +395,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
   TBatchOptions options;
   options.Args = args;
   try {
-    options.Given = GivenOptions(args);
+    options.Given = GivenOptions(args, options.Parts);
   } catch (const TBadValue& bad) {
     result.Error = bad.Message;
     return result;
@@ -389,7 +414,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     }
     if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
   }
-  result.Error = CheckTogether(options);
+  result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options);
   if (result.Error.empty()) result.Options = std::move(options);
   return result;
 }

@@ -21,6 +21,10 @@ struct TBatchOptions {
   unsigned Jobs = 0;  ///< threads; 0 = one per core
   /// Go on with an interrupted sweep of the same output (--resume).
   bool Resume = false;
+  /// Merge the files of a sharded sweep's shards (--merge) into Out.
+  bool Merge = false;
+  /// The files to merge: the arguments that are no options.
+  std::vector<std::string> Parts;
   std::string Out;        ///< empty or "-" = standard output
   std::string CellsPath;  ///< grid after the last tick; empty = none, "-" = standard output
   /// Picture after the last tick; "{run}" in it stands for the run index.
