@@ -83,10 +83,17 @@ class TMovePlate : public platform::TForm {
   void MakeColList(int n, colList& list);
   /// Draws the background and every cell in its current colour.
   void UpdateCells(platform::TCanvas& canvas);
+  /// Paints a tick's background: the drawing area but a 10-pixel margin at
+  /// the top and left, green.
+  void PaintBackground(platform::TCanvas& canvas);
   /// Every cell picks its cheapest market; every market reprices.
   void ChooseMarkets();
+  /// The three parameters as their labels show them, where a tick reads them.
+  TChoiceParams ChoiceParams() const;
   /// Draws every market that has at least one customer cell.
   void DrawMarkets(platform::TCanvas& canvas);
+  /// Copies the back bitmap, the tick's picture, to the display image.
+  void CopyToDisplay();
   /// Tears the run down so that DoSetup can build the next.
   void ClearSetup();
   /// Releases every cell, the last first.
@@ -96,6 +103,9 @@ class TMovePlate : public platform::TForm {
   bool HasRun() const { return BackBitmap != nullptr; }
   /// Centres Panel1 in the window's outer size.
   void CenterPanel();
+  /// How the choice step spreads over threads (the tests ask for two on any
+  /// world and machine).
+  void SetChoiceThreads(TChoiceThreads threads) { Choice.SetThreads(threads); }
 
   // --- Run state --------------------------------------------------------------
   std::uint16_t CellSize = 0;
@@ -113,17 +123,19 @@ class TMovePlate : public platform::TForm {
 
  private:
   void BuildLayout();
-  /// Writes ChoiceScratch and the markets' colours into the cells. With
-  /// `check`, also compares what the cells held with HeldScratch, corrects it
-  /// and returns false where they differ.
-  bool WriteChoice(bool check);
-  /// The per-run index the choice step works from, and its scratch space.
+  /// Writes CellMarkets and the markets' drawn colours into the cells.
+  /// Returns whether some cell had been handed another market from outside
+  /// the tick, that is, held another market than HeldMarkets has for it;
+  /// HeldMarkets then has what every cell held.
+  bool WriteChoiceNotingOutsideChanges();
+  /// The choice step, prepared for the run's cells and markets.
   TMarketChoice Choice;
-  std::vector<int> ChoiceScratch;  ///< the cells' markets as of the last step
-  std::vector<int> HeldScratch;
-  std::vector<int> CustomerScratch;
-  std::vector<double> PriceScratch;
-  std::vector<int> ColorScratch;
+  // What a tick works with, kept to reuse its room.
+  std::vector<int> CellMarkets;      ///< each cell's market: the last tick's, then the new one
+  std::vector<int> HeldMarkets;      ///< what the cells held before the step
+  std::vector<double> MarketPrices;  ///< each market's price before the step
+  std::vector<int> DrawnColors;      ///< each market's colour as drawn so far (black before)
+  std::vector<int> CustomerCounts;   ///< per market, one more than the cells that chose it
   TPriceTable PriceTable;
 };
 

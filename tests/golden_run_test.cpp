@@ -51,17 +51,21 @@ void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.Name; }
 
 constexpr int kTicks = 300;
 
-class RunMatchesItsPinnedHashes : public testing::TestWithParam<GoldenRun> {};
+struct Hashes {
+  std::uint64_t Rows = 0;
+  std::uint64_t Frame = 0;
+};
 
-TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
-  const GoldenRun& run = GetParam();
+Hashes RunAndHash(const GoldenRun& run, TChoiceThreads threads) {
   TScenario scenario;
   scenario.Markets = run.Markets;
   scenario.CellSize = run.CellSize;
   scenario.Scale = run.Scale;
   std::string message;
   const auto plate = SetUpScenario(scenario, message);
-  ASSERT_TRUE(plate) << message;
+  EXPECT_TRUE(plate) << message;
+  if (!plate) return {};
+  plate->SetChoiceThreads(threads);
 
   TFnv1a rows;
   std::vector<TMarketRow> markets;
@@ -78,9 +82,19 @@ TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
   const std::uint32_t* pixels = picture.Bits();
   for (std::size_t i = 0; i < static_cast<std::size_t>(picture.Width()) * picture.Height(); ++i)
     frame.Add(pixels[i]);
+  return {rows.Value(), frame.Value()};
+}
 
-  EXPECT_EQ(rows.Value(), run.Rows) << std::hex << "rows 0x" << rows.Value();
-  EXPECT_EQ(frame.Value(), run.Frame) << std::hex << "frame 0x" << frame.Value();
+class RunMatchesItsPinnedHashes : public testing::TestWithParam<GoldenRun> {};
+
+// On one thread or two, whatever the machine: the same run.
+TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
+  for (const TChoiceThreads threads : {TChoiceThreads::ByWork, TChoiceThreads::Two}) {
+    SCOPED_TRACE(threads == TChoiceThreads::Two ? "two threads" : "threads by work");
+    const Hashes hashes = RunAndHash(GetParam(), threads);
+    EXPECT_EQ(hashes.Rows, GetParam().Rows) << std::hex << "rows 0x" << hashes.Rows;
+    EXPECT_EQ(hashes.Frame, GetParam().Frame) << std::hex << "frame 0x" << hashes.Frame;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
