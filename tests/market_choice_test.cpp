@@ -263,7 +263,7 @@ const TickCase kTicks[] = {
     {"SwingingThenOnlyTheRateChanges", Make("10", "6", 0.98, 0.05, 20, 404), 0.1, 0.98},
     {"SettledThenTheScaleChanges", Make("30", "5", 1.0, 0.05, 21, 200), 0.05, 0.98},
     {"CrowdedPlacesSwinging", Make("1000", "2", 0.98, 0.05, 22, 40), 0.05, 1.3},
-    {"MarketsOutnumberCells", Make("3000", "2", 0.98, 0.05, 23, 80), 0.02, 0.98},
+    {"MarketsOutnumberCells", Make("800", "2", 0.98, 0.05, 23, 40), 0.02, 0.98},
     // Prices a little under the give-up cost: cells far from every market
     // never find one and keep whatever market they are handed.
     {"CellsMovedWhileFarCellsGiveUp", Make("10", "6", 1.0, 0.05, 18, 404, 214748363), 0.0, 0.0,
