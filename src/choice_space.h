@@ -7,13 +7,14 @@
 
 /// A point in pixels of the drawing area.
 struct TPoint {
-  int X = 0;
-  int Y = 0;
+  int X = 0;  ///< from the left
+  int Y = 0;  ///< from the top
 };
 
 /// A box of points, corners included (empty while X1 < X0).
 struct TBox {
-  int X0 = 0, Y0 = 0, X1 = -1, Y1 = -1;
+  int X0 = 0, Y0 = 0;    ///< top left corner
+  int X1 = -1, Y1 = -1;  ///< bottom right corner
 };
 
 /// v * v.

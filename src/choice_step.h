@@ -10,9 +10,9 @@
 /// holds the previous step's on the way in (a cell that finds no market below
 /// kNoMarketCost keeps it) and the new one on the way out.
 struct TChoiceStep {
-  double Rate = 0.0;
-  std::span<const double> Prices;
-  std::span<int> Choice;
+  double Rate = 0.0;               ///< travel cost per pixel
+  std::span<const double> Prices;  ///< per market, in list order
+  std::span<int> Choice;           ///< per cell: the market it buys from
 
   /// The price of market `k`.
   double Price(int k) const { return Prices[static_cast<std::size_t>(k)]; }

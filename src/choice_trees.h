@@ -11,11 +11,11 @@
 struct TBoxTree {
   /// The points Order[Begin..End) and the box around them.
   struct TNode {
-    TBox Box;
-    int Begin = 0;
-    int End = 0;
-    int Left = -1;  ///< first child, -1 for a leaf
-    int Right = -1;
+    TBox Box;        ///< around the node's points
+    int Begin = 0;   ///< the node's points begin here in Order
+    int End = 0;     ///< and end before here
+    int Left = -1;   ///< first child, -1 for a leaf
+    int Right = -1;  ///< second child, -1 for a leaf
   };
   std::vector<int> Order;    ///< point indices, grouped by node
   std::vector<TNode> Nodes;  ///< parents before their children
