@@ -85,10 +85,6 @@ void TBucketGrid::Search(const TChoicePlaces& places, const TChoiceStep& step, d
         }
       }
     }
-    if (best.Found()) {
-      step.Choice[c] = best.Market;
-    } else {
-      gaveUp.push_back(static_cast<int>(c));
-    }
+    step.Take(c, best, gaveUp);
   }
 }

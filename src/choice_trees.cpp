@@ -242,19 +242,10 @@ void TTreeWalk::Descend(int cellNode, double bound, std::size_t from, std::size_
 // list order.
 void TTreeWalk::ScanCells(int cellNode, std::size_t from, std::size_t to) {
   const TBoxTree::TNode& node = CellNode(cellNode);
+  const std::span<const int> candidates(Cand.data() + from, to - from);
   for (int i = node.Begin; i < node.End; ++i) {
     const auto c = static_cast<std::size_t>(CellAt(i));
-    TBestMarket best;
-    for (std::size_t j = from; j < to; ++j) {
-      const int k = Cand[j];
-      const double cost = Step.CostAt(k, Places.Distance(c, k));
-      if (Undercuts(cost, best)) best = {cost, k};
-    }
-    if (best.Found()) {
-      Step.Choice[c] = best.Market;
-    } else {
-      GaveUp.push_back(static_cast<int>(c));
-    }
+    Step.Take(c, Cheapest(Places, Step, c, candidates), GaveUp);
   }
 }
 

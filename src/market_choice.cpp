@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 
 namespace {
 
@@ -13,19 +14,9 @@ constexpr double kBucketMarkets = 4.0;
 // searches' bounds cannot vouch for.
 void ScanEveryMarket(const TChoicePlaces& places, const TChoiceStep& step,
                      std::vector<int>& gaveUp) {
-  const int markets = static_cast<int>(places.Markets.size());
-  for (std::size_t c = 0; c < places.Cells.size(); ++c) {
-    TBestMarket best;
-    for (int k = 0; k < markets; ++k) {
-      const double cost = step.CostAt(k, places.Distance(c, k));
-      if (Undercuts(cost, best)) best = {cost, k};
-    }
-    if (best.Found()) {
-      step.Choice[c] = best.Market;
-    } else {
-      gaveUp.push_back(static_cast<int>(c));
-    }
-  }
+  const auto markets = std::views::iota(0, static_cast<int>(places.Markets.size()));
+  for (std::size_t c = 0; c < places.Cells.size(); ++c)
+    step.Take(c, Cheapest(places, step, c, markets), gaveUp);
 }
 
 }  // namespace
