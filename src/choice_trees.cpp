@@ -119,10 +119,10 @@ class TTreeWalk {
   const TChoiceStep Step;  // a copy: one indirection less in the inner loops
   std::vector<int>& GaveUp;
 
-  std::vector<int> Cand;  ///< candidate markets, one list per depth, each in list order
-  std::vector<double> Lo;
-  std::vector<double> Hi;
-  std::vector<std::pair<int, double>> Stack;
+  std::vector<int> Cand;   ///< candidate markets, one list per depth, each in list order
+  std::vector<double> Lo;  ///< per candidate being narrowed: its lowest cost over the box
+  std::vector<double> Hi;  ///< and its highest
+  std::vector<std::pair<int, double>> Stack;  ///< boxes of markets to visit, with their lowest cost
 };
 
 // Collects, in list order, every market that could be the choice of a cell in
@@ -287,10 +287,6 @@ double TTreeSearch::PriceBoxes(std::span<const double> prices) {
     BoxPrice[n] = low;
   }
   return BoxPrice.empty() ? 0.0 : BoxPrice[0];
-}
-
-std::span<const int> TTreeSearch::StartBoxes(bool cheapNearby) const {
-  return cheapNearby ? SmallStarts : BigStarts;
 }
 
 void TTreeSearch::Search(const TChoicePlaces& places, const TChoiceStep& step,

@@ -45,12 +45,14 @@ class TTreeSearch {
   /// Search), and returns the cheapest of all.
   double PriceBoxes(std::span<const double> prices);
 
-  /// The boxes of cells a search starts from: small ones while cheap markets
-  /// are everywhere, else big ones, whose markets are gathered once and
-  /// narrowed down box by box.
-  std::span<const int> StartBoxes(bool cheapNearby) const;
+  /// Boxes of cells to start from while cheap markets are everywhere: each
+  /// finds its few markets close by.
+  std::span<const int> SmallStartBoxes() const { return SmallStarts; }
+  /// Boxes of cells to start from while cheap markets are few and far: each
+  /// gathers them once and narrows them down box by box.
+  std::span<const int> BigStartBoxes() const { return BigStarts; }
 
-  /// Chooses for every cell in the boxes `starts` (some of StartBoxes), and
+  /// Chooses for every cell in the boxes `starts` (start boxes), and
   /// appends the cells that find no market below kNoMarketCost to `gaveUp`.
   void Search(const TChoicePlaces& places, const TChoiceStep& step, std::span<const int> starts,
               std::vector<int>& gaveUp) const;

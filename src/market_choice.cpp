@@ -96,7 +96,7 @@ void TMarketChoice::Search(const TChoiceStep& step) {
         GaveUp);
     return;
   }
-  const std::span<const int> starts = Trees.StartBoxes(nearby);
+  const std::span<const int> starts = nearby ? Trees.SmallStartBoxes() : Trees.BigStartBoxes();
   Split.Run(
       starts.size(), pairs,
       [&](std::size_t first, std::size_t last, std::vector<int>& gaveUp) {

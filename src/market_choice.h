@@ -49,8 +49,9 @@ class TMarketChoice {
   /// How searches are spread over threads (TChoiceThreads::ByWork unless set).
   void SetThreads(TChoiceThreads threads) { Split.Threads = threads; }
 
-  /// The cells and markets of the run, as prepared.
+  /// The cells of the run, as prepared.
   int CellCount() const { return static_cast<int>(Places.Cells.size()); }
+  /// The markets of the run, as prepared.
   int MarketCount() const { return static_cast<int>(Places.Markets.size()); }
 
  private:
