@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -51,50 +54,60 @@ void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.Name; }
 
 constexpr int kTicks = 300;
 
-struct Hashes {
-  std::uint64_t Rows = 0;
-  std::uint64_t Frame = 0;
-};
-
-Hashes RunAndHash(const GoldenRun& run, TChoiceThreads threads) {
+std::unique_ptr<TMovePlate> SetUpRun(const GoldenRun& run, TChoiceThreads threads) {
   TScenario scenario;
   scenario.Markets = run.Markets;
   scenario.CellSize = run.CellSize;
   scenario.Scale = run.Scale;
   std::string message;
-  const auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpScenario(scenario, message);
   EXPECT_TRUE(plate) << message;
-  if (!plate) return {};
-  plate->SetChoiceThreads(threads);
+  if (plate) plate->SetChoiceThreads(threads);
+  return plate;
+}
 
-  TFnv1a rows;
-  std::vector<TMarketRow> markets;
-  std::string csv;
-  for (std::uint32_t tick = 0; tick < kTicks; ++tick) {
-    plate->Timer1Timer();
-    MarketRowsOf(*plate, markets);
-    csv.clear();
-    AppendMarketRows(csv, "", tick, markets);
-    rows.Add(csv);
-  }
+std::uint64_t FrameHash(const TMovePlate& plate) {
   TFnv1a frame;
-  const platform::TSurface& picture = plate->DisplayImage->Picture.Data();
+  const platform::TSurface& picture = plate.DisplayImage->Picture.Data();
   const std::uint32_t* pixels = picture.Bits();
   for (std::size_t i = 0; i < static_cast<std::size_t>(picture.Width()) * picture.Height(); ++i)
     frame.Add(pixels[i]);
-  return {rows.Value(), frame.Value()};
+  return frame.Value();
+}
+
+bool SameRows(const std::vector<TMarketRow>& a, const std::vector<TMarketRow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.X == y.X && x.Y == y.Y && x.Cells == y.Cells &&
+           std::bit_cast<std::uint64_t>(x.Price) == std::bit_cast<std::uint64_t>(y.Price);
+  });
 }
 
 class RunMatchesItsPinnedHashes : public testing::TestWithParam<GoldenRun> {};
 
-// On one thread or two, whatever the machine: the same run.
+// As the machine runs it, and with the choice step on two threads whatever the
+// machine: the same run. (The second is held against the first tick by tick,
+// which costs less than writing its rows too.)
 TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
-  for (const TChoiceThreads threads : {TChoiceThreads::ByWork, TChoiceThreads::Two}) {
-    SCOPED_TRACE(threads == TChoiceThreads::Two ? "two threads" : "threads by work");
-    const Hashes hashes = RunAndHash(GetParam(), threads);
-    EXPECT_EQ(hashes.Rows, GetParam().Rows) << std::hex << "rows 0x" << hashes.Rows;
-    EXPECT_EQ(hashes.Frame, GetParam().Frame) << std::hex << "frame 0x" << hashes.Frame;
+  const auto plate = SetUpRun(GetParam(), TChoiceThreads::ByWork);
+  const auto split = SetUpRun(GetParam(), TChoiceThreads::Two);
+  ASSERT_TRUE(plate && split);
+  TFnv1a rows;
+  std::vector<TMarketRow> markets;
+  std::vector<TMarketRow> splitMarkets;
+  std::string csv;
+  for (std::uint32_t tick = 0; tick < kTicks; ++tick) {
+    plate->Timer1Timer();
+    split->Timer1Timer();
+    MarketRowsOf(*plate, markets);
+    MarketRowsOf(*split, splitMarkets);
+    ASSERT_TRUE(SameRows(markets, splitMarkets)) << "two threads, tick " << tick;
+    csv.clear();
+    AppendMarketRows(csv, "", tick, markets);
+    rows.Add(csv);
   }
+  EXPECT_EQ(rows.Value(), GetParam().Rows) << std::hex << "rows 0x" << rows.Value();
+  EXPECT_EQ(FrameHash(*plate), GetParam().Frame) << std::hex << "frame 0x" << FrameHash(*plate);
+  EXPECT_EQ(FrameHash(*split), GetParam().Frame) << "two threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(
