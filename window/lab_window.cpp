@@ -24,6 +24,7 @@
 #include "market_stats.h"
 #include "qt_form.h"
 #include "run_export.h"
+#include "setting_values.h"
 #include "window_options.h"
 
 namespace {
@@ -230,15 +231,14 @@ void TLabWindow::RefreshStatus() {
 }
 
 bool TLabWindow::SetNextSeed(const QString& text) {
-  std::string error;
-  const auto seed = ReadSeed(text.toStdString(), error);
-  if (!seed) {
-    Plate.ShowMessage("seed for next setup: " + error + ".");
+  const TSettingRead<std::uint32_t> seed = ReadSeed(text.toStdString());
+  if (!seed.Value) {
+    Plate.ShowMessage("seed for next setup: " + seed.Message + ".");
     return false;
   }
-  Plate.RandomGen.State = *seed;
-  Main().statusBar()->showMessage(QStringLiteral("The next setup starts from seed %1.").arg(*seed),
-                                  5000);
+  Plate.RandomGen.State = *seed.Value;
+  Main().statusBar()->showMessage(
+      QStringLiteral("The next setup starts from seed %1.").arg(*seed.Value), 5000);
   return true;
 }
 

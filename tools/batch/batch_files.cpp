@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "run_file.h"
+
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -21,25 +23,39 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
   return it->second.empty() ? "given" : it->second;
 }
 
+// The run file of the options as the sweep record keeps it.
+std::string ScheduleText(const TBatchOptions& options) {
+  return options.Schedule ? FormatRunFile(*options.Schedule) : std::string();
+}
+
 }  // namespace
 
 std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options) {
   if (record.Program != ThisProgram())
     return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
-  const TBatchArgs then = ParseBatchArgs(record.Args);
-  if (!then.Options) return "the recorded arguments cannot be read (" + then.Error + ")";
+  // The arguments as typed: a run file named in them is compared by what it
+  // held, not read again.
+  const TGivenOptions then = GivenBatchOptions(record.Args);
+  if (then.Help || !then.Error.empty())
+    return "the recorded arguments cannot be read (" + then.Error + ")";
   std::set<std::string> names;
-  for (const auto& given : {then.Options->Given, options.Given})
+  for (const auto& given : {then.Values, options.Given})
     for (const auto& [name, value] : given) names.insert(name);
   std::string differences;
+  const auto differ = [&differences](const std::string& what) {
+    differences += (differences.empty() ? "" : "; ") + what;
+  };
   for (const std::string& name : names) {
-    if (IsHowOption(name) || name == "--out") continue;
-    const std::string before = Shown(then.Options->Given, name);
+    if (IsHowOption(name) || name == "--out" || name == "--schedule") continue;
+    const std::string before = Shown(then.Values, name);
     const std::string now = Shown(options.Given, name);
     if (before == now) continue;
-    differences +=
-        (differences.empty() ? "" : "; ") + name + " " + before + " then, " + now + " now";
+    differ(name + " " + before + " then, " + now + " now");
   }
+  if (record.Schedule != ScheduleText(options))
+    differ(record.Schedule.empty() ? "--schedule not given then, given now"
+           : options.Schedule      ? "the run file of --schedule holds other rows than then"
+                                   : "--schedule given then, not given now");
   if (differences.empty()) return {};
   return "the sweep was started with other arguments: " + differences;
 }
@@ -133,6 +149,7 @@ bool TBatchFiles::OpenFresh(std::string& error) {
     Progress.Program = ThisProgram();
     Progress.Started = UtcNow();
     Progress.Args = Options.Args;
+    Progress.Schedule = ScheduleText(Options);
   }
   Progress.Runs = Count;
   error = Record(First);
