@@ -65,12 +65,6 @@ double BarValue(const TBarScale& bar, int position) {
   return platform::StrToFloat(bar.Text(position));
 }
 
-platform::TScrollBar& BarControl(TMovePlate& plate, TRunSetting parameter) {
-  if (parameter == TRunSetting::Scale) return plate.SB_Skalen;
-  if (parameter == TRunSetting::TravelRate) return plate.SB_FahrtKost;
-  return plate.SB_ProdKost;
-}
-
 // A value read as the batch runner reads it, or its reason thrown.
 template <typename T>
 T Taken(TSettingRead<T> read) {
@@ -103,6 +97,12 @@ void CompleteSchedule(TWindowOptions& options, const std::map<std::string, std::
 }  // namespace
 
 const char* WindowUsage() { return kUsage; }
+
+platform::TScrollBar& ParameterBar(TMovePlate& plate, TRunSetting parameter) {
+  if (parameter == TRunSetting::Scale) return plate.SB_Skalen;
+  if (parameter == TRunSetting::TravelRate) return plate.SB_FahrtKost;
+  return plate.SB_ProdKost;
+}
 
 std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
   const TBarScale* bar = BarOf(parameter);
@@ -155,7 +155,7 @@ void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
   plate.RandomGen.State = schedule.Seed;
   for (const TBarScale& bar : kBars) {
     if (const auto position = BarPositionOf(bar.Parameter, schedule.StartValue(bar.Parameter)))
-      BarControl(plate, bar.Parameter).SetPosition(*position);
+      ParameterBar(plate, bar.Parameter).SetPosition(*position);
   }
 }
 

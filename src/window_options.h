@@ -9,6 +9,9 @@
 #include "run_schedule.h"
 
 class TMovePlate;
+namespace platform {
+class TScrollBar;
+}
 
 /// What the window's command line asks of the first setup. Scroll bar
 /// positions stand for the parameters, so every value is one the window can
@@ -45,6 +48,9 @@ const char* WindowUsage();
 /// product cost) whose label holds exactly `value` as the run reads it;
 /// nothing when the bar cannot show it.
 std::optional<int> BarPositionOf(TRunSetting parameter, double value);
+
+/// The scroll bar of `parameter` (scale, travel rate or product cost).
+platform::TScrollBar& ParameterBar(TMovePlate& plate, TRunSetting parameter);
 
 /// What the scroll bar of `parameter` can show, for messages ("0.98 to 1.3
 /// in steps of 0.001").

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "cell_inspection.h"
@@ -48,6 +49,8 @@ struct TShownLab {
     ApplyWindowOptions(Plate, *parsed.Options);
     Form.AddTimer(Plate.Timer1);
     Lab = std::make_unique<TLabWindow>(Plate, Form);
+    if (parsed.Options->Schedule)
+      Lab->Replay(*parsed.Options->Schedule, parsed.Options->ScheduleName);
     Lab->Show();
   }
 };
@@ -334,6 +337,137 @@ TEST_F(LabTest, SavedPictureAndCellsAreTheBatchRunnersFilesForTheSameRun) {
   ASSERT_NE(ShownBox(), nullptr);
   EXPECT_TRUE(ShownBox()->text().contains(nowhere));
   EXPECT_TRUE(ShownBox()->text().contains(": ")) << ShownBox()->text().toStdString();
+}
+
+// --- Run files --------------------------------------------------------------------
+
+/// Writes `text` to `name` in `dir`; returns the path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+  QFile file(dir.filePath(name));
+  EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(text);
+  return file.fileName();
+}
+
+/// Runs tomvelar-batch; false, with its message as a test failure, when it fails.
+bool RunBatch(const QStringList& args) {
+  QProcess batch;
+  batch.start(QStringLiteral(TOMVELAR_BATCH_EXE), args);
+  if (!batch.waitForFinished(60000)) return false;
+  EXPECT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+  return batch.exitCode() == 0;
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+const QByteArray kReplayedRun =
+    "tick,parameter,value\n0,markets,12\n0,cell_size,5\n0,seed,77\n0,scale,1.1\n"
+    "0,travel_rate,0.1\n0,prod_cost,50\n3,scale,1.2\n6,travel_rate,0.04\n6,prod_cost,80\n"
+    "9,scale,0.99\n";
+
+TEST_F(LabTest, ARunFileReplayedInTheWindowReachesTheBatchRunnersFrame) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString run = WriteFile(dir, "run.csv", kReplayedRun);
+  ASSERT_TRUE(RunBatch({"--schedule", run, "--ticks", "12", "--out", "/dev/null", "--frame",
+                        dir.filePath("batch.png"), "--cells", dir.filePath("batch.csv")}));
+
+  // From the command line, and from File > Open run in a window with another run.
+  for (const bool fromMenu : {false, true}) {
+    if (fromMenu) {
+      Open({"--stopped", "--markets", "30"});
+      Lab().Step();
+      ASSERT_TRUE(Lab().OpenRun(run));
+    } else {
+      Open({"--stopped", "--schedule", run.toStdString()});
+    }
+    EXPECT_EQ(Plate().MarketCount, 12);
+    EXPECT_EQ(Plate().SetupSeed, 77u);
+    EXPECT_EQ(Plate().StepCount, 0u);
+    ASSERT_TRUE(Lab().Replayer().Active());
+    Lab().RefreshStatus();
+    EXPECT_EQ(Lab().ReplayField()->text(), "replaying \"" + run + "\": 4 changes to come");
+    for (int t = 0; t < 12; ++t) {
+      Lab().Step();
+      // The scroll bars show what the next tick uses.
+      if (t == 2) {
+        EXPECT_EQ(Plate().Lbl_Skalen.Caption(), "1.2");
+      }
+      if (t == 5) {
+        EXPECT_EQ(Plate().SB_FahrtKost.Position(), 20);
+      }
+    }
+    EXPECT_FALSE(Lab().Replayer().Active());  // every change is made
+    EXPECT_EQ(Plate().SB_Skalen.Position(), 90);
+    ASSERT_TRUE(Lab().SavePictureAs(dir.filePath("window.png")));
+    ASSERT_TRUE(Lab().SaveCellsAs(dir.filePath("window.csv")));
+    EXPECT_EQ(Contents(dir.filePath("window.png")), Contents(dir.filePath("batch.png")))
+        << "from the menu: " << fromMenu;
+    EXPECT_EQ(Contents(dir.filePath("window.csv")), Contents(dir.filePath("batch.csv")))
+        << "from the menu: " << fromMenu;
+  }
+}
+
+TEST_F(LabTest, AChangeByHandEndsTheReplayAndTheRunGoesOnFromThere) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString run = WriteFile(dir, "run.csv", kReplayedRun);
+  const struct {
+    const char* How;
+    std::function<void(TShownLab&)> Change;
+  } changes[] = {
+      {"scroll bar key",
+       [](TShownLab& lab) {
+         QTest::keyClick(lab.Form.WidgetOf(lab.Plate.SB_ProdKost), Qt::Key_Right);
+       }},
+      {"reset button", [](TShownLab& lab) { lab.Plate.B_reset.Click(); }},
+      {"new setup", [](TShownLab& lab) { lab.Plate.B_setup.Click(); }},
+  };
+  for (const auto& c : changes) {
+    Open({"--stopped", "--schedule", run.toStdString()});
+    for (int t = 0; t < 4; ++t) Lab().Step();
+    ASSERT_TRUE(Lab().Replayer().Active()) << c.How;
+    c.Change(*Shown);
+    EXPECT_FALSE(Lab().Replayer().Active()) << c.How;
+    EXPECT_TRUE(
+        Lab().Main().statusBar()->currentMessage().startsWith("Replay of \"" + run + "\" ended: "))
+        << c.How;
+    const int travel = Plate().SB_FahrtKost.Position();
+    for (int t = 0; t < 4; ++t) Lab().Step();
+    EXPECT_EQ(Plate().SB_FahrtKost.Position(), travel) << c.How;  // tick 6's change is not made
+  }
+}
+
+TEST_F(LabTest, ARunFileTheWindowCannotShowIsRefusedNamingTheLine) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const struct {
+    QByteArray Text;
+    const char* Says;
+  } cases[] = {
+      {"tick,parameter,value\n0,markets,5\n0,width,300\n", ", line 3: width 300: the window"},
+      {"tick,parameter,value\n4,scale,1.0005\n",
+       ", line 2: scale 1.0005 is not a value its scroll bar can show: 0.98 to 1.3"},
+      {"tick,parameter,value\n4,prod_cost,0\n", ", line 2: prod_cost 0 is not a value"},
+      {"tick,parameter,value\n4,markets,5\n", ", line 2: markets is a setup value"},
+  };
+  Open({"--stopped"});
+  Lab().Step();
+  for (const auto& c : cases) {
+    const QString run = WriteFile(dir, "run.csv", c.Text);
+    EXPECT_FALSE(Lab().OpenRun(run)) << c.Says;
+    ASSERT_NE(ShownBox(), nullptr);
+    EXPECT_TRUE(ShownBox()->text().startsWith("Could not open the run: \"" + run + "\"" + c.Says))
+        << ShownBox()->text().toStdString();
+    ShownBox()->hide();
+    // The run goes on as it was.
+    EXPECT_EQ(Plate().StepCount, 1u);
+    EXPECT_EQ(Plate().MarketCount, 10);
+    EXPECT_FALSE(Lab().Replayer().Active());
+  }
 }
 
 // --- What was found when it was tried ---------------------------------------------

@@ -24,6 +24,7 @@
 #include "market_stats.h"
 #include "qt_form.h"
 #include "run_export.h"
+#include "run_file.h"
 #include "setting_values.h"
 #include "window_options.h"
 
@@ -61,7 +62,7 @@ void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool f
 }  // namespace
 
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
-    : Plate(plate), Form(form), Inspect(plate, form) {
+    : Plate(plate), Form(form), Inspect(plate, form), Replaying(plate) {
   BuildMenus();
   BuildStatusBar();
   FollowTheRun();
@@ -106,6 +107,9 @@ void TLabWindow::BuildMenus() {
   bar.setFont(QApplication::font());
 
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
+  OpenRunEntry = AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                          [this] { AskToOpenRun(); });
+  file.addSeparator();
   SavePictureEntry = AddEntry(file, QStringLiteral("Save &picture…"),
                               QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AskToSave(true); });
   SaveCellsEntry =
@@ -156,6 +160,8 @@ void TLabWindow::BuildStatusBar() {
   RateText = StatusField(bar, QStringLiteral("rate"));
   MarketsText = StatusField(bar, QStringLiteral("markets"));
   SeedText = StatusField(bar, QStringLiteral("seed"));
+  ReplayText = StatusField(bar, QStringLiteral("replay"));
+  ReplayText->hide();
   Inspect.OnHoverText = [this](const QString& text) {
     if (text.isEmpty()) {
       Main().statusBar()->clearMessage();
@@ -168,10 +174,21 @@ void TLabWindow::BuildStatusBar() {
 void TLabWindow::FollowTheRun() {
   Plate.OnSetUp = [this] {
     ++Setups;
+    Replaying.SetUp();
     Inspect.SetUp();
     RefreshStatus();
   };
-  Plate.OnTicked = [this] { Inspect.Ticked(); };
+  Plate.OnTicked = [this] {
+    Inspect.Ticked();
+    Replaying.Ticked();
+  };
+  Replaying.OnEnded = [this](const std::string& why) {
+    Main().statusBar()->showMessage(
+        QStringLiteral("Replay of %1 ended: %2.")
+            .arg(QString::fromStdString(Replaying.Name()), QString::fromStdString(why)),
+        10000);
+    RefreshStatus();
+  };
   Inspect.OnSelect = [this] {
     InspectorPanel->show();
     InspectorPanel->raise();
@@ -228,6 +245,14 @@ void TLabWindow::RefreshStatus() {
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
                                    : QStringLiteral("%1 markets with customers").arg(active));
   SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
+  ReplayText->setVisible(Replaying.Active());
+  if (Replaying.Active()) {
+    const auto left = static_cast<qulonglong>(Replaying.Left());
+    ReplayText->setText(QStringLiteral("replaying %1: %2 %3 to come")
+                            .arg(QString::fromStdString(Replaying.Name()))
+                            .arg(left)
+                            .arg(left == 1 ? QStringLiteral("change") : QStringLiteral("changes")));
+  }
 }
 
 bool TLabWindow::SetNextSeed(const QString& text) {
@@ -278,6 +303,37 @@ void TLabWindow::AskToSave(bool picture) {
       picture ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("CSV tables (*.csv)"));
   if (path.isEmpty()) return;
   picture ? SavePictureAs(path) : SaveCellsAs(path);
+}
+
+void TLabWindow::Replay(const TRunSchedule& schedule, const std::string& name) {
+  Replaying.Arm(schedule, name);
+}
+
+bool TLabWindow::OpenRun(const QString& path) {
+  const std::string file = path.toStdString();
+  TRunFileRead read = ReadRunFile(file);
+  std::string error = read.Error;
+  if (read.Schedule) error = CheckReplayable(*read.Schedule, RunFileName(file));
+  if (!error.empty()) {
+    Plate.ShowMessage("Could not open the run: " + error + ".");
+    return false;
+  }
+  Replaying.Stop("another run file was opened");
+  Form.Call([&] {
+    ApplySchedule(Plate, *read.Schedule);
+    Replay(*read.Schedule, RunFileName(file));
+    Plate.B_setupClick();
+  });
+  if (!Replaying.Active()) Replaying.Stop("the setup failed");
+  RefreshStatus();
+  return true;
+}
+
+void TLabWindow::AskToOpenRun() {
+  const QString path =
+      QFileDialog::getOpenFileName(&Main(), QStringLiteral("Open run"), QDir::currentPath(),
+                                   QStringLiteral("Run files (*.csv);;All files (*)"));
+  if (!path.isEmpty()) OpenRun(path);
 }
 
 void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {

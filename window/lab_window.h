@@ -10,6 +10,7 @@
 
 #include "dock_panels.h"
 #include "inspector.h"
+#include "window_replay.h"
 
 class QAction;
 class QDockWidget;
@@ -18,6 +19,7 @@ class QMainWindow;
 class QMessageBox;
 class QTimer;
 class TMovePlate;
+struct TRunSchedule;
 namespace platform::qt {
 class TQtForm;
 }
@@ -69,6 +71,15 @@ class TLabWindow {
   bool SavePictureAs(const QString& path);
   bool SaveCellsAs(const QString& path);
 
+  /// Replays a run file from the next setup on, which the caller makes from
+  /// the file's setup (the first setup, for the command line).
+  void Replay(const TRunSchedule& schedule, const std::string& name);
+  /// Reads a run file and replays it from a new setup; false, with a message
+  /// naming the file, the line and the reason, when it cannot be replayed
+  /// (the run goes on as it was).
+  bool OpenRun(const QString& path);
+  TWindowReplay& Replayer() { return Replaying; }
+
   /// Brings the status bar up to date.
   void RefreshStatus();
 
@@ -83,12 +94,15 @@ class TLabWindow {
   QAction* SeedAction() const { return SeedEntry; }
   QAction* SavePictureAction() const { return SavePictureEntry; }
   QAction* SaveCellsAction() const { return SaveCellsEntry; }
+  QAction* OpenRunAction() const { return OpenRunEntry; }
 
   /// The status bar's fields: tick, ticks per second, markets, seed.
   QLabel* TickField() const { return TickText; }
   QLabel* RateField() const { return RateText; }
   QLabel* MarketsField() const { return MarketsText; }
   QLabel* SeedField() const { return SeedText; }
+  /// Shows the run file being replayed; hidden while there is none.
+  QLabel* ReplayField() const { return ReplayText; }
 
  private:
   void BuildMenus();
@@ -98,6 +112,7 @@ class TLabWindow {
   void UpdateRunActions();
   void AskForSeed();
   void AskToSave(bool picture);
+  void AskToOpenRun();
   /// Shows how saving `what` to `path` went; true when `error` is empty.
   bool Saved(const std::string& error, const QString& what, const QString& path);
   void ShowUsage();
@@ -106,6 +121,7 @@ class TLabWindow {
   TMovePlate& Plate;
   platform::qt::TQtForm& Form;
   TInspector Inspect;
+  TWindowReplay Replaying;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   std::function<void()> TimerStateChanged;  ///< what the form had, called first
@@ -116,12 +132,14 @@ class TLabWindow {
   QAction* SeedEntry = nullptr;
   QAction* SavePictureEntry = nullptr;
   QAction* SaveCellsEntry = nullptr;
+  QAction* OpenRunEntry = nullptr;
   std::size_t SpeedIndex = kDesignedSpeed;
 
   QLabel* TickText = nullptr;
   QLabel* RateText = nullptr;
   QLabel* MarketsText = nullptr;
   QLabel* SeedText = nullptr;
+  QLabel* ReplayText = nullptr;
   QTimer* Refresher = nullptr;
   /// Ticks per second are measured between refreshes at least this far apart.
   static constexpr int kRateMs = 500;
