@@ -32,3 +32,19 @@ void MarketRowsOf(const TMovePlate& plate, std::vector<TMarketRow>& rows) {
   for (const auto& market : *plate.Markets)
     rows.push_back({market->PositionX, market->PositionY, market->Customers - 1, market->Price});
 }
+
+std::vector<int> LargestMarkets(std::span<const TMarketRow> markets, std::size_t count) {
+  std::vector<int> order;
+  for (std::size_t k = 0; k < markets.size(); ++k)
+    if (markets[k].Cells > 0) order.push_back(static_cast<int>(k));
+  const auto larger = [&](int a, int b) {
+    const int ca = markets[static_cast<std::size_t>(a)].Cells;
+    const int cb = markets[static_cast<std::size_t>(b)].Cells;
+    return ca != cb ? ca > cb : a < b;
+  };
+  const std::size_t kept = std::min(count, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(),
+                    larger);
+  order.resize(kept);
+  return order;
+}

@@ -30,3 +30,7 @@ TTickSummary Summarize(std::span<const TMarketRow> markets);
 
 /// The run's markets as they stand, in list order (empty without a run).
 void MarketRowsOf(const TMovePlate& plate, std::vector<TMarketRow>& rows);
+
+/// The markets with cells, largest first (ties: the lower index first), at
+/// most `count` of them, as indexes into `markets`.
+std::vector<int> LargestMarkets(std::span<const TMarketRow> markets, std::size_t count);

@@ -25,6 +25,8 @@ and scroll bars show them.
   --travel-rate R    travel expenses, 0.002 to 0.2 in steps of 0.002 (default 0.05)
   --prod-cost P      product costs, a whole number from 1 to 500 (default 100)
   --stopped          open with the run stopped (Run > Start / Stop, or F5, starts it)
+  --plots            open the Plots panel (View > Plots): the market structure
+                     over the run
   --schedule FILE    replay a run file: its setup is the first, and its changes
                      move the scroll bars at their ticks until a change by hand
                      (FILE may be - for standard input)
@@ -174,10 +176,6 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   TWindowOptions options;
   // Readers in the order errors are reported.
   const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
-      {"--plots",
-       [](const std::string&) {
-         throw TBadValue{"live plots are not available in this version of the window"};
-       }},
       {"--markets",
        [&](const std::string& v) {
          options.Markets = Taken(ReadSetupValue(TSetupField::MarketCount, v)).Text;
@@ -200,6 +198,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
          options.ProdCostPosition = BarPosition(v, TRunSetting::ProdCost, Taken(ReadProdCost(v)));
        }},
       {"--stopped", [&](const std::string&) { options.Stopped = true; }},
+      {"--plots", [&](const std::string&) { options.Plots = true; }},
       {"--schedule",
        [&](const std::string& v) {
          TRunFileRead read = ReadRunFile(v);

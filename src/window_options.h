@@ -24,6 +24,7 @@ struct TWindowOptions {
   std::optional<int> TravelPosition;  ///< of SB_FahrtKost
   std::optional<int> ProdCostPosition;
   bool Stopped = false;  ///< open with the timer off
+  bool Plots = false;    ///< open with the plots panel shown
   /// A run file to replay (--schedule): the first setup is its setup, and
   /// the window moves the scroll bars at the ticks of its changes.
   std::optional<TRunSchedule> Schedule;

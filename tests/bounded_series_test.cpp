@@ -47,22 +47,30 @@ TEST(BoundedSeries, StaysWithinItsCapacityAndCoversEveryTickOnce) {
 }
 
 TEST(BoundedSeries, ASpikeOfOneTickSurvivesEveryMerge) {
-  const TBoundedSeries series = Filled(
-      16, 10000, [](std::uint32_t t) { return t == 1234 ? 99.5 : (t == 4321 ? -7.25 : 1.0); });
-  double high = 0, low = 0;
-  std::uint32_t highAt = 0, lowAt = 0;
-  for (std::size_t i = 0; i < series.Size(); ++i) {
-    const TSeriesPoint p = series.At(i);
-    if (p.Max > high) high = p.Max, highAt = p.First;
-    if (p.Min < low) low = p.Min, lowAt = p.First;
-    if (p.First > 1234 || p.Last < 1234) {
-      EXPECT_LT(p.Max, 2.0);
+  const struct {
+    std::size_t Capacity;
+    std::uint32_t Ticks;
+  } cases[] = {{16, 10000}, {2048, 1000000}};  // the plots keep 2048 points
+  for (const auto& c : cases) {
+    const TBoundedSeries series = Filled(c.Capacity, c.Ticks, [](std::uint32_t t) {
+      return t == 1234 ? 99.5 : (t == 4321 ? -7.25 : 1.0);
+    });
+    EXPECT_LE(series.Size(), c.Capacity);
+    double high = 0, low = 0;
+    std::uint32_t highAt = 0, lowAt = 0;
+    for (std::size_t i = 0; i < series.Size(); ++i) {
+      const TSeriesPoint p = series.At(i);
+      if (p.Max > high) high = p.Max, highAt = p.First;
+      if (p.Min < low) low = p.Min, lowAt = p.First;
+      if (p.First > 1234 || p.Last < 1234) {
+        EXPECT_LT(p.Max, 2.0);
+      }
     }
+    EXPECT_EQ(high, 99.5) << c.Ticks;
+    EXPECT_EQ(low, -7.25) << c.Ticks;
+    EXPECT_LE(highAt, 1234u);
+    EXPECT_LE(lowAt, 4321u);
   }
-  EXPECT_EQ(high, 99.5);
-  EXPECT_EQ(low, -7.25);
-  EXPECT_LE(highAt, 1234u);
-  EXPECT_LE(lowAt, 4321u);
 }
 
 TEST(BoundedSeries, ColumnsMergeApartAndClearStartsAgain) {

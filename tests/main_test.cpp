@@ -22,7 +22,7 @@ TEST(Program, ReadsItsCommandLineBeforeNeedingADisplay) {
       {{"--help"}, 0, "Usage: tomvelar [options]"},
       {{"--markets", "0"}, 2, "tomvelar: --markets: number of markets: must be at least 1"},
       {{"--scale", "2"}, 2, "tomvelar: --scale: 2 is not a value its scroll bar can show"},
-      {{"--plots"}, 2, "tomvelar: --plots: live plots are not available"},
+      {{"--plots=yes"}, 2, "tomvelar: --plots: takes no value"},
       {{"--schedule", "changes.csv"}, 2, "tomvelar: --schedule:"},
       {{"--speed", "3"}, 2, "tomvelar: --speed: unknown option"},
   };

@@ -40,6 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A grid without cells (cell size of 808 and more): shares are missing.
         SummaryCase{{{0, 0, 0, 100.0}, {1, 1, 0, 100.0}}, "3,0,,,\n"}));
 
+TEST(MarketStats, LargestMarketsComeFirstTiesByIndexWithoutEmptyOnes) {
+  const std::vector<TMarketRow> markets = {{0, 0, 2, 1.0}, {0, 0, 0, 1.0}, {0, 0, 5, 1.0},
+                                           {0, 0, 2, 1.0}, {0, 0, 9, 1.0}, {0, 0, 0, 1.0}};
+  const struct {
+    std::size_t Count;
+    std::vector<int> Largest;
+  } cases[] = {{10, {4, 2, 0, 3}}, {3, {4, 2, 0}}, {1, {4}}, {0, {}}};
+  for (const auto& c : cases) EXPECT_EQ(LargestMarkets(markets, c.Count), c.Largest) << c.Count;
+  EXPECT_TRUE(LargestMarkets(std::vector<TMarketRow>(3), 5).empty());  // no cells anywhere
+}
+
 TEST(MarketStats, RowsOfARunAreItsMarketsInListOrder) {
   std::string message;
   const auto plate = SetUpScenario({.Markets = "3", .CellSize = "101"}, message);

@@ -20,7 +20,7 @@ class WindowOptions : public testing::Test {
 TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
   const TWindowArgs args =
       ParseWindowArgs({"--markets", "70000", "--cell-size=3", "--seed", "4294967295", "--scale",
-                       "0.98", "--travel-rate", "0.2", "--prod-cost", "7", "--stopped"});
+                       "0.98", "--travel-rate", "0.2", "--prod-cost", "7", "--stopped", "--plots"});
   ASSERT_TRUE(args.Options) << args.Error;
   TMovePlate plate;
   ApplyWindowOptions(plate, *args.Options);
@@ -34,10 +34,13 @@ TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
   EXPECT_EQ(plate.Lbl_ProdKost.Caption(), "7");
   EXPECT_EQ((*plate.Markets)[0].Price, 7.0);  // markets start at the product cost
   EXPECT_FALSE(plate.Timer1.Enabled());
+  EXPECT_TRUE(args.Options->Plots);
 
   // Without options the window starts as it always did.
   TMovePlate plain;
-  ApplyWindowOptions(plain, *ParseWindowArgs({}).Options);
+  const TWindowOptions none = *ParseWindowArgs({}).Options;
+  EXPECT_FALSE(none.Plots);
+  ApplyWindowOptions(plain, none);
   plain.FormCreate();
   EXPECT_EQ(plain.SetupSeed, 0u);
   EXPECT_EQ(plain.MarketCount, 10);
@@ -83,7 +86,7 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
       {{"--travel-rate", "0.003"}, "--travel-rate"},
       {{"--prod-cost", "0"}, "--prod-cost"},
       {{"--prod-cost", "2.5"}, "--prod-cost"},
-      {{"--plots"}, "--plots: live plots are not available"},
+      {{"--plots=yes"}, "--plots: takes no value"},
       {{"--schedule", "no-such-run.csv"}, "--schedule: \"no-such-run.csv\": No such file"},
       {{"--stopped=yes"}, "--stopped: takes no value"},
       {{"--markets"}, "--markets: needs a value"},

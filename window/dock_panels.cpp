@@ -15,6 +15,10 @@ QDockWidget* TDockPanels::Add(const QString& name, const QString& title, QWidget
   dock->setWidget(content);
   dock->setAllowedAreas(Qt::AllDockWidgetAreas);
   Window.addDockWidget(Qt::RightDockWidgetArea, dock);
+  // Panels share their place as tabs, each with the full height, until one is
+  // dragged elsewhere.
+  if (Last) Window.tabifyDockWidget(Last, dock);
+  Last = dock;
   dock->hide();
   QAction* toggle = dock->toggleViewAction();
   toggle->setShortcut(shortcut);

@@ -58,10 +58,13 @@ TInspector::TInspector(TMovePlate& plate, platform::qt::TQtForm& form)
   layout->addLayout(heading);
   MarketText = Value(QStringLiteral("market"), Content);
   layout->addWidget(MarketText);
-  PriceChart = new TSeriesChart(QStringLiteral("price"), QColor(200, 60, 30), Content);
+  PriceChart = new TSeriesChart(QStringLiteral("Price"), QStringLiteral("price"),
+                                QColor(200, 60, 30), Content);
   PriceChart->setObjectName(QStringLiteral("priceChart"));
-  CellsChart = new TSeriesChart(QStringLiteral("customers (cells)"), QColor(30, 90, 200), Content);
+  CellsChart = new TSeriesChart(QStringLiteral("Customers"), QStringLiteral("cells"),
+                                QColor(30, 90, 200), Content);
   CellsChart->setObjectName(QStringLiteral("cellsChart"));
+  CellsChart->SetValueBounds(0.0, std::nullopt);
   layout->addWidget(PriceChart);
   layout->addWidget(CellsChart);
   layout->addStretch();

@@ -62,7 +62,7 @@ void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool f
 }  // namespace
 
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
-    : Plate(plate), Form(form), Inspect(plate, form), Replaying(plate) {
+    : Plate(plate), Form(form), Inspect(plate, form), Plotting(plate, Log), Replaying(plate) {
   BuildMenus();
   BuildStatusBar();
   FollowTheRun();
@@ -87,6 +87,8 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
 
 TLabWindow::~TLabWindow() {
   Refresher->stop();
+  // The dock outlives this window's parts and says when it is hidden.
+  QObject::disconnect(PlotsShown);
   Plate.OnSetUp = nullptr;
   Plate.OnTicked = nullptr;
   Plate.Timer1.OnStateChanged = TimerStateChanged;
@@ -100,6 +102,11 @@ void TLabWindow::Show() {
   UpdateRunActions();
 }
 
+void TLabWindow::ShowPlots() {
+  PlotsPanel->show();
+  PlotsPanel->raise();
+}
+
 void TLabWindow::BuildMenus() {
   QMainWindow& main = Main();
   QMenuBar& bar = *main.menuBar();
@@ -110,11 +117,14 @@ void TLabWindow::BuildMenus() {
   OpenRunEntry = AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                           [this] { AskToOpenRun(); });
   file.addSeparator();
-  SavePictureEntry = AddEntry(file, QStringLiteral("Save &picture…"),
-                              QKeySequence(Qt::CTRL | Qt::Key_S), [this] { AskToSave(true); });
+  SavePictureEntry =
+      AddEntry(file, QStringLiteral("Save &picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
+               [this] { AskToSave(TSaved::Picture); });
   SaveCellsEntry =
       AddEntry(file, QStringLiteral("Save &cells…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
-               [this] { AskToSave(false); });
+               [this] { AskToSave(TSaved::Cells); });
+  SavePlotEntry = AddEntry(file, QStringLiteral("Save p&lot…"), QKeySequence(),
+                           [this] { AskToSave(TSaved::Plot); });
   file.addSeparator();
   AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
            [this] { Main().close(); });
@@ -146,6 +156,15 @@ void TLabWindow::BuildMenus() {
   Panels = std::make_unique<TDockPanels>(main, view);
   InspectorPanel = Panels->Add(QStringLiteral("Inspector"), QStringLiteral("Inspector"),
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
+  PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
+                           QKeySequence(Qt::CTRL | Qt::Key_P));
+  // The plots are saved as shown: only while they are.
+  SavePlotEntry->setEnabled(false);
+  PlotsShown = QObject::connect(PlotsPanel, &QDockWidget::visibilityChanged, SavePlotEntry,
+                                [this](bool visible) {
+                                  SavePlotEntry->setEnabled(visible);
+                                  Plotting.Refresh();
+                                });
 
   QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
   AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),
@@ -174,12 +193,18 @@ void TLabWindow::BuildStatusBar() {
 void TLabWindow::FollowTheRun() {
   Plate.OnSetUp = [this] {
     ++Setups;
+    Log.SetUp(Plate);
     Replaying.SetUp();
     Inspect.SetUp();
+    Plotting.SetUp();
     RefreshStatus();
   };
   Plate.OnTicked = [this] {
+    // The journal records what the tick used before the replay moves the
+    // scroll bars for the next one.
+    Log.Ticked(Plate);
     Inspect.Ticked();
+    Plotting.Ticked();
     Replaying.Ticked();
   };
   Replaying.OnEnded = [this](const std::string& why) {
@@ -292,17 +317,43 @@ bool TLabWindow::SaveCellsAs(const QString& path) {
   return Saved(SaveCells(Plate, path), QStringLiteral("cells"), path);
 }
 
-void TLabWindow::AskToSave(bool picture) {
-  const QString name = QStringLiteral("tomvelar-seed%1-ticks%2.%3")
+bool TLabWindow::SavePlotAs(const QString& path) {
+  Plotting.Refresh();
+  return Saved(SaveWidget(*PlotsPanel->widget(), path), QStringLiteral("plots"), path);
+}
+
+void TLabWindow::AskToSave(TSaved what) {
+  struct TSaveKind {
+    const char* Title;
+    const char* Suffix;
+    const char* Extension;
+    const char* Filter;
+  };
+  static constexpr TSaveKind kinds[] = {
+      {"Save picture", "", "png", "PNG pictures (*.png)"},
+      {"Save cells", "", "csv", "CSV tables (*.csv)"},
+      {"Save plot", "-plots", "png", "PNG pictures (*.png)"},
+  };
+  const TSaveKind& kind = kinds[static_cast<std::size_t>(what)];
+  const QString name = QStringLiteral("tomvelar-seed%1-ticks%2%3.%4")
                            .arg(Plate.SetupSeed)
                            .arg(Plate.StepCount)
-                           .arg(picture ? QStringLiteral("png") : QStringLiteral("csv"));
-  const QString path = QFileDialog::getSaveFileName(
-      &Main(), picture ? QStringLiteral("Save picture") : QStringLiteral("Save cells"),
-      QDir::current().filePath(name),
-      picture ? QStringLiteral("PNG pictures (*.png)") : QStringLiteral("CSV tables (*.csv)"));
+                           .arg(QString::fromUtf8(kind.Suffix), QString::fromUtf8(kind.Extension));
+  const QString path =
+      QFileDialog::getSaveFileName(&Main(), QString::fromUtf8(kind.Title),
+                                   QDir::current().filePath(name), QString::fromUtf8(kind.Filter));
   if (path.isEmpty()) return;
-  picture ? SavePictureAs(path) : SaveCellsAs(path);
+  switch (what) {
+    case TSaved::Picture:
+      SavePictureAs(path);
+      break;
+    case TSaved::Cells:
+      SaveCellsAs(path);
+      break;
+    case TSaved::Plot:
+      SavePlotAs(path);
+      break;
+  }
 }
 
 void TLabWindow::Replay(const TRunSchedule& schedule, const std::string& name) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMetaObject>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -10,6 +11,8 @@
 
 #include "dock_panels.h"
 #include "inspector.h"
+#include "plots_panel.h"
+#include "run_journal.h"
 #include "window_replay.h"
 
 class QAction;
@@ -44,8 +47,8 @@ inline constexpr std::size_t kDesignedSpeed = 3;
 /// The program's window as a place to study a run: the form as designed in
 /// the middle, and around it a menu bar (File, Run, View, Help), a status bar
 /// (tick, ticks per second, markets with customers, seed) and dock panels
-/// that stay hidden until asked for (the inspector). Nothing is added into
-/// the form; its controls keep their places.
+/// that stay hidden until asked for (the inspector, the plots). Nothing is
+/// added into the form; its controls keep their places.
 class TLabWindow {
  public:
   /// Builds menus, status bar and panels around a form shown by `form`, whose
@@ -57,6 +60,9 @@ class TLabWindow {
 
   /// Shows the window: the form's creation runs the first setup.
   void Show();
+
+  /// Shows the plots panel (as View > Plots does).
+  void ShowPlots();
 
   /// Ticks at kRunSpeeds[index] from now on.
   void SetSpeed(std::size_t index);
@@ -70,6 +76,9 @@ class TLabWindow {
   /// the reason, when that failed.
   bool SavePictureAs(const QString& path);
   bool SaveCellsAs(const QString& path);
+  /// Saves the plots panel as shown, as PNG; false, with a message naming the
+  /// file and the reason, when that failed.
+  bool SavePlotAs(const QString& path);
 
   /// Replays a run file from the next setup on, which the caller makes from
   /// the file's setup (the first setup, for the command line).
@@ -86,6 +95,10 @@ class TLabWindow {
   QMainWindow& Main() const;
   TInspector& Inspector() { return Inspect; }
   QDockWidget* InspectorDock() const { return InspectorPanel; }
+  TPlotsPanel& Plots() { return Plotting; }
+  QDockWidget* PlotsDock() const { return PlotsPanel; }
+  /// The current run's setup and the changes of its parameters.
+  const TRunJournal& Journal() const { return Log; }
 
   /// The menu entries.
   QAction* StartStopAction() const { return StartStop; }
@@ -94,6 +107,7 @@ class TLabWindow {
   QAction* SeedAction() const { return SeedEntry; }
   QAction* SavePictureAction() const { return SavePictureEntry; }
   QAction* SaveCellsAction() const { return SaveCellsEntry; }
+  QAction* SavePlotAction() const { return SavePlotEntry; }
   QAction* OpenRunAction() const { return OpenRunEntry; }
 
   /// The status bar's fields: tick, ticks per second, markets, seed.
@@ -111,7 +125,9 @@ class TLabWindow {
   void PlaceMessageBesidePanel(QMessageBox& box) const;
   void UpdateRunActions();
   void AskForSeed();
-  void AskToSave(bool picture);
+  /// What File > Save … offers: the picture, the cells or the plots.
+  enum class TSaved { Picture, Cells, Plot };
+  void AskToSave(TSaved what);
   void AskToOpenRun();
   /// Shows how saving `what` to `path` went; true when `error` is empty.
   bool Saved(const std::string& error, const QString& what, const QString& path);
@@ -121,9 +137,13 @@ class TLabWindow {
   TMovePlate& Plate;
   platform::qt::TQtForm& Form;
   TInspector Inspect;
+  TRunJournal Log;
+  TPlotsPanel Plotting;
   TWindowReplay Replaying;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
+  QDockWidget* PlotsPanel = nullptr;
+  QMetaObject::Connection PlotsShown;       ///< the plots panel shown or hidden
   std::function<void()> TimerStateChanged;  ///< what the form had, called first
 
   QAction* StartStop = nullptr;
@@ -132,6 +152,7 @@ class TLabWindow {
   QAction* SeedEntry = nullptr;
   QAction* SavePictureEntry = nullptr;
   QAction* SaveCellsEntry = nullptr;
+  QAction* SavePlotEntry = nullptr;
   QAction* OpenRunEntry = nullptr;
   std::size_t SpeedIndex = kDesignedSpeed;
 

@@ -1,6 +1,9 @@
 #include "run_export.h"
 
+#include <QBuffer>
+#include <QPixmap>
 #include <QSaveFile>
+#include <QWidget>
 #include <optional>
 #include <vector>
 
@@ -41,4 +44,14 @@ std::string SaveCells(const TMovePlate& plate, const QString& path) {
   std::string csv = CellsHeader("");
   AppendCellRows(csv, "", plate);
   return Write(path, csv.data(), static_cast<qint64>(csv.size()));
+}
+
+std::string SaveWidget(QWidget& widget, const QString& path) {
+  const QPixmap image = widget.grab();
+  if (image.isNull()) return Failure(path, "there is nothing shown to save");
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+    return Failure(path, "the picture could not be encoded as PNG");
+  return Write(path, png.constData(), png.size());
 }

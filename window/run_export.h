@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+class QWidget;
 #include <string>
 
 class TMovePlate;
@@ -16,3 +18,6 @@ std::string SavePicture(const TMovePlate& plate, const QString& path);
 
 /// The grid as CSV row,col,market, as tomvelar-batch --cells writes it.
 std::string SaveCells(const TMovePlate& plate, const QString& path);
+
+/// A widget as PNG, as it is shown on screen now (the plots panel).
+std::string SaveWidget(QWidget& widget, const QString& path);

@@ -1,87 +1,239 @@
 #include "series_chart.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-#include <QPainterPath>
+#include <QAreaSeries>
+#include <QChart>
+#include <QGraphicsLineItem>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
-#include "text.h"
+TNiceScale NiceScale(double low, double high, int steps) {
+  if (!(high > low)) {
+    const double pad = std::max(std::abs(low) * 0.1, 1.0);
+    low -= pad;
+    high += pad;
+  }
+  const double raw = (high - low) / std::max(steps, 1);
+  const double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = power;
+  for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+    step = factor * power;
+    if (step >= raw) break;
+  }
+  TNiceScale scale;
+  scale.Step = step;
+  scale.Low = std::floor(low / step) * step;
+  scale.High = std::ceil(high / step) * step;
+  scale.Decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  return scale;
+}
 
 namespace {
 
-/// Six significant digits, with the user's decimal separator like the form's labels.
-QString Number(double value) {
-  return QString::number(value, 'g', 6)
-      .replace(QLatin1Char('.'), QLatin1Char(platform::DecimalSeparator()));
+void StyleAxis(QValueAxis& axis, const QString& title, const QFont& small) {
+  axis.setTitleText(title);
+  axis.setTitleFont(small);
+  axis.setLabelsFont(small);
+  axis.setTickType(QValueAxis::TicksDynamic);
+  axis.setTickAnchor(0.0);
+  axis.setMinorTickCount(0);
 }
 
 }  // namespace
 
-TSeriesChart::TSeriesChart(const QString& title, QColor color, QWidget* parent)
-    : QWidget(parent), Title(title), Color(color) {
-  setMinimumSize(160, 80);
+void SetScale(QValueAxis& axis, double low, double high, double step, int decimals) {
+  const QString format = QStringLiteral("%.%1f").arg(decimals);
+  if (axis.tickInterval() != step) axis.setTickInterval(step);
+  if (axis.labelFormat() != format) axis.setLabelFormat(format);
+  if (axis.min() != low || axis.max() != high) axis.setRange(low, high);
+}
+
+TSeriesChart::TSeriesChart(const QString& title, const QString& valueTitle, QColor color,
+                           QWidget* parent)
+    : TChartView(title, parent),
+      Upper(new QLineSeries),
+      Lower(new QLineSeries),
+      Ticks(new QValueAxis),
+      Values(new QValueAxis) {
+  setMinimumSize(minimumSizeHint());
+  Band = new QAreaSeries(Upper, Lower);
+  QColor fill = color;
+  fill.setAlpha(90);
+  Band->setBrush(fill);
+  Band->setPen(QPen(color, 1.5));
+  Plot()->addSeries(Band);
+  StyleAxis(*Ticks, QStringLiteral("tick"), SmallFont());
+  StyleAxis(*Values, valueTitle, SmallFont());
+  Plot()->addAxis(Ticks, Qt::AlignBottom);
+  Plot()->addAxis(Values, Qt::AlignLeft);
+  Band->attachAxis(Ticks);
+  Band->attachAxis(Values);
+  FitAxes();
+  connect(Plot(), &QChart::plotAreaChanged, this, [this] { PlaceMarkers(); });
+}
+
+TSeriesChart::~TSeriesChart() = default;
+
+void TSeriesChart::SetValueBounds(std::optional<double> floor, std::optional<double> ceiling) {
+  Floor = floor;
+  Ceiling = ceiling;
+  FitAxes();
 }
 
 void TSeriesChart::SetPoints(std::vector<TSeriesPoint> points) {
   Data = std::move(points);
-  update();
+  // A chart some hundred pixels wide shows no more than kDrawn points: more
+  // neighbours merge into their least and greatest value as they are drawn.
+  const std::size_t group = std::max<std::size_t>((Data.size() + kDrawn - 1) / kDrawn, 1);
+  QList<QPointF> upper;
+  QList<QPointF> lower;
+  upper.reserve(static_cast<qsizetype>(kDrawn));
+  lower.reserve(static_cast<qsizetype>(kDrawn));
+  TSeriesPoint merged;
+  bool open = false;  // some points are in `merged`
+  for (std::size_t i = 0; i < Data.size(); ++i) {
+    const TSeriesPoint& p = Data[i];
+    if (std::isfinite(p.Min) && std::isfinite(p.Max)) {
+      if (!open) {
+        merged = p;
+        open = true;
+      } else {
+        merged.Last = p.Last;
+        merged.Min = std::min(merged.Min, p.Min);
+        merged.Max = std::max(merged.Max, p.Max);
+      }
+    }
+    if (open && ((i + 1) % group == 0 || i + 1 == Data.size())) {
+      const double tick = (static_cast<double>(merged.First) + merged.Last) / 2;
+      upper.append({tick, merged.Max});
+      lower.append({tick, merged.Min});
+      open = false;
+    }
+  }
+  Upper->replace(upper);
+  Lower->replace(lower);
+  FitAxes();
 }
 
-void TSeriesChart::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::Base));
-  const QFontMetrics metrics(font());
-  const int line = metrics.height();
-  painter.setPen(palette().color(QPalette::Text));
-  painter.drawText(QRect(4, 2, width() - 8, line), Qt::AlignLeft, Title);
-  const QRect plot(4, line + 4, width() - 8, height() - 2 * line - 10);
-  painter.setPen(palette().color(QPalette::Mid));
-  painter.drawRect(plot.adjusted(0, 0, -1, -1));
-  if (Data.empty() || plot.width() < 4 || plot.height() < 4) return;
+void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
+  if (markers.size() > kMostMarkers)
+    markers.erase(markers.begin(), markers.end() - static_cast<std::ptrdiff_t>(kMostMarkers));
+  if (markers == Marks) return;
+  Marks = std::move(markers);
+  while (MarkItems.size() < Marks.size()) {
+    auto* line = new QGraphicsLineItem(Plot());
+    line->setPen(QPen(palette().color(QPalette::Text), 1, Qt::DashLine));
+    line->setZValue(10);
+    // A label stands on a pale ground, to be read over the lines it crosses.
+    auto* ground = new QGraphicsRectItem(Plot());
+    QColor pale = palette().color(QPalette::Base);
+    pale.setAlpha(200);
+    ground->setBrush(pale);
+    ground->setPen(Qt::NoPen);
+    ground->setZValue(11);
+    auto* text = new QGraphicsSimpleTextItem(ground);
+    text->setFont(SmallFont(0.8));
+    text->setBrush(palette().color(QPalette::Text));
+    MarkItems.push_back({line, ground, text});
+  }
+  for (std::size_t i = 0; i < MarkItems.size(); ++i) {
+    const bool used = i < Marks.size();
+    if (used) {
+      MarkItems[i].Text->setText(Marks[i].Label);
+      MarkItems[i].Ground->setRect(MarkItems[i].Text->boundingRect());
+    } else {
+      MarkItems[i].Line->hide();
+      MarkItems[i].Ground->hide();
+    }
+  }
+  PlaceMarkers();
+}
 
-  double low = Data.front().Min;
-  double high = Data.front().Max;
+int TSeriesChart::VisibleMarkers() const {
+  return static_cast<int>(std::count_if(MarkItems.begin(), MarkItems.end(),
+                                        [](const TMarkItem& m) { return m.Line->isVisible(); }));
+}
+
+void TSeriesChart::FitAxes() {
+  double first = 0.0;
+  double last = 1.0;
+  if (!Data.empty()) {
+    first = Data.front().First;
+    last = std::max<double>(Data.back().Last, first + 1);
+  }
+  double low = 0.0;
+  double high = 1.0;
+  bool any = false;
   for (const TSeriesPoint& p : Data) {
-    low = std::min(low, p.Min);
-    high = std::max(high, p.Max);
+    if (!std::isfinite(p.Min) || !std::isfinite(p.Max)) continue;
+    low = any ? std::min(low, p.Min) : p.Min;
+    high = any ? std::max(high, p.Max) : p.Max;
+    any = true;
   }
-  if (!std::isfinite(low) || !std::isfinite(high)) return;
-  const double first = Data.front().First;
-  const double last = Data.back().Last;
-  const double ticks = std::max(last - first, 1.0);
-  const double range = high > low ? high - low : 1.0;
-  const auto x = [&](double tick) {
-    return plot.left() + 1 + (tick - first) / ticks * (plot.width() - 3);
-  };
-  const auto y = [&](double value) {
-    const double mid = high > low ? (value - low) / range : 0.5;
-    return plot.bottom() - 1 - mid * (plot.height() - 3);
-  };
+  if (Floor) low = std::min(low, *Floor);
+  if (Ceiling) high = std::max(high, *Ceiling);
 
-  // The band from each point's least to its greatest value.
-  QPainterPath band;
-  for (std::size_t i = 0; i < Data.size(); ++i) {
-    const QPointF top(x(Data[i].First), y(Data[i].Max));
-    i == 0 ? band.moveTo(top) : band.lineTo(top);
-    if (Data[i].Last != Data[i].First) band.lineTo(x(Data[i].Last), y(Data[i].Max));
-  }
-  for (std::size_t i = Data.size(); i-- > 0;) {
-    if (Data[i].Last != Data[i].First) band.lineTo(x(Data[i].Last), y(Data[i].Min));
-    band.lineTo(x(Data[i].First), y(Data[i].Min));
-  }
-  band.closeSubpath();
-  painter.setRenderHint(QPainter::Antialiasing);
-  QColor fill = Color;
-  fill.setAlpha(90);
-  painter.setBrush(fill);
-  painter.setPen(QPen(Color, 1.2));
-  painter.drawPath(band);
+  // The time axis ends at the next half step past the last tick, so that it
+  // stays put for a while as the run goes on.
+  const TNiceScale ticks = NiceScale(first, last, 4);
+  const double step = std::max(ticks.Step, 1.0);
+  const double half = std::max(std::floor(step / 2), 1.0);
+  SetScale(*Ticks, first, std::max(std::ceil(last / half) * half, first + 1), step, 0);
+  TNiceScale values = NiceScale(low, high, 4);
+  // The bounds are the axis's ends where the values stay within them.
+  if (Floor && low >= *Floor) values.Low = std::max(values.Low, *Floor);
+  if (Ceiling && high <= *Ceiling) values.High = std::min(values.High, *Ceiling);
+  SetScale(*Values, values.Low, values.High, values.Step, values.Decimals);
+  PlaceMarkers();
+}
 
-  painter.setPen(palette().color(QPalette::Text));
-  const QRect axis(4, plot.bottom() + 2, width() - 8, line);
-  painter.drawText(axis, Qt::AlignLeft, QStringLiteral("tick %1").arg(Data.front().First));
-  painter.drawText(axis, Qt::AlignRight, QStringLiteral("tick %1").arg(Data.back().Last));
-  painter.drawText(QRect(4, 2, width() - 8, line), Qt::AlignRight,
-                   high > low ? Number(low) + QStringLiteral(" – ") + Number(high) : Number(high));
+void TSeriesChart::PlaceMarkers() {
+  const QRectF area = Plot()->plotArea();
+  const double first = Ticks->min();
+  const double last = Ticks->max();
+  // Labels go on the first of a few lines at the plot's top where they do not
+  // run into a label before, right of their line or else left of it; where
+  // none has room, only the line shows.
+  constexpr int kLines = 4;
+  std::array<double, kLines> lineEnd;
+  lineEnd.fill(-1e9);
+  for (std::size_t i = 0; i < Marks.size(); ++i) {
+    const TMarkItem& item = MarkItems[i];
+    const double tick = Marks[i].Tick;
+    if (tick < first || tick > last || area.isEmpty()) {
+      item.Line->hide();
+      item.Ground->hide();
+      continue;
+    }
+    const double x = area.left() + (tick - first) / (last - first) * area.width();
+    item.Line->setLine(x, area.top(), x, area.bottom());
+    item.Line->show();
+    const QRectF box = item.Text->boundingRect();
+    const double right = x + 2;
+    const double left = x - 2 - box.width();
+    int line = 0;
+    double place = 0;
+    for (; line < kLines; ++line) {
+      if (right + box.width() <= area.right() && right >= lineEnd[line]) {
+        place = right;
+        break;
+      }
+      if (left >= area.left() && left >= lineEnd[line]) {
+        place = left;
+        break;
+      }
+    }
+    if (line == kLines) {
+      item.Ground->hide();
+      continue;
+    }
+    item.Ground->setPos(place, area.top() + 1 + line * box.height());
+    item.Ground->show();
+    lineEnd[line] = place + box.width() + 4;
+  }
 }

@@ -2,29 +2,96 @@
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "bounded_series.h"
+#include "chart_view.h"
 
-/// A small chart of one series over ticks: each point of a bounded series is
-/// drawn as the band from its least to its greatest value, so merged spikes
-/// stay visible. The axis shows the first and last tick and the value range.
-class TSeriesChart : public QWidget {
+class QAreaSeries;
+class QGraphicsLineItem;
+class QGraphicsRectItem;
+class QGraphicsSimpleTextItem;
+class QLineSeries;
+class QValueAxis;
+
+/// An axis's range tidied for people: ends on whole steps, a step being 1, 2
+/// or 5 times a power of ten.
+struct TNiceScale {
+  double Low = 0.0;
+  double High = 1.0;
+  double Step = 1.0;
+  int Decimals = 0;  ///< the decimals a step needs
+};
+/// The tidy range that covers [low, high] in about `steps` steps (an empty
+/// range is widened around its value).
+TNiceScale NiceScale(double low, double high, int steps);
+/// Gives a value axis this range, step between ticks and decimals in its
+/// labels, touching only what differs (every change lays the labels out anew).
+void SetScale(QValueAxis& axis, double low, double high, double step, int decimals);
+
+/// A mark on the time axis: a line at a tick, labelled (what changed there).
+struct TChartMarker {
+  double Tick = 0.0;
+  QString Label;
+  bool operator==(const TChartMarker&) const = default;
+};
+
+/// A chart of one series over ticks, on Qt Charts: each point of a bounded
+/// series is drawn as the band from its least to its greatest value at the
+/// middle of the ticks it covers, so that spikes stay visible when points
+/// merge (a line while each point is one tick). Both axes have titles, their
+/// numbers follow ChartLocale(), and markers draw as dashed lines across the
+/// plot with their labels at the top.
+class TSeriesChart : public TChartView {
  public:
-  TSeriesChart(const QString& title, QColor color, QWidget* parent = nullptr);
+  /// The most points drawn; the points given merge down to these.
+  static constexpr std::size_t kDrawn = 300;
+  /// The most marks shown: the latest ones.
+  static constexpr std::size_t kMostMarkers = 256;
 
-  /// The points to draw, oldest first.
+  /// `title` above the chart, `valueTitle` beside the value axis.
+  TSeriesChart(const QString& title, const QString& valueTitle, QColor color,
+               QWidget* parent = nullptr);
+  ~TSeriesChart() override;
+
+  /// The value axis always reaches these values where given, and ends there
+  /// while the values stay within them (a share from 0 to 1, a count from 0).
+  void SetValueBounds(std::optional<double> floor, std::optional<double> ceiling);
+  /// The points to draw, oldest first; points whose values are not numbers
+  /// are left out.
   void SetPoints(std::vector<TSeriesPoint> points);
   const std::vector<TSeriesPoint>& Points() const { return Data; }
+  /// The marks on the time axis, in tick order; those outside the ticks shown
+  /// are hidden, and of very many only the latest kMostMarkers are kept.
+  void SetMarkers(std::vector<TChartMarker> markers);
+  const std::vector<TChartMarker>& Markers() const { return Marks; }
+  /// How many marks are in view at present.
+  int VisibleMarkers() const;
 
-  QSize sizeHint() const override { return {260, 110}; }
+  QValueAxis* TickAxis() const { return Ticks; }
+  QValueAxis* ValueAxis() const { return Values; }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
+  QSize sizeHint() const override { return {250, 200}; }
+  QSize minimumSizeHint() const override { return {160, 120}; }
 
  private:
-  QString Title;
-  QColor Color;
+  struct TMarkItem {
+    QGraphicsLineItem* Line;
+    QGraphicsRectItem* Ground;  ///< carries the label
+    QGraphicsSimpleTextItem* Text;
+  };
+  void FitAxes();
+  void PlaceMarkers();
+
+  QLineSeries* Upper = nullptr;
+  QLineSeries* Lower = nullptr;
+  QAreaSeries* Band = nullptr;
+  QValueAxis* Ticks = nullptr;
+  QValueAxis* Values = nullptr;
+  std::optional<double> Floor;
+  std::optional<double> Ceiling;
   std::vector<TSeriesPoint> Data;
+  std::vector<TChartMarker> Marks;
+  std::vector<TMarkItem> MarkItems;
 };

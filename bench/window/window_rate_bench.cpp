@@ -1,9 +1,11 @@
 // How fast the window ticks, against what a bare precise 1 ms Qt timer
-// delivers on the same machine in the same run, and "as fast as possible"
-// against the batch runner's tick rate over the same ticks. Run it on a real
+// delivers on the same machine in the same run, with the plots panel open
+// against closed, and "as fast as possible" against the batch runner's tick
+// rate over the same ticks. Run it on a real
 // or virtual X display (xvfb-run): painting is part of what the window costs.
 #include <benchmark/benchmark.h>
 
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -70,6 +72,50 @@ void WindowDefaultSettings(benchmark::State& state) {
     const double rate = (plate.StepCount - first) / seconds;
     state.counters["ticks_per_s"] = rate;
     if (BareRate > 0) state.counters["ratio_to_bare_timer"] = rate / BareRate;
+  }
+}
+
+/// The whole window at default settings and its designed speed, with the
+/// plots panel closed and open by turns over the same run (the machine's
+/// other work then weighs on both alike): the plots may cost at most a tenth
+/// of the rate.
+void WindowWithPlots(benchmark::State& state) {
+  constexpr int kRounds = 4;
+  for (auto _ : state) {
+    TMovePlate plate;
+    platform::qt::TQtForm window(plate);
+    window.AddTimer(plate.Timer1);
+    TLabWindow lab(plate, window);
+    lab.Show();
+    Spin(kSettleMs);
+    double ticks[2] = {0, 0};
+    double seconds[2] = {0, 0};
+    std::uint64_t frames = 0;
+    for (int round = 0; round < 2 * kRounds; ++round) {
+      const int open = round % 2;
+      if (open) {
+        lab.ShowPlots();
+      } else {
+        lab.PlotsDock()->hide();
+      }
+      Spin(kSettleMs / 2);
+      const auto first = plate.StepCount;
+      const auto drawn = lab.Plots().Redraws();
+      QElapsedTimer clock;
+      clock.start();
+      Spin(kMeasureMs / kRounds);
+      seconds[open] += clock.nsecsElapsed() / 1e9;
+      ticks[open] += plate.StepCount - first;
+      if (open) frames += lab.Plots().Redraws() - drawn;
+    }
+    state.SetIterationTime(seconds[0] + seconds[1]);
+    const double closed = ticks[0] / seconds[0];
+    const double open = ticks[1] / seconds[1];
+    state.counters["closed_ticks_per_s"] = closed;
+    state.counters["open_ticks_per_s"] = open;
+    state.counters["open_to_closed"] = open / closed;
+    state.counters["plot_frames_per_s"] = frames / seconds[1];
+    state.counters["plot_frame_ms"] = lab.Plots().FrameCostMs();
   }
 }
 
@@ -145,6 +191,7 @@ void WindowAsFastAsPossible(benchmark::State& state, const char* markets, const 
 
 BENCHMARK(BareQtTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(WindowDefaultSettings)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(WindowWithPlots)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(WindowAsFastAsPossible, default_6_10, "10", "6")
     ->Iterations(1)
     ->UseManualTime()

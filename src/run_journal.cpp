@@ -1,0 +1,80 @@
+#include "run_journal.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "facsSteer.h"
+#include "text.h"
+
+namespace {
+
+std::size_t IndexOf(TRunParameter parameter) { return static_cast<std::size_t>(parameter); }
+
+/// Each parameter's name in tables and for people, by kRunParameters.
+constexpr struct {
+  const char* Name;
+  const char* Caption;
+} kNames[] = {{"scale", "scale"}, {"travel_rate", "travel rate"}, {"prod_cost", "product cost"}};
+
+/// The label's text with a full stop for the user's decimal separator.
+std::string DotText(std::string text) {
+  std::replace(text.begin(), text.end(), platform::DecimalSeparator(), '.');
+  return text;
+}
+
+/// The parameters as the next tick reads them, or nothing where a label does
+/// not hold a number (then the tick could not run either).
+std::optional<std::array<TParameterValue, 3>> LabelValues(const TMovePlate& plate) {
+  const std::string& scale = plate.Lbl_Skalen.Caption();
+  const std::string& travel = plate.Lbl_FahrtKost.Caption();
+  const std::string& cost = plate.Lbl_ProdKost.Caption();
+  try {
+    const TChoiceParams params = ReadChoiceParams(scale, travel, cost);
+    return std::array<TParameterValue, 3>{{{params.Scale, DotText(scale)},
+                                           {params.TravelRate, DotText(travel)},
+                                           {static_cast<double>(params.ProdCost), DotText(cost)}}};
+  } catch (const platform::EConvertError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+const char* ParameterName(TRunParameter parameter) { return kNames[IndexOf(parameter)].Name; }
+
+const char* ParameterCaption(TRunParameter parameter) { return kNames[IndexOf(parameter)].Caption; }
+
+void TRunJournal::SetUp(const TMovePlate& plate) {
+  Started = true;
+  Settings = TRunSetup{};
+  Settings.MarketsTyped = plate.Edit_anzAg.Text();
+  Settings.CellSizeTyped = plate.Edit_size.Text();
+  Settings.Markets = plate.MarketCount;
+  Settings.CellSize = plate.CellSize;
+  Settings.Seed = plate.SetupSeed;
+  Settings.Width = plate.ZeichenPanel.Width();
+  Settings.Height = plate.ZeichenPanel.Height();
+  if (const auto values = LabelValues(plate)) Settings.Parameters = *values;
+  Current = Settings.Parameters;
+  Moves.clear();
+  ++Revisions;
+}
+
+void TRunJournal::Ticked(const TMovePlate& plate) {
+  if (!Started || plate.StepCount == 0) return;
+  const auto values = LabelValues(plate);
+  if (!values) return;
+  const std::uint32_t tick = plate.StepCount - 1;  // the tick just done
+  for (const TRunParameter parameter : kRunParameters) {
+    const TParameterValue& used = (*values)[IndexOf(parameter)];
+    TParameterValue& current = Current[IndexOf(parameter)];
+    if (used.Value == current.Value) continue;
+    current = used;
+    Moves.push_back({tick, parameter, used});
+    ++Revisions;
+  }
+}
+
+const TParameterValue& TRunJournal::InEffect(TRunParameter parameter) const {
+  return Current[IndexOf(parameter)];
+}

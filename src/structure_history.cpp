@@ -1,0 +1,35 @@
+#include "structure_history.h"
+
+#include <limits>
+
+#include "facsSteer.h"
+
+void TStructureHistory::Reset() {
+  Values.Clear();
+  Last = TTickSummary{};
+  ++Revisions;
+}
+
+void TStructureHistory::Record(const TMovePlate& plate) {
+  if (plate.StepCount == 0) return;
+  const std::uint32_t tick = plate.StepCount - 1;
+  // Ticks going back mean another run, whoever forgot to say so.
+  if (!Values.Empty() && Values.At(Values.Size() - 1).Last >= tick) Reset();
+  MarketRowsOf(plate, Rows);
+  Last = Summarize(Rows);
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const bool cells = Last.TotalCells > 0;
+  const double values[] = {static_cast<double>(Last.ActiveMarkets),
+                           cells ? Last.LargestShare : none, cells ? Last.Hhi : none,
+                           cells ? Last.MeanPrice : none};
+  Values.Add(tick, values);
+  ++Revisions;
+}
+
+std::vector<TSeriesPoint> TStructureHistory::Points(TStructureStat stat) const {
+  std::vector<TSeriesPoint> points;
+  points.reserve(Values.Size());
+  for (std::size_t i = 0; i < Values.Size(); ++i)
+    points.push_back(Values.At(i, static_cast<std::size_t>(stat)));
+  return points;
+}

@@ -1,0 +1,82 @@
+#include "structure_history.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "facsSteer.h"
+#include "run_csv.h"
+#include "scenario.h"
+
+namespace {
+
+/// The summary row a point of one tick stands for, as --summary writes it.
+std::string RowOf(const TStructureHistory& history, std::size_t point) {
+  const TSeriesPoint markets = history.Series().At(point, 0);
+  EXPECT_EQ(markets.First, markets.Last);  // one tick, not merged
+  TTickSummary summary;
+  summary.ActiveMarkets = static_cast<int>(markets.Max);
+  summary.LargestShare = history.Series().At(point, 1).Max;
+  summary.Hhi = history.Series().At(point, 2).Max;
+  summary.MeanPrice = history.Series().At(point, 3).Max;
+  summary.TotalCells = std::isnan(summary.Hhi) ? 0 : 1;
+  std::string row;
+  AppendSummaryRow(row, "", markets.First, summary);
+  return row;
+}
+
+TEST(StructureHistory, HoldsEverySummaryRowOfTheRunToTheBit) {
+  const struct {
+    const char* CellSize;
+    double Scale;
+  } worlds[] = {{"6", 1.15}, {"6", 0.98}, {"808", 1.0}};  // the last has no cells
+  for (const auto& world : worlds) {
+    std::string message;
+    const auto plate =
+        SetUpScenario({.Markets = "12", .CellSize = world.CellSize, .Scale = world.Scale}, message);
+    ASSERT_TRUE(plate) << message;
+    TStructureHistory history;
+    history.Record(*plate);  // before the first tick there is nothing to record
+    std::string expected;
+    std::vector<TMarketRow> rows;
+    for (int t = 0; t < 40; ++t) {
+      plate->Timer1Timer();
+      history.Record(*plate);
+      MarketRowsOf(*plate, rows);
+      AppendSummaryRow(expected, "", plate->StepCount - 1, Summarize(rows));
+    }
+    ASSERT_EQ(history.Series().Size(), 40u);
+    std::string held;
+    for (std::size_t i = 0; i < 40; ++i) held += RowOf(history, i);
+    EXPECT_EQ(held, expected) << world.CellSize << " " << world.Scale;
+    EXPECT_EQ(history.Points(TStructureStat::MeanPrice).size(), 40u);
+  }
+}
+
+TEST(StructureHistory, StartsAfreshOnResetAndWhenTheTicksGoBack) {
+  std::string message;
+  const auto plate = SetUpScenario({.Markets = "5", .CellSize = "20"}, message);
+  ASSERT_TRUE(plate) << message;
+  TStructureHistory history;
+  for (int t = 0; t < 5; ++t) {
+    plate->Timer1Timer();
+    history.Record(*plate);
+  }
+  const std::uint64_t revision = history.Revision();
+  history.Reset();
+  EXPECT_TRUE(history.Series().Empty());
+  EXPECT_GT(history.Revision(), revision);
+
+  for (int t = 0; t < 3; ++t) {
+    plate->Timer1Timer();
+    history.Record(*plate);
+  }
+  ASSERT_TRUE(plate->DoSetup());  // a new run nobody told the history about
+  plate->Timer1Timer();
+  history.Record(*plate);
+  ASSERT_EQ(history.Series().Size(), 1u);
+  EXPECT_EQ(history.Series().At(0).First, 0u);
+}
+
+}  // namespace

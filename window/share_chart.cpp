@@ -1,0 +1,71 @@
+#include "share_chart.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "series_chart.h"
+
+TShareChart::TShareChart(QWidget* parent)
+    : TChartView(QStringLiteral("Shares of the cells now, largest market first"), parent),
+      Series(new QStackedBarSeries),
+      Markets(new QBarCategoryAxis),
+      Shares(new QValueAxis) {
+  setMinimumSize(minimumSizeHint());
+  const QFont small = SmallFont();
+
+  Series->setBarWidth(0.8);
+  for (int i = 0; i < kBars; ++i) {
+    auto* set = new QBarSet(QString());
+    set->setBorderColor(Qt::transparent);
+    Series->append(set);
+    Sets.push_back(set);
+  }
+  Plot()->addSeries(Series);
+  Markets->setTitleText(QStringLiteral("market"));
+  Markets->setTitleFont(small);
+  Markets->setLabelsFont(small);
+  Shares->setTitleText(QStringLiteral("share"));
+  Shares->setTitleFont(small);
+  Shares->setLabelsFont(small);
+  Shares->setTickType(QValueAxis::TicksDynamic);
+  Shares->setTickAnchor(0.0);
+  Plot()->addAxis(Markets, Qt::AlignBottom);
+  Plot()->addAxis(Shares, Qt::AlignLeft);
+  Series->attachAxis(Markets);
+  Series->attachAxis(Shares);
+  SetBars({});
+}
+
+void TShareChart::SetBars(std::vector<TShareBar> bars) {
+  bars.resize(std::min<std::size_t>(bars.size(), kBars));
+  if (bars == Shown && !Markets->categories().isEmpty()) return;
+  const auto count = static_cast<qsizetype>(bars.size());
+  // Bar i is set i's only value that is not 0: when the number of bars stays,
+  // only the changed bars are touched.
+  const bool sameCount = count == static_cast<qsizetype>(Shown.size());
+  for (std::size_t i = 0; i < Sets.size(); ++i) {
+    QBarSet& set = *Sets[i];
+    if (!sameCount) {
+      set.remove(0, set.count());
+      for (qsizetype k = 0; k < count; ++k) set.append(0.0);
+    }
+    if (i >= bars.size()) continue;
+    if (!sameCount || Shown[i].Share != bars[i].Share)
+      set.replace(static_cast<qsizetype>(i), bars[i].Share);
+    if (set.color() != bars[i].Color) set.setColor(bars[i].Color);
+  }
+  QStringList labels;
+  for (const TShareBar& bar : bars) labels << bar.Label;
+  if (labels.isEmpty()) labels << QString();
+  if (labels != Markets->categories()) Markets->setCategories(labels);
+
+  double largest = 0.0;
+  for (const TShareBar& bar : bars) largest = std::max(largest, bar.Share);
+  const TNiceScale scale = NiceScale(0.0, std::max(largest, 0.01), 4);
+  SetScale(*Shares, 0.0, std::min(scale.High, 1.0), scale.Step, scale.Decimals);
+  Shown = std::move(bars);
+}
