@@ -156,6 +156,7 @@ TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
     std::string error;
     if (tick == 0) {
       error = ReadInto(schedule, *setting, fields[2], note);
+      schedule.Given[static_cast<std::size_t>(*setting)] = true;
       schedule.StartLines[static_cast<std::size_t>(*setting)] = static_cast<int>(line);
     } else {
       TRunSchedule changed = schedule;
@@ -223,4 +224,21 @@ std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string
              "; give each setting in one place";
   }
   return {};
+}
+
+std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks) {
+  std::string command = "tomvelar-batch --ticks " + std::to_string(ticks);
+  if (!schedule.Changes.empty())
+    return command + " --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN";
+  const TRunSchedule defaults;
+  for (TRunSetting setting : kRunSettings) {
+    // The drawing area only where it is not the default, which a run needs
+    // no option for.
+    const bool area = setting == TRunSetting::Width || setting == TRunSetting::Height;
+    if (area && schedule.StartValue(setting) == defaults.StartValue(setting)) continue;
+    for (const std::string& word :
+         {OptionOfSetting(setting), platform::ShortestDotDecimal(schedule.StartValue(setting))})
+      command.append(1, ' ').append(word);
+  }
+  return command;
 }

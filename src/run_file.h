@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,3 +58,9 @@ std::string OptionOfSetting(TRunSetting setting);
 /// setting comes from one place only.
 std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string& name,
                                  const std::map<std::string, std::string>& given);
+
+/// A shell command that runs the schedule's first `ticks` ticks with
+/// tomvelar-batch: plain options when nothing changes after tick 0,
+/// otherwise the run file on standard input as a here-document. No line
+/// break ends it: pasted into a shell, it runs on Enter.
+std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks);

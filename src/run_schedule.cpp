@@ -33,7 +33,7 @@ bool IsSetupSetting(TRunSetting setting) {
 
 bool TRunSchedule::Gives(TRunSetting setting) const {
   const auto index = static_cast<std::size_t>(setting);
-  return StartLines[index] != 0 ||
+  return Given[index] ||
          std::any_of(Changes.begin(), Changes.end(),
                      [setting](const TScheduledChange& c) { return c.Parameter == setting; });
 }

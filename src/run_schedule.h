@@ -46,11 +46,13 @@ struct TRunSchedule {
   TChoiceParams Start;  ///< the parameters from tick 0 on, until a change
   /// Changes from tick 1 on, in tick order, each parameter at most once per tick.
   std::vector<TScheduledChange> Changes;
-  /// The line of a run file that gave each setting for tick 0 (by
-  /// kRunSettings' order); 0 when none did.
+  /// Which settings were given for tick 0, by kRunSettings' order: the
+  /// others keep their defaults, or what else sets them.
+  std::array<bool, kRunSettings.size()> Given{};
+  /// The line of a run file that gave each setting for tick 0; 0 when none did.
   std::array<int, kRunSettings.size()> StartLines{};
 
-  /// True when a run file named the setting (at tick 0 or later).
+  /// True when the setting was given (for tick 0 or later).
   bool Gives(TRunSetting setting) const;
   /// The world the run starts as.
   TScenario Scenario() const;

@@ -121,4 +121,17 @@ TEST(RunFile, ASettingComesFromOnePlaceOnly) {
                 " gives travel_rate, and so does --travel-rate; give each setting in one place");
 }
 
+TEST(RunFile, TheCommandGivesPlainOptionsUnlessSomethingChangesLater) {
+  TRunSchedule schedule;
+  schedule.Markets = {"20", 20};
+  schedule.Start.Scale = 1.25;
+  EXPECT_EQ(BatchCommand(schedule, 57),
+            "tomvelar-batch --ticks 57 --markets 20 --cell-size 6 --seed 0 --scale 1.25 "
+            "--travel-rate 0.05 --prod-cost 100");
+  schedule.Height = 300;
+  schedule.Changes = {{9, TRunSetting::ProdCost, 60}};
+  EXPECT_EQ(BatchCommand(schedule, 57),
+            "tomvelar-batch --ticks 57 --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN");
+}
+
 }  // namespace

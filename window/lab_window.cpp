@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -14,12 +15,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "batch_options.h"
 #include "facsSteer.h"
 #include "market_stats.h"
 #include "qt_form.h"
@@ -87,6 +90,8 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
 
 TLabWindow::~TLabWindow() {
   Refresher->stop();
+  if (DataWatch) DataWatch->stop();
+  DataSave.reset();  // cancels a save under way
   // The dock outlives this window's parts and says when it is hidden.
   QObject::disconnect(PlotsShown);
   Plate.OnSetUp = nullptr;
@@ -116,6 +121,11 @@ void TLabWindow::BuildMenus() {
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
   OpenRunEntry = AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
                           [this] { AskToOpenRun(); });
+  SaveRunEntry = AddEntry(file, QStringLiteral("Save &run…"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                          [this] { AskToSave(TSaved::Run); });
+  CopyCommandEntry =
+      AddEntry(file, QStringLiteral("Copy co&mmand"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyCommand(); });
   file.addSeparator();
   SavePictureEntry =
       AddEntry(file, QStringLiteral("Save &picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
@@ -125,6 +135,10 @@ void TLabWindow::BuildMenus() {
                [this] { AskToSave(TSaved::Cells); });
   SavePlotEntry = AddEntry(file, QStringLiteral("Save p&lot…"), QKeySequence(),
                            [this] { AskToSave(TSaved::Plot); });
+  SaveDataEntry = AddEntry(file, QStringLiteral("Save &data…"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                           [this] { AskToSave(TSaved::Data); });
+  SaveSummaryEntry = AddEntry(file, QStringLiteral("Save plot d&ata…"), QKeySequence(),
+                              [this] { AskToSave(TSaved::Summary); });
   file.addSeparator();
   AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
            [this] { Main().close(); });
@@ -333,6 +347,9 @@ void TLabWindow::AskToSave(TSaved what) {
       {"Save picture", "", "png", "PNG pictures (*.png)"},
       {"Save cells", "", "csv", "CSV tables (*.csv)"},
       {"Save plot", "-plots", "png", "PNG pictures (*.png)"},
+      {"Save run", "-run", "csv", "Run files (*.csv)"},
+      {"Save data", "-data", "csv", "CSV tables (*.csv)"},
+      {"Save plot data", "-summary", "csv", "CSV tables (*.csv)"},
   };
   const TSaveKind& kind = kinds[static_cast<std::size_t>(what)];
   const QString name = QStringLiteral("tomvelar-seed%1-ticks%2%3.%4")
@@ -353,6 +370,90 @@ void TLabWindow::AskToSave(TSaved what) {
     case TSaved::Plot:
       SavePlotAs(path);
       break;
+    case TSaved::Run:
+      SaveRunAs(path);
+      break;
+    case TSaved::Data:
+    case TSaved::Summary:
+      StartDataSave(path, what);
+      break;
+  }
+}
+
+bool TLabWindow::SaveRunAs(const QString& path) {
+  return Saved(SaveRun(Log, path), QStringLiteral("run"), path);
+}
+
+QString TLabWindow::CopyCommand() {
+  const QString command =
+      QString::fromStdString(BatchCommand(ScheduleOf(Log), Log.HasRun() ? Plate.StepCount : 0));
+  QGuiApplication::clipboard()->setText(command);
+  Main().statusBar()->showMessage(
+      QStringLiteral("Copied the tomvelar-batch command for the run up to tick %1.")
+          .arg(static_cast<qlonglong>(Plate.StepCount) - 1),
+      5000);
+  return command;
+}
+
+bool TLabWindow::SaveDataAs(const QString& path) { return StartDataSave(path, TSaved::Data); }
+
+bool TLabWindow::SaveSummaryAs(const QString& path) { return StartDataSave(path, TSaved::Summary); }
+
+bool TLabWindow::StartDataSave(const QString& path, TSaved table) {
+  if (DataSave) {
+    Plate.ShowMessage("Could not save \"" + path.toStdString() + "\": the data of \"" +
+                      DataSave->Path() + "\" are still being saved.");
+    return false;
+  }
+  if (!Log.HasRun()) {
+    Plate.ShowMessage("Could not save \"" + path.toStdString() + "\": there is no run to save.");
+    return false;
+  }
+  // The batch runner's run of the journal, up to the current tick.
+  std::vector<std::string> args = {"--ticks", std::to_string(Plate.StepCount)};
+  if (table == TSaved::Summary) args.emplace_back("--summary");
+  TBatchArgs parsed = ParseBatchArgs(args);
+  UseSchedule(*parsed.Options, ScheduleOf(Log));
+  DataSave = std::make_unique<TBackgroundTable>(std::move(*parsed.Options), path.toStdString());
+
+  DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
+                                     QStringLiteral("Cancel"), 0, 1000, &Main());
+  DataProgress->setAttribute(Qt::WA_DeleteOnClose);
+  DataProgress->setWindowModality(Qt::NonModal);
+  DataProgress->setMinimumDuration(300);
+  DataProgress->setAutoClose(false);
+  DataProgress->setAutoReset(false);
+  // Closing the dialog cancels too, also once the save is over.
+  QObject::connect(DataProgress, &QProgressDialog::canceled, DataProgress, [this] {
+    if (DataSave) DataSave->Cancel();
+  });
+  DataWatch = new QTimer(&Main());
+  DataWatch->setInterval(50);
+  QObject::connect(DataWatch, &QTimer::timeout, DataWatch, [this] { FollowDataSave(); });
+  DataWatch->start();
+  SaveDataEntry->setEnabled(false);
+  SaveSummaryEntry->setEnabled(false);
+  return true;
+}
+
+void TLabWindow::FollowDataSave() {
+  const std::uint64_t total = std::max<std::uint64_t>(DataSave->Total(), 1);
+  DataProgress->setValue(static_cast<int>(DataSave->Done() * 1000 / total));
+  if (!DataSave->Finished()) return;
+  const std::unique_ptr<TBackgroundTable> save = std::move(DataSave);
+  DataWatch->deleteLater();
+  DataWatch = nullptr;
+  DataProgress->close();
+  DataProgress = nullptr;
+  SaveDataEntry->setEnabled(true);
+  SaveSummaryEntry->setEnabled(true);
+  const QString path = QString::fromStdString(save->Path());
+  const std::string error = save->Error();
+  if (error == "cancelled") {
+    Main().statusBar()->showMessage(QStringLiteral("Saving %1 was cancelled.").arg(path), 5000);
+  } else {
+    Saved(error.empty() ? error : "Could not save the data: " + error + ".", QStringLiteral("data"),
+          path);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "background_table.h"
 #include "dock_panels.h"
 #include "inspector.h"
 #include "plots_panel.h"
@@ -20,6 +21,7 @@ class QDockWidget;
 class QLabel;
 class QMainWindow;
 class QMessageBox;
+class QProgressDialog;
 class QTimer;
 class TMovePlate;
 struct TRunSchedule;
@@ -89,6 +91,22 @@ class TLabWindow {
   bool OpenRun(const QString& path);
   TWindowReplay& Replayer() { return Replaying; }
 
+  /// Saves the run file of the run up to the current tick; false, with a
+  /// message naming the file and the reason, when that failed.
+  bool SaveRunAs(const QString& path);
+  /// Puts on the clipboard, and returns, the tomvelar-batch command that
+  /// gives the run up to the current tick.
+  QString CopyCommand();
+  /// Starts saving what tomvelar-batch writes for the run up to the current
+  /// tick (one row per market and tick, or with SaveSummaryAs one row per
+  /// tick, as the plots show them): the run is replayed from its journal in
+  /// the background, with the progress shown. False, with a message, while
+  /// another such save is under way.
+  bool SaveDataAs(const QString& path);
+  bool SaveSummaryAs(const QString& path);
+  /// True while a save of data runs in the background.
+  bool SavingData() const { return DataSave != nullptr; }
+
   /// Brings the status bar up to date.
   void RefreshStatus();
 
@@ -109,6 +127,10 @@ class TLabWindow {
   QAction* SaveCellsAction() const { return SaveCellsEntry; }
   QAction* SavePlotAction() const { return SavePlotEntry; }
   QAction* OpenRunAction() const { return OpenRunEntry; }
+  QAction* SaveRunAction() const { return SaveRunEntry; }
+  QAction* CopyCommandAction() const { return CopyCommandEntry; }
+  QAction* SaveDataAction() const { return SaveDataEntry; }
+  QAction* SaveSummaryAction() const { return SaveSummaryEntry; }
 
   /// The status bar's fields: tick, ticks per second, markets, seed.
   QLabel* TickField() const { return TickText; }
@@ -126,9 +148,13 @@ class TLabWindow {
   void UpdateRunActions();
   void AskForSeed();
   /// What File > Save … offers: the picture, the cells or the plots.
-  enum class TSaved { Picture, Cells, Plot };
+  enum class TSaved { Picture, Cells, Plot, Run, Data, Summary };
   void AskToSave(TSaved what);
   void AskToOpenRun();
+  /// Starts the background save of the run's table; see SaveDataAs.
+  bool StartDataSave(const QString& path, TSaved table);
+  /// Shows the background save's progress, and its outcome once it is over.
+  void FollowDataSave();
   /// Shows how saving `what` to `path` went; true when `error` is empty.
   bool Saved(const std::string& error, const QString& what, const QString& path);
   void ShowUsage();
@@ -154,6 +180,13 @@ class TLabWindow {
   QAction* SaveCellsEntry = nullptr;
   QAction* SavePlotEntry = nullptr;
   QAction* OpenRunEntry = nullptr;
+  QAction* SaveRunEntry = nullptr;
+  QAction* CopyCommandEntry = nullptr;
+  QAction* SaveDataEntry = nullptr;
+  QAction* SaveSummaryEntry = nullptr;
+  std::unique_ptr<TBackgroundTable> DataSave;  ///< the save of data under way
+  QProgressDialog* DataProgress = nullptr;
+  QTimer* DataWatch = nullptr;
   std::size_t SpeedIndex = kDesignedSpeed;
 
   QLabel* TickText = nullptr;

@@ -10,6 +10,8 @@
 #include "facsSteer.h"
 #include "png_frame.h"
 #include "run_csv.h"
+#include "run_file.h"
+#include "run_journal.h"
 
 namespace {
 
@@ -54,4 +56,10 @@ std::string SaveWidget(QWidget& widget, const QString& path) {
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
     return Failure(path, "the picture could not be encoded as PNG");
   return Write(path, png.constData(), png.size());
+}
+
+std::string SaveRun(const TRunJournal& journal, const QString& path) {
+  if (!journal.HasRun()) return Failure(path, "there is no run to save");
+  const std::string text = FormatRunFile(ScheduleOf(journal));
+  return Write(path, text.data(), static_cast<qint64>(text.size()));
 }

@@ -6,6 +6,7 @@ class QWidget;
 #include <string>
 
 class TMovePlate;
+class TRunJournal;
 
 // Saving what the window shows. Each file is written under a temporary name
 // and renamed once complete, so no half-written file is ever left. Each
@@ -21,3 +22,7 @@ std::string SaveCells(const TMovePlate& plate, const QString& path);
 
 /// A widget as PNG, as it is shown on screen now (the plots panel).
 std::string SaveWidget(QWidget& widget, const QString& path);
+
+/// The run file of the journal's run up to the last tick, as tomvelar-batch
+/// --schedule and File > Open run read it.
+std::string SaveRun(const TRunJournal& journal, const QString& path);
