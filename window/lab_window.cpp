@@ -69,7 +69,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
   BuildMenus();
   BuildStatusBar();
   FollowTheRun();
-  Form.PlaceMessage = [this](QMessageBox& box) { PlaceMessageBesidePanel(box); };
+  Form.PlaceMessage = [this](QMessageBox& box) { PlaceBesidePanel(box); };
 
   // Enter in either field does what "new Setup" does.
   for (const platform::TEdit* edit : {&Plate.Edit_anzAg, &Plate.Edit_size}) {
@@ -352,6 +352,8 @@ void TLabWindow::AskToSave(TSaved what) {
       {"Save plot data", "-summary", "csv", "CSV tables (*.csv)"},
   };
   const TSaveKind& kind = kinds[static_cast<std::size_t>(what)];
+  // The run as it stands now: it goes on ticking while the user picks a name.
+  const std::optional<TRunSnapshot> run = Snapshot();
   const QString name = QStringLiteral("tomvelar-seed%1-ticks%2%3.%4")
                            .arg(Plate.SetupSeed)
                            .arg(Plate.StepCount)
@@ -371,49 +373,59 @@ void TLabWindow::AskToSave(TSaved what) {
       SavePlotAs(path);
       break;
     case TSaved::Run:
-      SaveRunAs(path);
+      SaveRunFile(path, run);
       break;
     case TSaved::Data:
     case TSaved::Summary:
-      StartDataSave(path, what);
+      StartDataSave(path, what, run);
       break;
   }
 }
 
-bool TLabWindow::SaveRunAs(const QString& path) {
-  return Saved(SaveRun(Log, path), QStringLiteral("run"), path);
+std::optional<TLabWindow::TRunSnapshot> TLabWindow::Snapshot() const {
+  if (!Log.HasRun()) return std::nullopt;
+  return TRunSnapshot{ScheduleOf(Log), Plate.StepCount};
+}
+
+bool TLabWindow::SaveRunAs(const QString& path) { return SaveRunFile(path, Snapshot()); }
+
+bool TLabWindow::SaveRunFile(const QString& path, const std::optional<TRunSnapshot>& run) {
+  return Saved(run ? SaveRun(run->Schedule, path) : NoRunToSave(path), QStringLiteral("run"), path);
 }
 
 QString TLabWindow::CopyCommand() {
-  const QString command =
-      QString::fromStdString(BatchCommand(ScheduleOf(Log), Log.HasRun() ? Plate.StepCount : 0));
+  const std::optional<TRunSnapshot> run = Snapshot();
+  if (!run) return {};
+  const QString command = QString::fromStdString(BatchCommand(run->Schedule, run->Ticks));
   QGuiApplication::clipboard()->setText(command);
   Main().statusBar()->showMessage(
-      QStringLiteral("Copied the tomvelar-batch command for the run up to tick %1.")
-          .arg(static_cast<qlonglong>(Plate.StepCount) - 1),
+      QStringLiteral("Copied the tomvelar-batch command that gives the run's %1 ticks so far.")
+          .arg(run->Ticks),
       5000);
   return command;
 }
 
-bool TLabWindow::SaveDataAs(const QString& path) { return StartDataSave(path, TSaved::Data); }
+bool TLabWindow::SaveDataAs(const QString& path) {
+  return StartDataSave(path, TSaved::Data, Snapshot());
+}
 
-bool TLabWindow::SaveSummaryAs(const QString& path) { return StartDataSave(path, TSaved::Summary); }
+bool TLabWindow::SaveSummaryAs(const QString& path) {
+  return StartDataSave(path, TSaved::Summary, Snapshot());
+}
 
-bool TLabWindow::StartDataSave(const QString& path, TSaved table) {
+bool TLabWindow::StartDataSave(const QString& path, TSaved table,
+                               const std::optional<TRunSnapshot>& run) {
+  if (!run) return Saved(NoRunToSave(path), QStringLiteral("data"), path);
   if (DataSave) {
     Plate.ShowMessage("Could not save \"" + path.toStdString() + "\": the data of \"" +
                       DataSave->Path() + "\" are still being saved.");
     return false;
   }
-  if (!Log.HasRun()) {
-    Plate.ShowMessage("Could not save \"" + path.toStdString() + "\": there is no run to save.");
-    return false;
-  }
-  // The batch runner's run of the journal, up to the current tick.
-  std::vector<std::string> args = {"--ticks", std::to_string(Plate.StepCount)};
+  // The batch runner's run of the journal, up to the tick asked at.
+  std::vector<std::string> args = {"--ticks", std::to_string(run->Ticks)};
   if (table == TSaved::Summary) args.emplace_back("--summary");
   TBatchArgs parsed = ParseBatchArgs(args);
-  UseSchedule(*parsed.Options, ScheduleOf(Log));
+  UseSchedule(*parsed.Options, run->Schedule);
   DataSave = std::make_unique<TBackgroundTable>(std::move(*parsed.Options), path.toStdString());
 
   DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
@@ -423,6 +435,7 @@ bool TLabWindow::StartDataSave(const QString& path, TSaved table) {
   DataProgress->setMinimumDuration(300);
   DataProgress->setAutoClose(false);
   DataProgress->setAutoReset(false);
+  PlaceBesidePanel(*DataProgress);
   // Closing the dialog cancels too, also once the save is over.
   QObject::connect(DataProgress, &QProgressDialog::canceled, DataProgress, [this] {
     if (DataSave) DataSave->Cancel();
@@ -488,7 +501,7 @@ void TLabWindow::AskToOpenRun() {
   if (!path.isEmpty()) OpenRun(path);
 }
 
-void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {
+void TLabWindow::PlaceBesidePanel(QWidget& box) const {
   // Beside the panel of controls, never over the fields the message is about:
   // right of it, else left of it, else over the picture.
   const QWidget* panel = Form.WidgetOf(Plate.Panel1);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "background_table.h"
@@ -24,7 +25,6 @@ class QMessageBox;
 class QProgressDialog;
 class QTimer;
 class TMovePlate;
-struct TRunSchedule;
 namespace platform::qt {
 class TQtForm;
 }
@@ -144,15 +144,24 @@ class TLabWindow {
   void BuildMenus();
   void BuildStatusBar();
   void FollowTheRun();
-  void PlaceMessageBesidePanel(QMessageBox& box) const;
+  /// Moves a message or progress box beside the panel of controls.
+  void PlaceBesidePanel(QWidget& box) const;
   void UpdateRunActions();
   void AskForSeed();
   /// What File > Save … offers: the picture, the cells or the plots.
   enum class TSaved { Picture, Cells, Plot, Run, Data, Summary };
   void AskToSave(TSaved what);
   void AskToOpenRun();
+  /// What a save of the run needs of it, taken at one moment.
+  struct TRunSnapshot {
+    TRunSchedule Schedule;
+    std::uint32_t Ticks = 0;
+  };
+  /// The run up to now; nothing before the first setup.
+  std::optional<TRunSnapshot> Snapshot() const;
+  bool SaveRunFile(const QString& path, const std::optional<TRunSnapshot>& run);
   /// Starts the background save of the run's table; see SaveDataAs.
-  bool StartDataSave(const QString& path, TSaved table);
+  bool StartDataSave(const QString& path, TSaved table, const std::optional<TRunSnapshot>& run);
   /// Shows the background save's progress, and its outcome once it is over.
   void FollowDataSave();
   /// Shows how saving `what` to `path` went; true when `error` is empty.
