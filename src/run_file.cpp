@@ -13,19 +13,6 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 std::optional<TRunSetting> SettingNamed(std::string_view name) {
   for (TRunSetting setting : kRunSettings)
     if (name == SettingName(setting)) return setting;

@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
 template <typename T>
 TSettingRead<T> Refused(std::string message) {
   return {std::nullopt, std::move(message)};
@@ -52,10 +45,21 @@ TSettingRead<double> ReadLabelled(std::string_view text) {
 
 }  // namespace
 
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 std::optional<std::string> DoubledSign(std::string_view text) {
-  std::string_view digits = text;
-  while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
-    digits.remove_prefix(1);
+  std::string_view digits = TrimBlanks(text);
   const auto sign = [&digits] {
     return !digits.empty() && (digits.front() == '+' || digits.front() == '-');
   };

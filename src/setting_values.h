@@ -27,6 +27,12 @@ struct TSettingRead {
   std::string Message;
 };
 
+/// The text in double quotes, as messages show what was typed.
+std::string Quoted(std::string_view text);
+
+/// The text without the blanks and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
+
 /// Largest drawing area side: beyond it a run's pictures alone would take
 /// hundreds of megabytes.
 constexpr int kMaxAreaSide = 8192;

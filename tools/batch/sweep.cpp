@@ -7,20 +7,7 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
 constexpr const char* kCommaHint = "a comma separates values; use a full stop as decimal separator";
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // One item of a list: a number or a range.
 bool ExpandItem(std::string_view list, std::string_view item, std::vector<double>& values,
