@@ -32,6 +32,8 @@ TGivenOptions ReadGivenOptions(const std::vector<std::string>& args,
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+      // A value never starts with "--" (--out=--odd-name still can): this is
+      // the next option, and the value was forgotten.
       value = args[++i];
     } else {
       return fail(name + ": needs a value");
