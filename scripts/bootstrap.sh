@@ -10,7 +10,7 @@ packages=(
   libpng-dev
   python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-matplotlib python3-pil
   xvfb xauth x11-apps imagemagick
-  parallel
+  parallel slurm-wlm munge
   locales fonts-wine fonts-dejavu-core
 )
 

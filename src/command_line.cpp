@@ -7,6 +7,7 @@ TGivenOptions ReadGivenOptions(const std::vector<std::string>& args,
   TGivenOptions given;
   const auto fail = [&given](std::string error) {
     given.Values.clear();
+    given.Others.clear();
     given.Error = std::move(error);
     return given;
   };
@@ -14,17 +15,20 @@ TGivenOptions ReadGivenOptions(const std::vector<std::string>& args,
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
       given.Values.clear();
+      given.Others.clear();
       given.Help = true;
       return given;
+    }
+    if (!arg.starts_with("-") || arg == "-") {
+      given.Others.push_back(arg);
+      continue;
     }
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const auto spec = std::find_if(options.begin(), options.end(), [&](const TOptionSpec& o) {
       return arg.starts_with("--") && o.Name == name;
     });
-    if (spec == options.end())
-      return fail(arg.starts_with("-") && arg != "-" ? name + ": unknown option"
-                                                     : "\"" + arg + "\": unexpected argument");
+    if (spec == options.end()) return fail(name + ": unknown option");
     if (given.Values.contains(name)) return fail(name + ": given more than once");
     std::string value;
     if (!spec->TakesValue) {

@@ -190,7 +190,9 @@ std::string FormatRunFile(const TRunSchedule& schedule) {
     text += std::to_string(tick) + "," + SettingName(setting) + "," +
             platform::ShortestDotDecimal(value) + "\n";
   };
-  for (TRunSetting setting : kRunSettings) row(0, setting, schedule.StartValue(setting));
+  for (TRunSetting setting : kRunSettings)
+    if (schedule.Given[static_cast<std::size_t>(setting)])
+      row(0, setting, schedule.StartValue(setting));
   for (const TScheduledChange& change : schedule.Changes)
     row(change.Tick, change.Parameter, change.Value);
   return text;
@@ -219,10 +221,12 @@ std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks) {
     return command + " --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN";
   const TRunSchedule defaults;
   for (TRunSetting setting : kRunSettings) {
-    // The drawing area only where it is not the default, which a run needs
-    // no option for.
+    // The drawing area only where it is not the window's, which every run
+    // has unless told otherwise.
     const bool area = setting == TRunSetting::Width || setting == TRunSetting::Height;
-    if (area && schedule.StartValue(setting) == defaults.StartValue(setting)) continue;
+    if (!schedule.Given[static_cast<std::size_t>(setting)] ||
+        (area && schedule.StartValue(setting) == defaults.StartValue(setting)))
+      continue;
     for (const std::string& word :
          {OptionOfSetting(setting), platform::ShortestDotDecimal(schedule.StartValue(setting))})
       command.append(1, ' ').append(word);

@@ -46,8 +46,8 @@ TRunFileRead ParseRunFile(std::string_view text, const std::string& name);
 /// Reads the run file at `path`; "-" reads standard input to its end.
 TRunFileRead ReadRunFile(const std::string& path);
 
-/// The run file of a schedule: every setting at tick 0, then the changes.
-/// Reading it back gives the same schedule.
+/// The run file of a schedule: the settings given for tick 0, then the
+/// changes. Reading it back gives the same schedule.
 std::string FormatRunFile(const TRunSchedule& schedule);
 
 /// The command-line option that sets a setting: "--markets", "--cell-size", ...
@@ -60,7 +60,8 @@ std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string
                                  const std::map<std::string, std::string>& given);
 
 /// A shell command that runs the schedule's first `ticks` ticks with
-/// tomvelar-batch: plain options when nothing changes after tick 0,
+/// tomvelar-batch: plain options for the settings given when nothing
+/// changes after tick 0,
 /// otherwise the run file on standard input as a here-document. No line
 /// break ends it: pasted into a shell, it runs on Enter.
 std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks);

@@ -172,6 +172,10 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
     result.Error = given.Error;
     return result;
   }
+  if (!given.Others.empty()) {
+    result.Error = "\"" + given.Others.front() + "\": unexpected argument";
+    return result;
+  }
 
   TWindowOptions options;
   // Readers in the order errors are reported.

@@ -49,6 +49,7 @@ TEST(RunFile, WritesWhatReadsBackToTheSameSchedule) {
   schedule.Markets = {"12", 12};
   schedule.Seed = 77;
   schedule.Start = {1.2, 0.3, 0};
+  schedule.Given.fill(true);
   schedule.Changes = {{1, TRunSetting::TravelRate, 0.123456789012345, 0},
                       {1, TRunSetting::Scale, 0.98, 0},
                       {40, TRunSetting::ProdCost, 2147483647, 0}};
@@ -64,6 +65,12 @@ TEST(RunFile, WritesWhatReadsBackToTheSameSchedule) {
   const TRunFileRead read = Parse(text);
   ASSERT_TRUE(read.Schedule) << read.Error;
   EXPECT_EQ(FormatRunFile(*read.Schedule), text);
+  // Only what was given: defaults are no rows.
+  schedule.Given = {};
+  schedule.Given[static_cast<std::size_t>(TRunSetting::Seed)] = true;
+  EXPECT_EQ(FormatRunFile(schedule),
+            "tick,parameter,value\n0,seed,77\n1,travel_rate,0.123456789012345\n1,scale,0.98\n"
+            "40,prod_cost,2147483647\n");
 }
 
 TEST(RunFile, IsRefusedNamingTheLineAndTheReason) {
@@ -125,6 +132,7 @@ TEST(RunFile, TheCommandGivesPlainOptionsUnlessSomethingChangesLater) {
   TRunSchedule schedule;
   schedule.Markets = {"20", 20};
   schedule.Start.Scale = 1.25;
+  schedule.Given.fill(true);
   EXPECT_EQ(BatchCommand(schedule, 57),
             "tomvelar-batch --ticks 57 --markets 20 --cell-size 6 --seed 0 --scale 1.25 "
             "--travel-rate 0.05 --prod-cost 100");

@@ -30,32 +30,38 @@ std::string ScheduleText(const TBatchOptions& options) {
 
 }  // namespace
 
-std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options) {
-  if (record.Program != ThisProgram())
-    return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
-  // The arguments as typed: a run file named in them is compared by what it
-  // held, not read again.
-  const TGivenOptions then = GivenBatchOptions(record.Args);
-  if (then.Help || !then.Error.empty())
-    return "the recorded arguments cannot be read (" + then.Error + ")";
+std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
+                                const TBatchOptions& b, const std::string& bLabel,
+                                const std::string& ignored) {
   std::set<std::string> names;
-  for (const auto& given : {then.Values, options.Given})
+  for (const auto& given : {a.Given, b.Given})
     for (const auto& [name, value] : given) names.insert(name);
   std::string differences;
   const auto differ = [&differences](const std::string& what) {
     differences += (differences.empty() ? "" : "; ") + what;
   };
+  // A run file counts by the rows it holds, whatever its name.
   for (const std::string& name : names) {
-    if (IsHowOption(name) || name == "--out" || name == "--schedule") continue;
-    const std::string before = Shown(then.Values, name);
-    const std::string now = Shown(options.Given, name);
+    if (IsHowOption(name) || name == "--out" || name == "--schedule" || name == ignored) continue;
+    const std::string before = Shown(a.Given, name);
+    const std::string now = Shown(b.Given, name);
     if (before == now) continue;
-    differ(name + " " + before + " then, " + now + " now");
+    differ(name + " " + before + " " + aLabel + ", " + now + " " + bLabel);
   }
-  if (record.Schedule != ScheduleText(options))
-    differ(record.Schedule.empty() ? "--schedule not given then, given now"
-           : options.Schedule      ? "the run file of --schedule holds other rows than then"
-                                   : "--schedule given then, not given now");
+  if (ScheduleText(a) != ScheduleText(b))
+    differ(!a.Schedule   ? "--schedule not given " + aLabel + ", given " + bLabel
+           : !b.Schedule ? "--schedule given " + aLabel + ", not given " + bLabel
+                         : "--schedule: the run file's rows differ " + aLabel + " and " + bLabel);
+  return differences;
+}
+
+std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options) {
+  if (record.Program != ThisProgram())
+    return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
+  // The run file as the record keeps it: what the sweep ran.
+  const TBatchArgs then = ParseRecordedArgs(record);
+  if (!then.Options) return "the recorded arguments cannot be read (" + then.Error + ")";
+  const std::string differences = ArgumentDifferences(*then.Options, "then", options, "now");
   if (differences.empty()) return {};
   return "the sweep was started with other arguments: " + differences;
 }

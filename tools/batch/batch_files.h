@@ -61,6 +61,16 @@ class TBatchFiles {
   std::chrono::steady_clock::time_point LastRecord;
 };
 
+/// How the arguments of two sweeps differ in the files they write: for each
+/// option that differs, its name, its value in `a` and `aLabel`, its value
+/// in `b` and `bLabel` ("--scale 1.1 then, 1.2 now"), joined by "; "; empty
+/// when none does. Options that only say how a sweep runs, --out and the
+/// option `ignored` do not count; the run files of --schedule count by the
+/// rows they hold, not by their names.
+std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
+                                const TBatchOptions& b, const std::string& bLabel,
+                                const std::string& ignored = {});
+
 /// How the arguments of a recorded sweep differ from `options`, as a message;
 /// empty when they ask for the same files. Options that only say how the
 /// sweep runs (--jobs, --resume) and the spelling of --out may differ.

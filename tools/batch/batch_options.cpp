@@ -18,6 +18,7 @@
 namespace {
 
 const char* const kUsage = R"(Usage: tomvelar-batch [options]
+       tomvelar-batch --merge [--out FILE] PART...
 
 Runs the simulation without the window and writes what happened as CSV.
 
@@ -61,9 +62,14 @@ Running:
                      sweep over several processes or machines
   --resume           go on with an interrupted sweep of the same arguments
                      (--jobs may differ): the runs it finished are kept
+  --merge PART...    merge the --out files of every shard of one sweep into
+                     --out (default standard output): the file the sweep
+                     writes in one piece. Refused, writing nothing, unless
+                     the parts hold every run of the sweep once, completely
   --help             this text
 
-Exit status: 0 done, 1 a run or a file failed, 2 bad arguments.
+Exit status: 0 done, 1 a run or a file failed, 2 bad arguments (or parts
+that are not one whole sweep).
 )";
 
 // Thrown while reading one option; carries the message without the option's name.
@@ -200,15 +206,8 @@ constexpr TOptionDef kOptions[] = {
     {"--seed", true,
      [](TBatchOptions& o, const std::string& v) { o.Sweep.Seeds = NumberValues(v, ReadSeed); },
      true},
-    {"--schedule", true,
-     [](TBatchOptions& o, const std::string& v) {
-       TRunFileRead read = ReadRunFile(v);
-       if (!read.Schedule) throw TBadValue{read.Error};
-       const std::string twice = OptionsAlsoInRunFile(*read.Schedule, RunFileName(v), o.Given);
-       if (!twice.empty()) throw TBadValue{twice};
-       for (const std::string& note : read.Notes) o.Notes.push_back("--schedule: " + note);
-       UseSchedule(o, std::move(*read.Schedule));
-     }},
+    // Read by ParseBatchArgs once the other options are, from where it says.
+    {"--schedule", true, [](TBatchOptions&, const std::string&) {}},
     {"--runs", true,
      [](TBatchOptions& o, const std::string& v) {
        o.Sweep.Repeats = static_cast<std::uint32_t>(WholeNumber(v, 1, INT_MAX));
@@ -236,6 +235,7 @@ constexpr TOptionDef kOptions[] = {
        o.SweepColumns = true;
      }},
     {"--resume", false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
+    {"--merge", false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
 };
 
 // The run of the options' shard whose picture would be written to `path`.
@@ -295,6 +295,9 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
 
 // What the options ask for as a whole; an error names the option it blames.
 std::string CheckTogether(const TBatchOptions& options) {
+  if (!options.Parts.empty())
+    return "\"" + options.Parts.front() +
+           "\": unexpected argument (files to merge go with --merge alone)";
   for (const TSetupValue& size : options.Sweep.CellSizes) {
     const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
                             GridCount(options.Height, size.Stored);
@@ -313,6 +316,17 @@ std::string CheckTogether(const TBatchOptions& options) {
   if (options.Resume && (options.Out.empty() || IsStandardOutput(options.Out)))
     return "--resume: needs --out FILE; what went to standard output cannot be taken over";
   return CheckDistinctFiles(options);
+}
+
+// A merge reads its parts and writes --out; nothing else applies to it, and
+// the parts go with it alone.
+std::string CheckMerge(const TBatchOptions& options) {
+  for (const auto& [name, value] : options.Given)
+    if (name != "--merge" && name != "--out")
+      return "--merge: " + name +
+             " does not go with it; a merge takes --out and the files to merge";
+  if (options.Parts.empty()) return "--merge: needs the files to merge (the shards' --out files)";
+  return {};
 }
 
 }  // namespace
@@ -351,7 +365,24 @@ void UseSchedule(TBatchOptions& options, TRunSchedule schedule) {
   options.Schedule = std::move(schedule);
 }
 
-TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
+namespace {
+
+// Reads the run file of --schedule with `read` into the options; the reason
+// when it cannot be used.
+std::string ReadSchedule(TBatchOptions& options, const std::string& path,
+                         const TRunFileReader& read) {
+  TRunFileRead file = read(path);
+  if (!file.Schedule) return file.Error;
+  std::string twice = OptionsAlsoInRunFile(*file.Schedule, RunFileName(path), options.Given);
+  if (!twice.empty()) return twice;
+  for (const std::string& note : file.Notes) options.Notes.push_back("--schedule: " + note);
+  UseSchedule(options, std::move(*file.Schedule));
+  return {};
+}
+
+}  // namespace
+
+TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileReader& readRunFile) {
   TBatchArgs result;
   TBatchOptions options;
   options.Args = args;
@@ -362,6 +393,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     return result;
   }
   options.Given = std::move(given.Values);
+  options.Parts = std::move(given.Others);
   for (const TOptionDef& def : kOptions) {
     const auto it = options.Given.find(def.Name);
     if (it == options.Given.end()) continue;
@@ -373,7 +405,20 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     }
     if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
   }
-  result.Error = CheckTogether(options);
+  if (const auto path = options.Given.find("--schedule"); path != options.Given.end()) {
+    const std::string error = ReadSchedule(options, path->second, readRunFile);
+    if (!error.empty()) {
+      result.Error = "--schedule: " + error;
+      return result;
+    }
+  }
+  result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options);
   if (result.Error.empty()) result.Options = std::move(options);
   return result;
+}
+
+TBatchArgs ParseRecordedArgs(const TSweepRecord& record) {
+  return ParseBatchArgs(record.Args, [&record](const std::string& path) {
+    return ParseRunFile(record.Schedule, RunFileName(path));
+  });
 }

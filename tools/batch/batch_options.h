@@ -1,13 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "run_file.h"
 #include "run_schedule.h"
 #include "sweep.h"
+#include "sweep_record.h"
 
 /// Everything a call of tomvelar-batch asks for.
 struct TBatchOptions {
@@ -23,6 +26,10 @@ struct TBatchOptions {
   unsigned Jobs = 0;  ///< threads; 0 = one per core
   /// Go on with an interrupted sweep of the same output (--resume).
   bool Resume = false;
+  /// Merge the files of a sharded sweep's shards (--merge) into Out.
+  bool Merge = false;
+  /// The files to merge: the arguments that are no options.
+  std::vector<std::string> Parts;
   std::string Out;        ///< empty or "-" = standard output
   std::string CellsPath;  ///< grid after the last tick; empty = none, "-" = standard output
   /// Picture after the last tick; "{run}" in it stands for the run index.
@@ -48,8 +55,18 @@ struct TBatchArgs {
 /// thread holds a run.
 constexpr long long kMaxCells = 1 << 20;
 
-/// Reads the arguments after the program name.
-TBatchArgs ParseBatchArgs(const std::vector<std::string>& args);
+/// Reads a run file named on the command line (as ReadRunFile does).
+using TRunFileReader = std::function<TRunFileRead(const std::string& path)>;
+
+/// Reads the arguments after the program name; the run file of --schedule
+/// with `readRunFile`.
+TBatchArgs ParseBatchArgs(const std::vector<std::string>& args,
+                          const TRunFileReader& readRunFile = ReadRunFile);
+
+/// Reads the arguments a sweep's record keeps, with the run file of
+/// --schedule as the record keeps it: what the sweep ran, whatever the file
+/// holds now.
+TBatchArgs ParseRecordedArgs(const TSweepRecord& record);
 
 /// The options the arguments give, by name, with their values as typed and
 /// nothing read from them (no run file either).

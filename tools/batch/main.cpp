@@ -15,6 +15,7 @@
 #include "batch_run.h"
 #include "output_file.h"
 #include "run_memory.h"
+#include "sweep_merge.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> notes = options.Notes;
 
   RemoveTemporaryFilesOnSignals();
+  if (options.Merge) {
+    const TMergeOutcome merged =
+        MergeSweepParts(options.Parts, options.Out.empty() ? "-" : options.Out);
+    return merged.Status == 0 ? 0 : Fail(merged.Status, merged.Message);
+  }
   std::string error;
   const auto files = TBatchFiles::Open(options, notes, error);
   for (const std::string& note : notes) Note(note);

@@ -68,7 +68,7 @@ TEST(SweepDifferences, ARunFileCountsByTheRowsItHeldNotByItsName) {
   std::ofstream(second) << "tick,parameter,value\n0,scale,1.2\n6,scale,1.1\n";
   EXPECT_NE(
       SweepDifferences(record, Options({"--seed", "0,1", "--schedule", second, "--out", "a.csv"}))
-          .find("the run file of --schedule holds other rows than then"),
+          .find("--schedule: the run file's rows differ then and now"),
       std::string::npos);
   EXPECT_NE(SweepDifferences(record, Options({"--seed", "0,1", "--out", "a.csv"}))
                 .find("--schedule given then, not given now"),

@@ -89,6 +89,14 @@ TEST(BatchOptions, AListRangeRunsOrShardAddsTheSweepColumns) {
   }
 }
 
+TEST(BatchOptions, FilesToMergeGoWithMergeAlone) {
+  const TBatchArgs args = Parse({"a.csv", "--merge", "--out", "m.csv", "b.csv"});
+  ASSERT_TRUE(args.Options) << args.Error;
+  EXPECT_TRUE(args.Options->Merge);
+  EXPECT_EQ(args.Options->Out, "m.csv");
+  EXPECT_EQ(args.Options->Parts, (std::vector<std::string>{"a.csv", "b.csv"}));
+}
+
 struct BadCase {
   std::vector<std::string> Args;
   const char* Named;  // the argument the message must name
@@ -123,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--shard", "1/0"}, "--shard"}, BadCase{{"--shard", "1"}, "--shard"},
         BadCase{{"--out", ""}, "--out"}, BadCase{{"--out"}, "--out"},
         BadCase{{"--summary=yes"}, "--summary"}, BadCase{{"--bogus", "1"}, "--bogus"},
-        BadCase{{"stray"}, "\"stray\""}, BadCase{{"--ticks", "5", "--ticks", "6"}, "--ticks"},
+        BadCase{{"stray"}, "\"stray\""}, BadCase{{"--ticks", "5", "a.csv"}, "\"a.csv\""},
+        BadCase{{"--merge"}, "--merge"}, BadCase{{"--merge", "--summary", "a.csv"}, "--merge"},
+        BadCase{{"--ticks", "5", "--ticks", "6"}, "--ticks"},
         BadCase{{"--markets", "2,3", "--frame", "f.png"}, "--frame"},
         BadCase{{"--out", "a.csv", "--cells", "a.csv"}, "--cells"},
         // Outputs are compared by the file they reach, not by their text.

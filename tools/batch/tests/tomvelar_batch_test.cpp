@@ -18,50 +18,9 @@
 #include <sstream>
 #include <thread>
 
+#include "batch_program.h"
+
 namespace {
-
-class BatchProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "tomvelar-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    Dir = pattern + "/";
-  }
-  void TearDown() override { std::filesystem::remove_all(Dir); }
-
-  // Runs the program in the test's directory with standard error into a
-  // file; returns the exit status.
-  int Run(const std::string& args) {
-    const std::string command = "cd '" + Dir + "' && '" + TOMVELAR_BATCH_EXE + "' " + args +
-                                " > '" + Dir + "stdout.txt' 2> '" + Dir + "err.txt'";
-    const int status = std::system(command.c_str());
-    std::ifstream err(Dir + "err.txt");
-    std::stringstream text;
-    text << err.rdbuf();
-    Stderr = text.str();
-    std::remove((Dir + "err.txt").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  // Every file left in a directory (the test's own by default), hidden ones too.
-  std::vector<std::string> Files(const std::string& dir = "") const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? Dir : dir))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static std::string Read(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  std::string Dir;
-  std::string Stderr;
-};
 
 struct BadCall {
   const char* Args;   // {dir} stands for the test's directory
@@ -223,7 +182,7 @@ TEST_F(BatchProgram, ResumingWithNothingToTakeOverRunsTheSweep) {
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.csv", "out.csv.sweep", "stdout.txt"}));
 }
 
-TEST_F(BatchProgram, ASweepOfARunFileIsTakenOverOnlyWithTheSameRows) {
+TEST_F(BatchProgram, ASweepOfARunFileIsTakenOverAndMergedOnlyWithTheSameRows) {
   std::ofstream(Dir + "run.csv") << "tick,parameter,value\n0,markets,4\n2,scale,1.2\n";
   const std::string sweep = "--seed 0:3:1 --ticks 4 --cell-size 40 --schedule ";
   ASSERT_EQ(Run(sweep + "run.csv --out out.csv"), 0) << Stderr;
@@ -234,9 +193,21 @@ TEST_F(BatchProgram, ASweepOfARunFileIsTakenOverOnlyWithTheSameRows) {
 
   std::ofstream(Dir + "run.csv") << "tick,parameter,value\n0,markets,4\n3,scale,1.2\n";
   EXPECT_EQ(Run(sweep + "run.csv --out out.csv --resume"), 2);
-  EXPECT_NE(Stderr.find("the run file of --schedule holds other rows than then"), std::string::npos)
+  EXPECT_NE(Stderr.find("--schedule: the run file's rows differ then and now"), std::string::npos)
       << Stderr;
   EXPECT_EQ(Read(Dir + "out.csv"), whole);
+
+  // Shards merge when their records keep the same rows, however they were read.
+  std::ofstream(Dir + "run.csv") << "tick,parameter,value\n0,markets,4\n2,scale,1.2\n";
+  ASSERT_EQ(Run(sweep + "run.csv --shard 0/2 --out part-0.csv"), 0) << Stderr;
+  ASSERT_EQ(Run(sweep + "- --shard 1/2 --out part-1.csv < run.csv"), 0) << Stderr;
+  ASSERT_EQ(Run("--merge --out merged.csv part-0.csv part-1.csv"), 0) << Stderr;
+  EXPECT_EQ(Read(Dir + "merged.csv"), whole);
+  std::ofstream(Dir + "other.csv") << "tick,parameter,value\n0,markets,4\n3,scale,1.2\n";
+  ASSERT_EQ(Run(sweep + "other.csv --shard 1/2 --out part-1.csv"), 0) << Stderr;
+  EXPECT_EQ(Run("--merge --out merged.csv part-0.csv part-1.csv"), 2);
+  EXPECT_NE(Stderr.find("--schedule: the run file's rows differ in"), std::string::npos) << Stderr;
+
   // A run file's setting cannot be given on the command line too.
   EXPECT_EQ(Run(sweep + "run.csv --markets 5 --out other.csv"), 2);
   EXPECT_NE(Stderr.find("--schedule: the run file \"run.csv\" gives markets, and so does "
@@ -367,6 +338,22 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
                                            Interruption{SIGINT, "2", "2", "", true},
                                            Interruption{SIGINT, "1", "2", "1/3", true},
                                            Interruption{SIGTERM, "2", "1", "", false}));
+
+TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
+  const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
+  ASSERT_EQ(Run(sweep + " --out whole.csv"), 0) << Stderr;
+  for (const char* shard : {"0/2", "1/2"})
+    ASSERT_EQ(Run(sweep + " --shard " + shard + " --out part-" + shard[0] + ".csv"), 0) << Stderr;
+
+  EXPECT_EQ(Run("--merge part-1.csv part-0.csv"), 0) << Stderr;
+  EXPECT_EQ(Stderr, "");
+  EXPECT_TRUE(Read(Dir + "stdout.txt") == Read(Dir + "whole.csv"));
+
+  EXPECT_EQ(Run("--merge --out merged.csv part-1.csv part-1.csv"), 2);
+  EXPECT_NE(Stderr.find("shard 0/2 is missing"), std::string::npos) << Stderr;
+  EXPECT_EQ(Read(Dir + "stdout.txt"), "");
+  EXPECT_FALSE(std::filesystem::exists(Dir + "merged.csv"));
+}
 
 TEST_F(BatchProgram, ANoteTellsWhenASettingIsTakenModulo65536) {
   EXPECT_EQ(Run("--ticks 0 --markets 65537"), 0);

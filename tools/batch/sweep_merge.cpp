@@ -1,0 +1,311 @@
+#include "sweep_merge.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <utility>
+
+#include "batch_files.h"
+#include "output_file.h"
+#include "sweep_part.h"
+#include "sweep_record.h"
+
+namespace {
+
+// The most problems a refusal lists, and the most runs or shards one names.
+constexpr std::size_t kMostProblems = 12;
+constexpr std::uint64_t kMostNamed = 5;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Count(std::uint64_t n) { return std::to_string(n); }
+
+std::string NameOf(const TSweepPart& part) { return Quoted(part.Path); }
+
+// The shard's runs from its `from`-th to before its `to`-th: "run 6",
+// "runs 2, 6, 10 and 3 more".
+std::string RunList(const TShard& shard, std::uint64_t from, std::uint64_t to) {
+  std::string list = to - from == 1 ? "run " : "runs ";
+  const std::uint64_t named = std::min(to - from, kMostNamed);
+  for (std::uint64_t k = from; k < from + named; ++k)
+    list += (k > from ? ", " : "") + Count(shard.RunIndex(k));
+  if (to - from > named) list += " and " + Count(to - from - named) + " more";
+  return list;
+}
+
+// The problems found, each a line naming the parts involved.
+class TProblems {
+ public:
+  void Add(std::string problem) { Lines.push_back(std::move(problem)); }
+  bool Empty() const { return Lines.empty(); }
+  std::string Message() const {
+    std::string message = "--merge: the parts are not one whole sweep; nothing was written:";
+    for (std::size_t i = 0; i < Lines.size() && i < kMostProblems; ++i)
+      message += "\n  " + Lines[i];
+    if (Lines.size() > kMostProblems)
+      message += "\n  and " + Count(Lines.size() - kMostProblems) + " more problems";
+    return message;
+  }
+
+ private:
+  std::vector<std::string> Lines;
+};
+
+// Parts whose records name different sweeps, or cut a sweep differently.
+void CompareRecords(const TSweepPart& first, const TSweepPart& part, TProblems& problems) {
+  const std::string names = NameOf(part) + " and " + NameOf(first);
+  if (part.Record->Program != first.Record->Program) {
+    problems.Add(names + " were made by different programs (" + part.Record->Program + ", " +
+                 first.Record->Program + ")");
+    return;
+  }
+  const std::string differences = ArgumentDifferences(
+      *part.Options, "in " + NameOf(part), *first.Options, "in " + NameOf(first), "--shard");
+  if (!differences.empty()) {
+    problems.Add(names + " are parts of different sweeps: " + differences);
+    return;
+  }
+  const TShard a = *part.Shard();
+  const TShard b = *first.Shard();
+  if (a.Count != b.Count)
+    problems.Add(names + " cut the sweep differently: shard " + Count(a.Index) + "/" +
+                 Count(a.Count) + " and " + Count(b.Index) + "/" + Count(b.Count));
+}
+
+// The shard a part holds: its record's, else its first run; nothing for a
+// part without a record or runs.
+std::optional<std::uint64_t> ShardIndexOf(const TSweepPart& part) {
+  if (const auto shard = part.Shard()) return shard->Index;
+  if (part.Rows.Runs.Count > 0) return part.Rows.Runs.First;
+  return std::nullopt;
+}
+
+// What the parts say together about the sweep: how many runs, cut into how
+// many shards, of how many ticks each.
+struct TSweepShape {
+  std::uint64_t Runs = 0;
+  std::uint64_t Shards = 1;
+  bool ShardsKnown = false;  // else every part is taken for a shard of one run
+  std::uint64_t Ticks = 0;
+
+  std::string ShardName(std::uint64_t index) const {
+    return ShardsKnown ? "shard " + Count(index) + "/" + Count(Shards) : "run " + Count(index);
+  }
+};
+
+TSweepShape ShapeOf(const std::vector<TSweepPart>& parts, TProblems& problems) {
+  TSweepShape shape;
+  const TSweepPart* recorded = nullptr;
+  for (const TSweepPart& part : parts)
+    if (part.Options && !recorded) recorded = &part;
+  const TSweepPart* stepped = recorded;
+  if (recorded) {
+    shape.Runs = recorded->Options->Sweep.RunCount();
+    shape.Shards = recorded->Options->Shard.Count;
+    shape.ShardsKnown = true;
+    shape.Ticks = static_cast<std::uint64_t>(recorded->Options->Ticks);
+  }
+  for (const TSweepPart& part : parts) {
+    const TPartRuns& runs = part.Rows.Runs;
+    if (!recorded && runs.Count > 0) shape.Runs = std::max(shape.Runs, runs.Last() + 1);
+    if (!recorded && part.Faults.empty()) shape.Ticks = std::max(shape.Ticks, part.Rows.MostTicks);
+    if (part.Options || !part.Faults.empty() || runs.Count < 2) continue;
+    if (!stepped) {
+      stepped = &part;
+      shape.Shards = runs.Step;
+      shape.ShardsKnown = true;
+    } else if (runs.Step != shape.Shards) {
+      problems.Add(NameOf(part) + " and " + NameOf(*stepped) + " cut the sweep differently: into " +
+                   Count(runs.Step) + " and " + Count(shape.Shards) + " shards");
+    }
+  }
+  if (!shape.ShardsKnown) shape.Shards = std::max<std::uint64_t>(shape.Runs, 1);
+  return shape;
+}
+
+// Shards given twice, and shards that no part holds.
+void CheckShards(const std::vector<TSweepPart>& parts, const TSweepShape& shape,
+                 TProblems& problems) {
+  std::map<std::uint64_t, std::vector<const TSweepPart*>> holders;
+  for (const TSweepPart& part : parts) {
+    const auto index = ShardIndexOf(part);
+    if (!index) continue;
+    if (*index >= shape.Shards) {
+      problems.Add(NameOf(part) + " starts at run " + Count(*index) +
+                   ", which begins no shard of " + Count(shape.Shards));
+      continue;
+    }
+    holders[*index].push_back(&part);
+  }
+  for (const auto& [index, given] : holders) {
+    if (given.size() < 2) continue;
+    std::string names;
+    for (const TSweepPart* part : given) names += (names.empty() ? "" : ", ") + NameOf(*part);
+    problems.Add(shape.ShardName(index) + " is given " + Count(given.size()) + " times: " + names);
+  }
+  // Shards from `held` on hold no runs: nothing is lost without them.
+  const std::uint64_t held = std::min(shape.Shards, shape.Runs);
+  std::uint64_t missing = 0;
+  std::uint64_t next = 0;
+  const auto gap = [&](std::uint64_t end) {
+    for (; next < end && missing < kMostNamed; ++next, ++missing) {
+      const TShard shard{next, shape.Shards};
+      problems.Add(shape.ShardName(next) + " is missing: no part holds " +
+                   (shape.ShardsKnown ? "its " + RunList(shard, 0, shard.Size(shape.Runs))
+                                      : std::string("it")));
+    }
+    if (next < end) missing += end - std::exchange(next, end);
+  };
+  for (const auto& [index, given] : holders) {
+    if (index >= held) break;
+    gap(index);
+    next = index + 1;
+  }
+  gap(held);
+  if (missing > kMostNamed)
+    problems.Add("and " + Count(missing - kMostNamed) + " more " +
+                 (shape.ShardsKnown ? "shards" : "runs") + " are missing");
+}
+
+// Parts without a record are whole when they hold all the runs of their
+// shard, each of as many ticks as the sweep's.
+void CheckRunsOfRows(const std::vector<TSweepPart>& parts, const TSweepShape& shape,
+                     TProblems& problems) {
+  for (const TSweepPart& part : parts) {
+    const TPartRows& rows = part.Rows;
+    if (part.Record || !part.Faults.empty() || rows.Runs.Count == 0 ||
+        rows.Runs.First >= shape.Shards)
+      continue;
+    const TShard shard{rows.Runs.First, shape.Shards};
+    const std::uint64_t expected = shard.Size(shape.Runs);
+    if (rows.Runs.Count < expected)
+      problems.Add(NameOf(part) + " holds " + Count(rows.Runs.Count) + " of the " +
+                   Count(expected) + " runs of " + shape.ShardName(shard.Index) +
+                   "; missing: " + RunList(shard, rows.Runs.Count, expected));
+    if (rows.FewestTicks < shape.Ticks)
+      problems.Add(NameOf(part) + ": run " + Count(rows.ShortRun) + " holds " +
+                   Count(rows.FewestTicks) + " ticks, the sweep's runs " + Count(shape.Ticks) +
+                   ": cut short");
+    else if (rows.MostTicks > shape.Ticks)
+      problems.Add(NameOf(part) + ": its runs hold " + Count(rows.MostTicks) +
+                   " ticks, the sweep's runs " + Count(shape.Ticks));
+  }
+}
+
+// A part being merged, one line ahead.
+struct TCursor {
+  std::string Path;
+  std::ifstream In;
+  std::string Line;
+  bool Has = false;
+
+  void Next() { Has = static_cast<bool>(std::getline(In, Line)); }
+};
+
+// Lets the merge keep every part open at once, as far as the system allows.
+void AllowOpenFiles(std::size_t files) {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= files + 64) return;
+  limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, files + 64);
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
+std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::string& error) {
+  TProblems problems;
+  if (paths.empty()) problems.Add("there are no parts to merge");
+  std::vector<TSweepPart> parts;
+  for (const std::string& path : paths) parts.push_back(ReadSweepPart(path));
+  // A part without its record is read again as a part of the sweep the
+  // records name.
+  const auto recorded =
+      std::find_if(parts.begin(), parts.end(), [](const TSweepPart& part) { return part.Options; });
+  for (TSweepPart& part : parts)
+    if (recorded != parts.end() && !part.Record && part.Faults.empty())
+      part = ReadSweepPart(part.Path, &recorded->Options->Sweep);
+  for (const TSweepPart& part : parts)
+    for (const std::string& fault : part.Faults) problems.Add(fault);
+
+  // One sweep: the same first line, and where recorded the same arguments.
+  const TSweepPart* lead = nullptr;
+  for (const TSweepPart& part : parts) {
+    if (!part.Rows.Header.empty()) {
+      if (!lead) {
+        lead = &part;
+      } else if (part.Rows.Header != lead->Rows.Header) {
+        problems.Add(NameOf(part) + " and " + NameOf(*lead) +
+                     " are parts of different sweeps: their first lines differ");
+      }
+    }
+    if (part.Options && &part != &*recorded) CompareRecords(*recorded, part, problems);
+  }
+
+  const TSweepShape shape = ShapeOf(parts, problems);
+  CheckShards(parts, shape, problems);
+  CheckRunsOfRows(parts, shape, problems);
+  if (!problems.Empty() || !lead) {
+    error = problems.Message();
+    return std::nullopt;
+  }
+
+  TMergePlan plan;
+  plan.Header = lead->Rows.Header + "\n";
+  plan.Runs = shape.Runs;
+  plan.Shards = shape.Shards;
+  plan.Ticks = shape.Ticks;
+  plan.ByShard.resize(std::min(shape.Shards, shape.Runs));
+  for (const TSweepPart& part : parts) {
+    const auto index = ShardIndexOf(part);
+    if (index && *index < plan.ByShard.size()) plan.ByShard[*index] = part.Path;
+  }
+  return plan;
+}
+
+std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
+  AllowOpenFiles(plan.ByShard.size());
+  std::vector<TCursor> cursors(plan.ByShard.size());
+  for (std::size_t i = 0; i < cursors.size(); ++i) {
+    TCursor& cursor = cursors[i];
+    cursor.Path = plan.ByShard[i];
+    cursor.In.open(cursor.Path, std::ios::binary);
+    if (!cursor.In) return "cannot read " + Quoted(cursor.Path) + " again";
+    cursor.Next();  // the header
+    cursor.Next();
+  }
+  const auto changed = [](const TCursor& cursor) {
+    return Quoted(cursor.Path) + " changed while it was merged";
+  };
+  out << plan.Header;
+  for (std::uint64_t run = 0; plan.Ticks > 0 && run < plan.Runs; ++run) {
+    TCursor& cursor = cursors[run % plan.Shards];
+    if (!cursor.Has || RunOfRow(cursor.Line) != run) return changed(cursor);
+    for (; cursor.Has && RunOfRow(cursor.Line) == run; cursor.Next()) out << cursor.Line << '\n';
+    if (!out) return "writing the merged file failed";
+  }
+  for (const TCursor& cursor : cursors)
+    if (cursor.Has) return changed(cursor);
+  return {};
+}
+
+TMergeOutcome MergeSweepParts(const std::vector<std::string>& parts, const std::string& out) {
+  for (const std::string& part : parts) {
+    if (SameFile(out, part)) return {2, "--out: the same file as the part " + Quoted(part)};
+    if (SameFile(out, SweepRecordPath(part)))
+      return {2, "--out: the same file as the record of " + Quoted(part)};
+  }
+  std::string error;
+  const auto plan = PlanMerge(parts, error);
+  if (!plan) return {2, error};
+  const auto file = TOutputFile::Create(out, error);
+  if (!file) return {2, "--out: " + error};
+  error = WriteMerge(*plan, file->Stream());
+  if (!error.empty()) {
+    const std::string failure = file->Failure();
+    return {1, failure.empty() ? error : failure};
+  }
+  if (!file->Commit(error)) return {1, error};
+  return {};
+}

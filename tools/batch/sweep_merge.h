@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+/// The parts of one sharded sweep, checked to hold every run of the sweep
+/// once and completely, and where each run is.
+struct TMergePlan {
+  std::string Header;        ///< the first line of every part, with its line break
+  std::uint64_t Runs = 0;    ///< runs of the sweep
+  std::uint64_t Shards = 1;  ///< run r is in the part of shard r mod Shards
+  std::uint64_t Ticks = 0;   ///< of every run; a run of none has no rows
+  /// The part of each shard that holds runs (the first min(Shards, Runs)).
+  std::vector<std::string> ByShard;
+};
+
+/// Reads every part through, a line at a time, and checks that together they
+/// are the output of one sweep: the same first line; where a part has its
+/// shard's record, the same arguments but for --shard, the shard finished
+/// and the file as the shard left it; every run in exactly one part, and
+/// every run whole. Without a record a part is known by its rows: the run
+/// column tells its shard, and its runs must hold as many ticks as the
+/// others (markets 0 to the run's count in each, with per-market rows) and,
+/// when other parts have records, be the runs of their sweep.
+/// Nothing, with a message naming the missing or repeated runs or shards and
+/// the parts involved, when the parts cannot be merged.
+std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& parts, std::string& error);
+
+/// Writes the plan's header and every run's rows in run order, reading the
+/// parts again a line at a time. Returns why that failed (a part changed
+/// since it was checked), empty when it did not.
+std::string WriteMerge(const TMergePlan& plan, std::ostream& out);
+
+/// How a merge ended: status 0, 1 when writing failed, 2 when the parts
+/// cannot be merged or the output cannot be opened; the message to show.
+struct TMergeOutcome {
+  int Status = 0;
+  std::string Message;
+};
+
+/// Merges the parts into the file `out` ("-": standard output) when they
+/// pass PlanMerge, through TOutputFile (a temporary name, renamed when
+/// complete); writes nothing when they do not. An output that is one of the
+/// parts or their records is refused.
+TMergeOutcome MergeSweepParts(const std::vector<std::string>& parts, const std::string& out);

@@ -1,0 +1,255 @@
+#include "sweep_part.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+
+#include "batch_csv.h"
+#include "run_csv.h"
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Count(std::uint64_t n) { return std::to_string(n); }
+
+// The run, markets, cell size, scale, travel rate, product cost and seed.
+constexpr std::size_t kSweepFields = 7;
+// The most fields a row of a sweep has: those and six of the market rows.
+constexpr std::size_t kMostFields = kSweepFields + 6;
+
+std::optional<std::uint64_t> Number(std::string_view text) {
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A row cut into its fields (at most kMostFields + 1 of them are told apart).
+struct TFields {
+  std::string_view Row;
+  std::size_t Starts[kMostFields + 2] = {};
+  std::size_t Count = 0;
+
+  explicit TFields(std::string_view row) : Row(row) {
+    Starts[Count++] = 0;
+    for (std::size_t at = row.find(','); at != std::string_view::npos && Count <= kMostFields;
+         at = row.find(',', at + 1))
+      Starts[Count++] = at + 1;
+    if (Count > kMostFields) Count = kMostFields + 1;  // too many: no sweep has that
+  }
+  std::string_view Field(std::size_t i) const {
+    const std::size_t end = i + 1 < Count ? Starts[i + 1] - 1 : Row.size();
+    return Row.substr(Starts[i], end - Starts[i]);
+  }
+  // The sweep's columns with the comma after them.
+  std::string_view Lead() const { return Row.substr(0, Starts[kSweepFields]); }
+};
+
+// The header line without its line break.
+std::string HeaderLine(bool summary) {
+  std::string header = TicksHeader(SweepColumnsHeader(), summary);
+  header.pop_back();
+  return header;
+}
+
+// The rows of one run, checked as they come.
+class TRunRows {
+ public:
+  TRunRows(std::uint64_t run, std::uint64_t perTick, std::string_view lead)
+      : Run(run), PerTick(perTick), Lead(lead) {}
+
+  std::uint64_t Index() const { return Run; }
+  // Why the row cannot be the run's next one; empty when it can.
+  std::string Take(const TFields& fields, bool summary) {
+    if (fields.Lead() != Lead) return "the settings of run " + Count(Run) + " change within it";
+    const std::uint64_t tick = Rows / PerTick;
+    const std::uint64_t market = Rows % PerTick;
+    const auto tickSeen = Number(fields.Field(kSweepFields));
+    const auto marketSeen =
+        summary ? std::optional<std::uint64_t>(0) : Number(fields.Field(kSweepFields + 1));
+    if (tickSeen != tick || marketSeen != market)
+      return "run " + Count(Run) + " should go on with tick " + Count(tick) +
+             (summary ? "" : ", market " + Count(market)) + ": rows are missing or out of order";
+    ++Rows;
+    return {};
+  }
+  // Why the run is not whole; empty when it is.
+  std::string End() const {
+    if (Rows % PerTick == 0) return {};
+    return "run " + Count(Run) + " stops within tick " + Count(Rows / PerTick) + ": cut short";
+  }
+  std::uint64_t Ticks() const { return Rows / PerTick; }
+
+ private:
+  std::uint64_t Run;
+  std::uint64_t PerTick;
+  std::string Lead;
+  std::uint64_t Rows = 0;
+};
+
+}  // namespace
+
+std::optional<std::uint64_t> RunOfRow(std::string_view row) {
+  return Number(row.substr(0, row.find(',')));
+}
+
+TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
+  TPartRows rows;
+  std::string line;
+  std::uint64_t lineNumber = 0;
+  const auto fault = [&rows, &lineNumber](const std::string& why) {
+    rows.Fault = "line " + Count(lineNumber) + ": " + why;
+    return rows;
+  };
+  // Reads a line; false at the end. A last line without its break is cut short.
+  bool cut = false;
+  const auto next = [&] {
+    if (!std::getline(in, line)) return false;
+    ++lineNumber;
+    cut = in.eof();
+    rows.Bytes += line.size() + (cut ? 0 : 1);
+    return true;
+  };
+
+  if (!next()) {
+    rows.Fault = in.bad() ? "it cannot be read" : "it is empty";
+    return rows;
+  }
+  if (cut) return fault("it ends within its first line: cut short");
+  rows.Header = line;
+  const bool summary = line == HeaderLine(true);
+  if (!summary && line != HeaderLine(false))
+    return fault("it does not start with the header of a sweep's rows (" + HeaderLine(false) +
+                 " or with --summary " + HeaderLine(true) + ")");
+  const std::size_t fields = TFields(line).Count;
+
+  std::optional<TRunRows> run;
+  const auto endRun = [&]() -> std::string {
+    if (!run) return {};
+    std::string why = run->End();
+    if (!why.empty()) return why;
+    const std::uint64_t ticks = run->Ticks();
+    if (rows.Runs.Count == 1 || ticks < rows.FewestTicks) {
+      rows.FewestTicks = ticks;
+      rows.ShortRun = run->Index();
+    }
+    rows.MostTicks = std::max(rows.MostTicks, ticks);
+    return {};
+  };
+  TPartRuns& runs = rows.Runs;
+  while (next()) {
+    if (cut) return fault("it ends within a line: cut short");
+    const TFields row(line);
+    if (row.Count != fields)
+      return fault("it has " + Count(row.Count) + " fields, the header " + Count(fields));
+    const auto index = Number(row.Field(0));
+    if (!index) return fault("its run \"" + std::string(row.Field(0)) + "\" is not a number");
+    if (!run || *index != run->Index()) {
+      if (const std::string why = endRun(); !why.empty()) return fault(why);
+      // A shard I/N holds runs I, I+N, I+2N, ... with I below N.
+      if (runs.Count == 1 && (*index <= runs.First || *index - runs.First <= runs.First))
+        return fault("run " + Count(*index) + " follows run " + Count(runs.First) +
+                     ": those are not the first runs of a shard");
+      if (runs.Count > 1 && *index != runs.Last() + runs.Step)
+        return fault("run " + Count(*index) + " follows run " + Count(runs.Last()) +
+                     ", where run " + Count(runs.Last() + runs.Step) + " belongs");
+      if (runs.Count == 0) runs.First = *index;
+      if (runs.Count == 1) runs.Step = *index - runs.First;
+      ++runs.Count;
+      if (sweep) {
+        if (*index >= sweep->RunCount() || row.Lead() != SweepColumnsOf(sweep->RunAt(*index)))
+          return fault("run " + Count(*index) + " is not that run of the recorded sweep");
+      }
+      const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
+      if (!markets || *markets == 0)
+        return fault("its markets \"" + std::string(row.Field(1)) + "\" are not a count");
+      run.emplace(*index, *markets, row.Lead());
+    }
+    if (const std::string why = run->Take(row, summary); !why.empty()) return fault(why);
+  }
+  if (in.bad()) return fault("it cannot be read further");
+  if (const std::string why = endRun(); !why.empty()) return fault(why);
+  return rows;
+}
+
+std::optional<TShard> TSweepPart::Shard() const {
+  if (!Options) return std::nullopt;
+  return Options->Shard;
+}
+
+namespace {
+
+std::string Unfinished(const TSweepRecord& record) {
+  return "its shard stopped after " + Count(record.Done) + " of " + Count(record.Runs) +
+         " runs; the same command with --resume goes on from there";
+}
+
+// Why a part's rows are not what its record says its shard wrote; empty
+// when they are.
+std::string RecordFault(const TSweepPart& part) {
+  const std::string name = Quoted(part.Path);
+  const TSweepRecord& record = *part.Record;
+  const TBatchOptions& options = *part.Options;
+  const TPartRows& rows = part.Rows;
+  if (record.Done < record.Runs) return name + " is unfinished: " + Unfinished(record);
+  if (rows.Bytes != record.OutBytes)
+    return name + " has " + Count(rows.Bytes) + " bytes, its record " + Count(record.OutBytes) +
+           ": it was changed or cut after its shard wrote it";
+  if (!rows.Fault.empty()) return {};  // said already
+  const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
+  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
+  if (rows.Header != HeaderLine(options.Summary) || !options.SweepColumns ||
+      rows.Runs.Count != (ticks > 0 ? runs : 0) || runs != record.Runs ||
+      (rows.Runs.Count > 0 && rows.Runs.First != options.Shard.Index) ||
+      (rows.Runs.Count > 1 && rows.Runs.Step != options.Shard.Count))
+    return name + " is not what its record's arguments write";
+  if (rows.Runs.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
+    return name + ": its runs hold " + Count(rows.FewestTicks) + " to " + Count(rows.MostTicks) +
+           " ticks, its record " + Count(ticks);
+  return {};
+}
+
+}  // namespace
+
+TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
+  TSweepPart part;
+  part.Path = path;
+  const std::string name = Quoted(path);
+  std::string error;
+  part.Record = ReadSweepRecord(SweepRecordPath(path), error);
+  if (!error.empty()) {
+    part.Faults.push_back(name + ": " + error);
+    return part;
+  }
+  if (part.Record) {
+    TBatchArgs args = ParseRecordedArgs(*part.Record);
+    if (!args.Options) {
+      part.Faults.push_back(name + ": the arguments in its record cannot be read (" + args.Error +
+                            ")");
+      return part;
+    }
+    part.Options = std::move(args.Options);
+  }
+
+  // Parts are read through once: a large buffer, one line in memory.
+  std::vector<char> buffer(1 << 20);
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  in.open(path, std::ios::binary);
+  if (!in) {
+    const int reason = errno;
+    part.Faults.push_back(part.Record && part.Record->Done < part.Record->Runs
+                              ? name + " is missing: " + Unfinished(*part.Record)
+                              : "cannot read " + name + ": " + std::strerror(reason));
+    return part;
+  }
+  part.Rows = ReadPartRows(in, part.Options ? &part.Options->Sweep : sweep);
+  if (!part.Rows.Fault.empty()) part.Faults.push_back(name + ", " + part.Rows.Fault);
+  if (part.Record) {
+    if (std::string fault = RecordFault(part); !fault.empty())
+      part.Faults.push_back(std::move(fault));
+  }
+  return part;
+}

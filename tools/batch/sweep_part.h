@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_options.h"
+#include "sweep.h"
+#include "sweep_record.h"
+
+/// The runs a part holds, in the order of its rows.
+struct TPartRuns {
+  std::uint64_t Count = 0;  ///< runs in the part
+  std::uint64_t First = 0;  ///< its first run (when Count > 0)
+  std::uint64_t Step = 0;   ///< from one run to the next (when Count > 1)
+
+  /// Its last run (when Count > 0).
+  std::uint64_t Last() const { return First + (Count - 1) * Step; }
+};
+
+/// What the rows of a sweep's output say about it, read through once with
+/// one line in memory. A sweep's rows start with its run column; a shard
+/// I/N holds runs I, I+N, I+2N, ... in that order. Each run has the same
+/// number of ticks, counted from 0: one row each with --summary, else one
+/// row per market of the run (its markets column), markets counted from 0.
+struct TPartRows {
+  std::string Header;  ///< the first line, without its line break
+  TPartRuns Runs;
+  std::uint64_t Bytes = 0;  ///< of the whole file
+  /// The fewest ticks a run holds, a run that holds that few, and the most.
+  std::uint64_t FewestTicks = 0;
+  std::uint64_t ShortRun = 0;
+  std::uint64_t MostTicks = 0;
+  /// Why the rows cannot be a shard's, naming the line; empty when they can.
+  std::string Fault;
+};
+
+/// Reads a sweep's rows. With `sweep`, each run's leading columns must be
+/// those of that run of `sweep`.
+TPartRows ReadPartRows(std::istream& in, const TSweep* sweep = nullptr);
+
+/// The run a row of a sweep belongs to; nothing for a row without one.
+std::optional<std::uint64_t> RunOfRow(std::string_view row);
+
+/// A file that one shard of a sweep wrote, as read for a merge: its rows
+/// and, when it is beside the file, the shard's record.
+struct TSweepPart {
+  std::string Path;
+  std::optional<TSweepRecord> Record;
+  /// The arguments the record names, read (with a record).
+  std::optional<TBatchOptions> Options;
+  TPartRows Rows;
+  /// What makes the part unusable on its own, each naming the file: it cannot
+  /// be read, is no sweep's rows, is unfinished, or differs from its record.
+  std::vector<std::string> Faults;
+
+  /// The shard the record names (with a record).
+  std::optional<TShard> Shard() const;
+};
+
+/// Reads the part at `path` and checks it against its record, if any. A
+/// part without a record of its own is checked against `sweep`, when given
+/// (the sweep of other parts' records).
+TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep = nullptr);

@@ -1,0 +1,224 @@
+#include "sweep_merge.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+
+#include "batch_program.h"
+#include "sweep_record.h"
+
+namespace {
+
+// 8 runs of 4 ticks, with 3 or 5 markets.
+const std::string kSweep = "--markets 3,5 --scale 1,1.2 --runs 2 --cell-size 20";
+const std::string kTicks = " --ticks 4";
+
+class SweepMerge : public BatchProgram {
+ protected:
+  // The whole sweep's rows.
+  std::string Whole(const std::string& sweep) {
+    EXPECT_EQ(Run(sweep + " --out whole.csv"), 0) << Stderr;
+    return Read(Dir + "whole.csv");
+  }
+
+  // Shard I/N of the sweep as `name`: to --out with its record, or to
+  // standard output without one.
+  std::string Shard(const std::string& sweep, int i, int n, bool record,
+                    const std::string& name = "") {
+    const std::string path =
+        Dir +
+        (name.empty() ? "part-" + std::to_string(i) + "-of-" + std::to_string(n) + ".csv" : name);
+    const std::string shard = " --shard " + std::to_string(i) + "/" + std::to_string(n);
+    EXPECT_EQ(Run(sweep + shard + (record ? " --out '" + path + "'" : "")), 0) << Stderr;
+    if (!record) std::filesystem::rename(Dir + "stdout.txt", path);
+    return path;
+  }
+
+  std::vector<std::string> Shards(const std::string& sweep, int n, bool record) {
+    std::vector<std::string> parts;
+    for (int i = 0; i < n; ++i) parts.push_back(Shard(sweep, i, n, record));
+    return parts;
+  }
+};
+
+TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
+  struct Case {
+    std::string Sweep;
+    int Shards;
+    bool Records;
+  };
+  const Case cases[] = {
+      {kSweep + kTicks, 3, true},
+      {kSweep + kTicks + " --summary", 3, true},
+      {kSweep + kTicks, 1, true},
+      {kSweep + kTicks + " --summary", 11, true},  // three shards hold no run
+      {kSweep + kTicks, 3, false},                 // parts known by their rows alone
+      {kSweep + kTicks + " --summary", 8, false},  // a run in each
+      {kSweep + " --summary --ticks 0", 2, true},
+  };
+  for (const Case& c : cases) {
+    const std::string whole = Whole(c.Sweep);
+    std::vector<std::string> parts = Shards(c.Sweep, c.Shards, c.Records);
+    std::reverse(parts.begin(), parts.end());  // the order given does not matter
+    const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
+    EXPECT_EQ(merged.Status, 0) << c.Sweep << " in " << c.Shards << "\n" << merged.Message;
+    EXPECT_TRUE(Read(Dir + "merged.csv") == whole) << c.Sweep << " in " << c.Shards;
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directory(Dir);
+  }
+}
+
+// A refused merge exits with 2 and writes nothing, naming the missing or
+// repeated runs or shards and the parts involved.
+TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
+  const std::string markets = kSweep + kTicks;
+  const std::string summary = markets + " --summary";
+  const auto cut = [](const std::string& path, std::size_t bytes) {
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - bytes);
+  };
+  struct Case {
+    const char* What;
+    std::function<std::vector<std::string>()> Parts;
+    std::vector<std::string> Says;
+  };
+  const Case cases[] = {
+      {"a missing shard",
+       [&] {
+         return std::vector{Shard(markets, 0, 3, true), Shard(markets, 2, 3, true)};
+       },
+       {"shard 1/3 is missing: no part holds its runs 1, 4, 7"}},
+      {"a missing shard, without records",
+       [&] {
+         return std::vector{Shard(summary, 0, 3, false), Shard(summary, 1, 3, false)};
+       },
+       {"shard 2/3 is missing: no part holds its runs 2, 5"}},
+      {"a missing shard of one run, without records",
+       [&] {
+         return std::vector{Shard(summary, 0, 8, false), Shard(summary, 2, 8, false)};
+       },
+       {"run 1 is missing: no part holds it"}},
+      {"a shard twice",
+       [&] {
+         std::vector<std::string> parts = Shards(markets, 3, true);
+         parts.push_back(Shard(markets, 1, 3, true, "again.csv"));
+         return parts;
+       },
+       {"shard 1/3 is given 2 times: \"" + Dir + "part-1-of-3.csv\", \"" + Dir + "again.csv\""}},
+      {"the same part twice, without records",
+       [&] {
+         std::vector<std::string> parts = Shards(summary, 2, false);
+         parts.push_back(parts[0]);
+         return parts;
+       },
+       {"shard 0/2 is given 2 times"}},
+      {"a part cut within a line",
+       [&] {
+         std::vector<std::string> parts = Shards(markets, 3, true);
+         cut(parts[1], 5);
+         return parts;
+       },
+       {"part-1-of-3.csv\" has ", "bytes, its record", "changed or cut"}},
+      {"a part cut within a line, without a record",
+       [&] {
+         std::vector<std::string> parts = Shards(markets, 3, false);
+         cut(parts[1], 5);
+         return parts;
+       },
+       {"part-1-of-3.csv\", line 53: it ends within a line: cut short"}},
+      {"a part cut after a tick, without a record",
+       [&] {
+         std::vector<std::string> parts = Shards(summary, 2, false);
+         const std::string rows = Read(parts[1]);
+         std::ofstream(parts[1]) << rows.substr(0, rows.rfind('\n', rows.size() - 2) + 1);
+         return parts;
+       },
+       {"part-1-of-2.csv\": run 7 holds 3 ticks, the sweep's runs 4: cut short"}},
+      {"a part cut after a run, without a record",
+       [&] {
+         std::vector<std::string> parts = Shards(summary, 2, false);
+         const std::string rows = Read(parts[0]);
+         std::ofstream(parts[0]) << rows.substr(0, rows.find("\n6,") + 1);
+         return parts;
+       },
+       {"part-0-of-2.csv\" holds 3 of the 4 runs of shard 0/2; missing: run 6"}},
+      {"an unfinished shard",
+       [&] {
+         std::vector<std::string> parts = Shards(markets, 2, true);
+         const std::string record = SweepRecordPath(parts[1]);
+         std::string error;
+         TSweepRecord stopped = *ReadSweepRecord(record, error);
+         stopped.Done = 1;
+         WriteSweepRecord(record, stopped, error);
+         std::filesystem::remove(parts[1]);
+         return parts;
+       },
+       {"part-1-of-2.csv\" is missing: its shard stopped after 1 of 4 runs; the same command "
+        "with --resume goes on from there"}},
+      {"parts of two different sweeps",
+       [&] {
+         return std::vector{Shard(markets, 0, 2, true),
+                            Shard(markets + " --travel-rate 0.1", 1, 2, true)};
+       },
+       {"part-1-of-2.csv\" and \"" + Dir +
+        "part-0-of-2.csv\" are parts of different sweeps: --travel-rate 0.1 in"}},
+      {"a part of another sweep without its record, among recorded parts",
+       [&] {
+         return std::vector{Shard(markets, 0, 2, true), Shard(markets + " --seed 7", 1, 2, false)};
+       },
+       {"part-1-of-2.csv\", line 2: run 1 is not that run of the recorded sweep"}},
+      {"parts of two different sweeps, without records",
+       [&] {
+         return std::vector{Shard(markets, 0, 2, false), Shard(summary, 1, 2, false)};
+       },
+       {"are parts of different sweeps: their first lines differ"}},
+      {"two cuttings of one sweep",
+       [&] {
+         return std::vector{Shard(markets, 0, 2, true), Shard(markets, 1, 3, true),
+                            Shard(markets, 2, 3, true)};
+       },
+       {"cut the sweep differently: shard 1/3 and 0/2"}},
+      {"no parts", [] { return std::vector<std::string>{}; }, {"there are no parts to merge"}},
+      {"the output is a part",
+       [&] {
+         std::vector<std::string> parts = Shards(markets, 2, true);
+         parts.push_back(Dir + "merged.csv");
+         std::filesystem::copy_file(parts[0], parts.back());
+         return parts;
+       },
+       {"--out: the same file as the part"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> parts = c.Parts();
+    const auto before = std::filesystem::exists(Dir + "merged.csv")
+                            ? std::optional(Read(Dir + "merged.csv"))
+                            : std::nullopt;
+    const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
+    EXPECT_EQ(merged.Status, 2) << c.What;
+    for (const std::string& says : c.Says)
+      EXPECT_NE(merged.Message.find(says), std::string::npos) << c.What << ":\n" << merged.Message;
+    EXPECT_EQ(std::filesystem::exists(Dir + "merged.csv") ? std::optional(Read(Dir + "merged.csv"))
+                                                          : std::nullopt,
+              before)
+        << c.What;
+    for (const auto& entry : std::filesystem::directory_iterator(Dir))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".merged")) << c.What;
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directory(Dir);
+  }
+}
+
+TEST_F(SweepMerge, APartThatChangesAfterTheCheckStopsTheMerge) {
+  const std::vector<std::string> parts = Shards(kSweep + kTicks, 2, false);
+  std::string error;
+  const auto plan = PlanMerge(parts, error);
+  ASSERT_TRUE(plan) << error;
+  std::filesystem::resize_file(parts[1], std::filesystem::file_size(parts[1]) / 2);
+  std::ostringstream out;
+  EXPECT_EQ(WriteMerge(*plan, out), "\"" + parts[1] + "\" changed while it was merged");
+}
+
+}  // namespace
