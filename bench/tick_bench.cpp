@@ -1,14 +1,14 @@
-// The program's tick against the plain tick (every cell's distance table
+// The program's tick against the reference tick (every cell's distance table
 // refilled, every market scanned, every cell drawn on its own), measured in
 // the same run on the same world after 50 warm-up ticks.
 //
 //   build/tomvelar-bench                      every scenario
 //   build/tomvelar-bench --benchmark_filter=dense
 //
-// Counters: ticks_per_s and ms of our tick, literal_ms of the plain one,
-// ratio = literal / ours, frame_ms for drawing alone (background, cells,
+// Counters: ticks_per_s and ms of our tick, reference_ms of the reference
+// tick, ratio = reference / ours, frame_ms for drawing alone (background, cells,
 // markets, block copy: the floor a tick cannot go under) and per_frame = our
-// tick / frame. Where the plain tick's distance tables would take more than
+// tick / frame. Where the reference tick's distance tables would take more than
 // kSampleBytes it is timed on evenly spread rows and scaled (sampled = 1).
 // A settled run repeats its steps, which the choice step recalls instead of
 // searching; fresh_ms is our tick when no step repeats an earlier one (the
@@ -79,33 +79,27 @@ double SecondsPer(Work work, double minTime = 0.05, int rounds = 3) {
   return best;
 }
 
-void Blit(TMovePlate& plate) {
-  platform::BitBlt(plate.DisplayImage->Canvas(), 0, 0, plate.BackBitmap->Width(),
-                   plate.BackBitmap->Height(), plate.BackBitmap->Canvas(), 0, 0,
-                   platform::TRasterOp::SRCCOPY);
-}
-
 // Drawing alone, as the program's tick draws.
 double FrameSeconds(TMovePlate& plate) {
   return SecondsPer([&] {
     plate.UpdateCells(plate.BackBitmap->Canvas());
     plate.DrawMarkets(plate.BackBitmap->Canvas());
-    Blit(plate);
+    plate.CopyToDisplay();
   });
 }
 
-struct Literal {
+struct Reference {
   double Seconds = 0.0;
   bool Sampled = false;
 };
 
-// The plain tick. It advances the world exactly as ours would, so the same
-// world serves both.
-Literal LiteralTick(TMovePlate& plate) {
+// The reference tick. It advances the world exactly as ours would, so the
+// same world serves both.
+Reference ReferenceTick(TMovePlate& plate) {
   const double cells = static_cast<double>(plate.RowCount) * plate.ColCount;
   const double tableBytes = cells * plate.Markets->Count() * sizeof(double);
   if (tableBytes <= kSampleBytes) {
-    reference::Timer1Timer(plate);  // sizes the tables once, as the first plain tick would
+    reference::Timer1Timer(plate);  // sizes the tables once, as its first tick would
     const double seconds = SecondsPer([&] { reference::Timer1Timer(plate); }, 0.2, 2);
     for (auto& row : plate.Cells)
       for (TCell& cell : row) std::vector<double>().swap(cell.Distances);
@@ -119,18 +113,15 @@ Literal LiteralTick(TMovePlate& plate) {
   std::vector<int> rows;
   for (int r = 0; r < sampledRows; ++r) rows.push_back(r * plate.RowCount / sampledRows);
   auto& markets = *plate.Markets;
-  const TChoiceParams params = ReadChoiceParams(
-      plate.Lbl_Skalen.Caption(), plate.Lbl_FahrtKost.Caption(), plate.Lbl_ProdKost.Caption());
+  const TChoiceParams params = plate.ChoiceParams();
   platform::TCanvas& canvas = plate.BackBitmap->Canvas();
 
   const double drawing = SecondsPer([&] {
-    canvas.Brush.Color = platform::clGreen;
-    canvas.Pen.Color = platform::clGreen;
-    canvas.Rectangle(10, 10, plate.ZeichenPanel.Width(), plate.ZeichenPanel.Height());
+    plate.PaintBackground(canvas);
     for (auto& row : plate.Cells)
       for (TCell& cell : row) cell.Draw(canvas);
     plate.DrawMarkets(canvas);
-    Blit(plate);
+    plate.CopyToDisplay();
   });
   const double pricing = SecondsPer([&] {
     for (auto& market : markets) market->CalcPrice(params.ProdCost, params.Scale);
@@ -156,11 +147,11 @@ Literal LiteralTick(TMovePlate& plate) {
 
 void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   auto plate = WarmedUp(s, scale);
-  // The plain tick is slow: measure it once per world.
-  static std::map<std::string, Literal> literals;
+  // The reference tick is slow: measure it once per world.
+  static std::map<std::string, Reference> references;
   const std::string key = s.Name + std::string("/") + platform::FloatToStr(scale);
-  if (!literals.count(key)) literals[key] = LiteralTick(*plate);
-  const Literal literal = literals[key];
+  if (!references.count(key)) references[key] = ReferenceTick(*plate);
+  const Reference referenceTick = references[key];
   const double frame = FrameSeconds(*plate);
 
   const auto start = Clock::now();
@@ -179,11 +170,11 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
 
   state.counters["ticks_per_s"] = 1.0 / ours;
   state.counters["ms"] = ours * 1e3;
-  state.counters["literal_ms"] = literal.Seconds * 1e3;
-  state.counters["ratio"] = literal.Seconds / ours;
+  state.counters["reference_ms"] = referenceTick.Seconds * 1e3;
+  state.counters["ratio"] = referenceTick.Seconds / ours;
   state.counters["frame_ms"] = frame * 1e3;
   state.counters["per_frame"] = ours / frame;
-  state.counters["sampled"] = literal.Sampled ? 1 : 0;
+  state.counters["sampled"] = referenceTick.Sampled ? 1 : 0;
   state.counters["fresh_ms"] = fresh * 1e3;
 }
 

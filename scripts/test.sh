@@ -1,15 +1,27 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the optimised build in build/, then the
 # simulation's tests again under AddressSanitizer, LeakSanitizer and
-# UndefinedBehaviorSanitizer in build/sanitize/.
+# UndefinedBehaviorSanitizer in build/sanitize/, and under ThreadSanitizer in
+# build/tsan/. Every build treats warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 
+# build.sh configures without naming the option, so build/ keeps it.
+cmake -S . -B build -DTOMVELAR_WERROR=ON >/dev/null
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF -DTOMVELAR_PYTHON=OFF >/dev/null
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF \
+  -DTOMVELAR_PYTHON=OFF -DTOMVELAR_WERROR=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/sanitize --output-on-failure -j"$(nproc)" -L core
+
+# The choice step shares its searches between threads (the tests force two
+# threads on any machine); the batch runner runs sweeps on all cores.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOMVELAR_TSAN=ON -DTOMVELAR_GUI=OFF \
+  -DTOMVELAR_PYTHON=OFF \
+  -DTOMVELAR_WERROR=ON >/dev/null
+cmake --build build/tsan -j"$(nproc)"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j"$(nproc)" -L core

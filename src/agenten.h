@@ -13,6 +13,8 @@ using colList = std::vector<platform::TColor>;
 /// market's economic state.
 class TBaseShape {
  public:
+  /// Markets are owned through their base; the destructor is virtual as the
+  /// model's is.
   virtual ~TBaseShape() = default;
 
   /// Sets the brush to the shape's colour and a one-pixel pen.
@@ -22,12 +24,16 @@ class TBaseShape {
   int Customers = 1;
   /// Unit price the market asks.
   double Price = 0.0;
+  /// Place of the market in pixels of the drawing area: x.
   int PositionX = 0;
+  /// Place of the market: y.
   int PositionY = 0;
   /// Radius of the inner disc.
   int Radius = 3;
-  /// Drift drawn at creation (each -1, 0 or +1); markets never move.
+  /// Kept because the model defines it: a drift drawn at creation (-1, 0 or
+  /// +1), whose draw the generator's sequence counts on; markets never move.
   double StepX = 0.0;
+  /// Kept because the model defines it, as StepX.
   double StepY = 0.0;
   /// The market's colour; black until it is first drawn.
   platform::TColor FillColor = platform::clBlack;
@@ -67,6 +73,7 @@ class TPriceTable {
   /// The product cost and scale of the prices to come; a change forgets the
   /// prices worked out so far.
   void Use(int prodCost, double scale);
+  /// MarketPrice for `customers` at the product cost and scale in use.
   double Price(int customers) {
     const auto n = static_cast<std::size_t>(customers);
     if (customers >= 0 && n < Known.size() && Known[n]) return Prices[n];

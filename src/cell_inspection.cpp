@@ -1,6 +1,6 @@
 #include "cell_inspection.h"
 
-#include "cell_cost.h"
+#include "choice_cost.h"
 #include "facsSteer.h"
 
 namespace {
@@ -52,8 +52,7 @@ std::optional<TGridPlace> CellAt(const TMovePlate& plate, int x, int y) {
 TCellInfo InspectCell(const TMovePlate& plate, TGridPlace place) {
   const TCell& cell =
       plate.Cells[static_cast<std::size_t>(place.Row)][static_cast<std::size_t>(place.Col)];
-  const TChoiceParams params = ReadChoiceParams(
-      plate.Lbl_Skalen.Caption(), plate.Lbl_FahrtKost.Caption(), plate.Lbl_ProdKost.Caption());
+  const TChoiceParams params = plate.ChoiceParams();
   const TAgent& market = (*plate.Markets)[cell.MarketIndex];
   TCellInfo info;
   info.Row = cell.ReihPosY;
@@ -61,8 +60,8 @@ TCellInfo InspectCell(const TMovePlate& plate, TGridPlace place) {
   info.Market = cell.MarketIndex;
   info.Price = market.Price;
   info.Distance = cell.DistanceTo(market.PositionX, market.PositionY);
-  info.Travel = TravelCost(info.Distance, params.TravelRate);
-  info.Total = CellCost(info.Price, info.Travel);
+  info.Travel = Travel(info.Distance, params.TravelRate);
+  info.Total = Cost(info.Price, info.Distance, params.TravelRate);
   return info;
 }
 

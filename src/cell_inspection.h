@@ -20,8 +20,8 @@ struct TCellInfo {
   int Market = 0;       ///< the market the cell buys from
   double Price = 0.0;   ///< that market's price now
   int Distance = 0;     ///< rounded distance from the cell's centre to the market
-  double Travel = 0.0;  ///< TravelCost at the travel rate the next tick reads
-  double Total = 0.0;   ///< CellCost of price and travel
+  double Travel = 0.0;  ///< the way's cost at the travel rate the next tick reads
+  double Total = 0.0;   ///< Cost: price plus travel, as the choice step compares it
 };
 
 /// A market as the model holds it.

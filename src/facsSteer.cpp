@@ -248,7 +248,7 @@ bool TMovePlate::DoSetup() {
   for (const auto& market : *Markets)
     marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
-  ChoiceScratch.clear();  // read afresh from the new cells and markets
+  CellMarkets.clear();  // read afresh from the new cells
   if (OnSetUp) OnSetUp();
   return true;
 }
@@ -299,76 +299,89 @@ void TMovePlate::CreateMarkets() {
   DrawMarkets(DisplayImage->Canvas());
 }
 
-void TMovePlate::UpdateCells(TCanvas& canvas) {
+void TMovePlate::PaintBackground(TCanvas& canvas) {
   canvas.Brush.Color = kBackground;
   canvas.Pen.Color = kBackground;
   canvas.Rectangle(10, 10, ZeichenPanel.Width(), ZeichenPanel.Height());
+}
+
+void TMovePlate::CopyToDisplay() {
+  platform::BitBlt(DisplayImage->Canvas(), 0, 0, BackBitmap->Width(), BackBitmap->Height(),
+                   BackBitmap->Canvas(), 0, 0, platform::TRasterOp::SRCCOPY);
+}
+
+void TMovePlate::UpdateCells(TCanvas& canvas) {
+  PaintBackground(canvas);
   // The cells' distance tables never change within a run, since neither cells
   // nor markets move: the choice step keeps what it needs from the setup, and
   // a tick only redraws.
   DrawCellGrid(canvas, Cells, CellSize);
 }
 
+TChoiceParams TMovePlate::ChoiceParams() const {
+  return ReadChoiceParams(Lbl_Skalen.Caption(), Lbl_FahrtKost.Caption(), Lbl_ProdKost.Caption());
+}
+
 void TMovePlate::ChooseMarkets() {
-  const TChoiceParams params =
-      ReadChoiceParams(Lbl_Skalen.Caption(), Lbl_FahrtKost.Caption(), Lbl_ProdKost.Caption());
+  const TChoiceParams params = ChoiceParams();
   const int markets = Markets ? Markets->Count() : 0;
   if (markets == 0) return;  // nothing to choose from, nothing to count
 
   const auto count = static_cast<std::size_t>(markets);
-  PriceScratch.resize(count);
-  ColorScratch.resize(count);
+  MarketPrices.resize(count);
+  DrawnColors.resize(count);
   for (int k = 0; k < markets; ++k) {
     const TAgent& market = (*Markets)[k];
     const auto i = static_cast<std::size_t>(k);
-    PriceScratch[i] = market.Price;
-    // The market's colour at this moment: black until it has been drawn once.
-    ColorScratch[i] = static_cast<int>(market.FillColor);
+    MarketPrices[i] = market.Price;
+    DrawnColors[i] = static_cast<int>(market.FillColor);
   }
-  // The cells' markets as the last tick left them are at hand; a cell changed
-  // since (from outside the tick) is caught while writing back, and the step
-  // is done again from what the cells held.
+  // The cells' markets as the last tick left them are at hand; they are read
+  // from the cells only when there is no last tick of this run.
   std::size_t cellCount = 0;
   for (const auto& row : Cells) cellCount += row.size();
-  if (ChoiceScratch.size() != cellCount) {
-    ChoiceScratch.clear();
+  if (CellMarkets.size() != cellCount) {
+    CellMarkets.clear();
     for (const auto& row : Cells)
-      for (const TCell& cell : row) ChoiceScratch.push_back(cell.MarketIndex);
+      for (const TCell& cell : row) CellMarkets.push_back(cell.MarketIndex);
   }
-  HeldScratch.assign(ChoiceScratch.begin(), ChoiceScratch.end());
-  CustomerScratch.resize(count);
-  Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
-  if (!WriteChoice(true)) {
-    ChoiceScratch.assign(HeldScratch.begin(), HeldScratch.end());
-    Choice.Choose(params.TravelRate, PriceScratch, ChoiceScratch, CustomerScratch);
-    WriteChoice(false);
+  HeldMarkets.assign(CellMarkets.begin(), CellMarkets.end());
+  CustomerCounts.resize(count);
+  Choice.Choose(params.TravelRate, MarketPrices, CellMarkets, CustomerCounts);
+  if (WriteChoiceNotingOutsideChanges()) {
+    // Some cell was handed another market from outside the tick since the
+    // last one: the step again, from what the cells held. Afterwards the
+    // cells hold the first answer, which HeldMarkets then has.
+    CellMarkets.swap(HeldMarkets);
+    Choice.Choose(params.TravelRate, MarketPrices, CellMarkets, CustomerCounts);
+    WriteChoiceNotingOutsideChanges();
   }
 
   PriceTable.Use(params.ProdCost, params.Scale);
   for (int k = 0; k < markets; ++k) {
     TAgent& market = (*Markets)[k];
-    market.Customers = CustomerScratch[static_cast<std::size_t>(k)];
+    market.Customers = CustomerCounts[static_cast<std::size_t>(k)];
     market.Price = PriceTable.Price(market.Customers);
   }
 }
 
-bool TMovePlate::WriteChoice(bool check) {
+bool TMovePlate::WriteChoiceNotingOutsideChanges() {
   // Settled runs change few cells: a cell is only written to when it changes.
-  bool held = true;
+  bool changed = false;
   std::size_t c = 0;
   for (auto& row : Cells) {
     for (TCell& cell : row) {
-      if (check && cell.MarketIndex != HeldScratch[c]) {
-        HeldScratch[c] = cell.MarketIndex;
-        held = false;
+      if (cell.MarketIndex != HeldMarkets[c]) {
+        HeldMarkets[c] = cell.MarketIndex;
+        changed = true;
       }
-      const int k = ChoiceScratch[c++];
-      const int color = ColorScratch[static_cast<std::size_t>(k)];
+      const int k = CellMarkets[c++];
+      const int color = DrawnColors[static_cast<std::size_t>(k)];
       if (cell.MarketIndex != k) cell.MarketIndex = k;
       if (cell.FillColor != color) cell.FillColor = color;
     }
   }
-  return held;
+  return changed;
 }
 
 void TMovePlate::DrawMarkets(TCanvas& canvas) {
@@ -383,8 +396,7 @@ void TMovePlate::Timer1Timer() {
   ChooseMarkets();
   DrawMarkets(BackBitmap->Canvas());
   ZeichenPanel.Invalidate();
-  platform::BitBlt(DisplayImage->Canvas(), 0, 0, BackBitmap->Width(), BackBitmap->Height(),
-                   BackBitmap->Canvas(), 0, 0, platform::TRasterOp::SRCCOPY);
+  CopyToDisplay();
   lbl_Steps.SetCaption(platform::IntToStr(StepCount));
   ++StepCount;
   if (OnTicked) OnTicked();
@@ -401,7 +413,7 @@ void TMovePlate::ClearSetup() {
   FreeCells();
   Cells.clear();
   Choice.Prepare({}, {});
-  ChoiceScratch.clear();
+  CellMarkets.clear();
 }
 
 void TMovePlate::FreeCells() {

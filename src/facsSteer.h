@@ -22,34 +22,35 @@ class TMovePlate : public platform::TForm {
   /// Builds the window with its controls at their design places. The run
   /// starts only with FormCreate.
   TMovePlate();
+  /// Releases the run and the controls.
   ~TMovePlate() override;
 
   // --- Controls -----------------------------------------------------------
-  platform::TPanel Panel1{"Panel1"};
-  platform::TPanel ZeichenPanel{"ZeichenPanel"};
-  platform::TButton B_reset{"B_reset"};
-  platform::TGroupBox GroupBox1{"GroupBox1"};
-  platform::TButton B_setup{"B_setup"};
-  platform::TButton B_stop{"B_stop"};
-  platform::TEdit Edit_anzAg{"Edit_anzAg"};
-  platform::TUpDown UpD_anzMarkt{"UpD_anzMarkt"};
-  platform::TLabel Lbl_TextAnzahl{"Lbl_TextAnzahl"};
-  platform::TEdit Edit_size{"Edit_size"};
-  platform::TUpDown UpD_cellSz{"UpD_cellSz"};
-  platform::TLabel Label3{"Label3"};
-  platform::TGroupBox GroupBox2{"GroupBox2"};
-  platform::TLabel lbl_Steps{"lbl_Steps"};
-  platform::TGroupBox GroupBox3{"GroupBox3"};
-  platform::TLabel Label12{"Label12"};
-  platform::TLabel Lbl_Skalen{"Lbl_Skalen"};
-  platform::TScrollBar SB_Skalen{"SB_Skalen"};
-  platform::TLabel Label9{"Label9"};
-  platform::TLabel Lbl_FahrtKost{"Lbl_FahrtKost"};
-  platform::TScrollBar SB_FahrtKost{"SB_FahrtKost"};
-  platform::TLabel Label4{"Label4"};
-  platform::TLabel Lbl_ProdKost{"Lbl_ProdKost"};
-  platform::TScrollBar SB_ProdKost{"SB_ProdKost"};
-  platform::TTimer Timer1;
+  platform::TPanel Panel1{"Panel1"};                  ///< holds the drawing area and the boxes
+  platform::TPanel ZeichenPanel{"ZeichenPanel"};      ///< the drawing area; DisplayImage fills it
+  platform::TButton B_reset{"B_reset"};               ///< moves the controls to preset values
+  platform::TGroupBox GroupBox1{"GroupBox1"};         ///< the setup settings
+  platform::TButton B_setup{"B_setup"};               ///< builds a new run from the settings
+  platform::TButton B_stop{"B_stop"};                 ///< starts or stops the run
+  platform::TEdit Edit_anzAg{"Edit_anzAg"};           ///< the number of markets, as typed
+  platform::TUpDown UpD_anzMarkt{"UpD_anzMarkt"};     ///< steps the number of markets (1 to 100)
+  platform::TLabel Lbl_TextAnzahl{"Lbl_TextAnzahl"};  ///< caption of the number of markets
+  platform::TEdit Edit_size{"Edit_size"};             ///< the cell size, as typed
+  platform::TUpDown UpD_cellSz{"UpD_cellSz"};         ///< steps the cell size (2 to 20)
+  platform::TLabel Label3{"Label3"};                  ///< caption of the cell size
+  platform::TGroupBox GroupBox2{"GroupBox2"};         ///< the step count
+  platform::TLabel lbl_Steps{"lbl_Steps"};            ///< the number of the last tick
+  platform::TGroupBox GroupBox3{"GroupBox3"};         ///< the three parameters
+  platform::TLabel Label12{"Label12"};                ///< caption of the returns to scale
+  platform::TLabel Lbl_Skalen{"Lbl_Skalen"};          ///< the returns to scale a tick reads
+  platform::TScrollBar SB_Skalen{"SB_Skalen"};        ///< sets the returns to scale (0.98 to 1.3)
+  platform::TLabel Label9{"Label9"};                  ///< caption of the travel rate
+  platform::TLabel Lbl_FahrtKost{"Lbl_FahrtKost"};    ///< the travel rate a tick reads
+  platform::TScrollBar SB_FahrtKost{"SB_FahrtKost"};  ///< sets the travel rate (0.002 to 0.2)
+  platform::TLabel Label4{"Label4"};                  ///< caption of the product cost
+  platform::TLabel Lbl_ProdKost{"Lbl_ProdKost"};      ///< the product cost a tick reads
+  platform::TScrollBar SB_ProdKost{"SB_ProdKost"};    ///< sets the product cost (1 to 500)
+  platform::TTimer Timer1;                            ///< one tick per period (1 ms) while enabled
 
   // --- Handlers -----------------------------------------------------------
   /// Maximizes the window, centres Panel1 and builds the first run.
@@ -64,8 +65,11 @@ class TMovePlate : public platform::TForm {
   void B_stopClick();
   /// Moves the controls to preset values; the run itself goes on.
   void B_resetClick();
+  /// Shows the product cost the scroll bar sets in its label.
   void SB_ProdKostChange();
+  /// Shows the travel rate the scroll bar sets in its label.
   void SB_FahrtKostChange();
+  /// Shows the returns to scale the scroll bar sets in its label.
   void SB_SkalenChange();
   /// One tick: cells, choice and pricing, markets, frame, step count.
   void Timer1Timer();
@@ -80,14 +84,22 @@ class TMovePlate : public platform::TForm {
   void CreateCells(platform::TCanvas& canvas);
   /// Builds the colour list and all markets.
   void CreateMarkets();
-  /// Resizes `list` to n rainbow colours from red to magenta.
+  /// Resizes `list` to n rainbow colours from red to magenta (kept because
+  /// the model defines it; MakeColorList does the work).
   void MakeColList(int n, colList& list);
   /// Draws the background and every cell in its current colour.
   void UpdateCells(platform::TCanvas& canvas);
+  /// Paints a tick's background: the drawing area but a 10-pixel margin at
+  /// the top and left, green.
+  void PaintBackground(platform::TCanvas& canvas);
   /// Every cell picks its cheapest market; every market reprices.
   void ChooseMarkets();
+  /// The three parameters as their labels show them, where a tick reads them.
+  TChoiceParams ChoiceParams() const;
   /// Draws every market that has at least one customer cell.
   void DrawMarkets(platform::TCanvas& canvas);
+  /// Copies the back bitmap, the tick's picture, to the display image.
+  void CopyToDisplay();
   /// Tears the run down so that DoSetup can build the next.
   void ClearSetup();
   /// Releases every cell, the last first.
@@ -97,17 +109,30 @@ class TMovePlate : public platform::TForm {
   bool HasRun() const { return BackBitmap != nullptr; }
   /// Centres Panel1 in the window's outer size.
   void CenterPanel();
+  /// How the choice step spreads over threads (the tests ask for two on any
+  /// world and machine).
+  void SetChoiceThreads(TChoiceThreads threads) { Choice.SetThreads(threads); }
 
   // --- Run state --------------------------------------------------------------
+  /// Pixels between cell centres, as the setup read it.
   std::uint16_t CellSize = 0;
+  /// Markets of the run, as the setup read it.
   std::uint16_t MarketCount = 0;
+  /// Rows of cells.
   int RowCount = 0;
+  /// Columns of cells.
   int ColCount = 0;
+  /// The grid, row by row.
   std::vector<std::vector<TCell>> Cells;
+  /// The markets, in list order.
   std::unique_ptr<platform::TObjectList<TAgent>> Markets;
+  /// Each market's colour, from red to magenta.
   colList MarketColors;
+  /// The picture on screen.
   std::unique_ptr<platform::TImage> DisplayImage;
+  /// Where a tick draws its picture first.
   std::unique_ptr<platform::TBitmap> BackBitmap;
+  /// Ticks of this run so far.
   std::uint32_t StepCount = 0;
   /// The generator that places markets; its state carries over between setups.
   platform::TRandom RandomGen;
@@ -122,23 +147,28 @@ class TMovePlate : public platform::TForm {
 
  private:
   void BuildLayout();
-  /// Writes ChoiceScratch and the markets' colours into the cells. With
-  /// `check`, also compares what the cells held with HeldScratch, corrects it
-  /// and returns false where they differ.
-  bool WriteChoice(bool check);
-  /// The per-run index the choice step works from, and its scratch space.
+  /// Writes CellMarkets and the markets' drawn colours into the cells.
+  /// Returns whether some cell had been handed another market from outside
+  /// the tick, that is, held another market than HeldMarkets has for it;
+  /// HeldMarkets then has what every cell held.
+  bool WriteChoiceNotingOutsideChanges();
+  /// The choice step, prepared for the run's cells and markets.
   TMarketChoice Choice;
-  std::vector<int> ChoiceScratch;  ///< the cells' markets as of the last step
-  std::vector<int> HeldScratch;
-  std::vector<int> CustomerScratch;
-  std::vector<double> PriceScratch;
-  std::vector<int> ColorScratch;
+  // What a tick works with, kept to reuse its room.
+  std::vector<int> CellMarkets;      ///< each cell's market: the last tick's, then the new one
+  std::vector<int> HeldMarkets;      ///< what the cells held before the step
+  std::vector<double> MarketPrices;  ///< each market's price before the step
+  std::vector<int> DrawnColors;      ///< each market's colour as drawn so far (black before)
+  std::vector<int> CustomerCounts;   ///< per market, one more than the cells that chose it
   TPriceTable PriceTable;
 };
 
-/// Label texts of the three parameters, from their scroll bars' positions.
+/// The product cost's label text for a scroll bar position (the position).
 std::string ProdKostText(int position);
+/// The travel rate's label text for a scroll bar position (position / 500).
 std::string FahrtKostText(int position);
+/// The returns to scale's label text for a scroll bar position
+/// (position / 1000 + 0.9).
 std::string SkalenText(int position);
 /// Reads the three parameters from the label texts (throws
 /// platform::EConvertError for a text that is not a number of its kind).

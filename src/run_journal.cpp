@@ -31,7 +31,7 @@ std::optional<std::array<TParameterValue, 3>> LabelValues(const TMovePlate& plat
   const std::string& travel = plate.Lbl_FahrtKost.Caption();
   const std::string& cost = plate.Lbl_ProdKost.Caption();
   try {
-    const TChoiceParams params = ReadChoiceParams(scale, travel, cost);
+    const TChoiceParams params = plate.ChoiceParams();
     return std::array<TParameterValue, 3>{{{params.Scale, DotText(scale)},
                                            {params.TravelRate, DotText(travel)},
                                            {static_cast<double>(params.ProdCost), DotText(cost)}}};

@@ -363,8 +363,7 @@ TEST(RunLocale, LabelsAreWrittenAndReadWithACommaSeparator) {
   plate.SB_Skalen.SetPosition(80);
   EXPECT_EQ(plate.Lbl_Skalen.Caption(), "0,98");
   plate.Timer1.Fire();
-  const TChoiceParams params = ReadChoiceParams(
-      plate.Lbl_Skalen.Caption(), plate.Lbl_FahrtKost.Caption(), plate.Lbl_ProdKost.Caption());
+  const TChoiceParams params = plate.ChoiceParams();
   EXPECT_EQ(params.Scale, 0.98);
   EXPECT_EQ(params.TravelRate, 0.05);
   EXPECT_EQ(params.ProdCost, 100);

@@ -1,5 +1,6 @@
-// The fast choice step and drawing give exactly what the plain tick gives:
-// same markets, colours, customer counts, prices (to the bit) and pixels.
+// The fast choice step and drawing give exactly what the reference tick gives:
+// same markets, colours, customer counts, prices (to the bit) and pixels, on
+// one thread or two.
 
 #include "market_choice.h"
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,18 +27,41 @@ std::vector<int> ScanEveryMarket(const std::vector<TPoint>& cells,
                                  const std::vector<TPoint>& markets, double rate,
                                  const std::vector<double>& prices, std::vector<int> choice) {
   for (std::size_t c = 0; c < cells.size(); ++c) {
-    double best = kNoMarketCost;
+    TBestMarket best;
     for (std::size_t k = 0; k < markets.size(); ++k) {
       const double distance = RoundedDistance(markets[k].X - cells[c].X, markets[k].Y - cells[c].Y);
-      const double cost = prices[k] + distance * rate;
-      if (cost < best) {
-        best = cost;
-        choice[c] = static_cast<int>(k);
-      }
+      const double cost = Cost(prices[k], distance, rate);
+      if (Undercuts(cost, best)) best = {cost, static_cast<int>(k)};
     }
+    if (best.Found()) choice[c] = best.Market;
   }
   return choice;
 }
+
+// The choice step as the machine runs it, and a twin that shares every search
+// it can split between two threads, whatever the world and the number of
+// cores: the twin gives the same answer at every step.
+class TwinChoice {
+ public:
+  void Prepare(std::span<const TPoint> cells, std::span<const TPoint> markets) {
+    Machine.Prepare(cells, markets);
+    Split.SetThreads(TChoiceThreads::Two);
+    Split.Prepare(cells, markets);
+  }
+  void Choose(double rate, std::span<const double> prices, std::vector<int>& choice,
+              std::vector<int>& customers) {
+    std::vector<int> splitChoice = choice;
+    std::vector<int> splitCustomers(customers.size());
+    Machine.Choose(rate, prices, choice, customers);
+    Split.Choose(rate, prices, splitChoice, splitCustomers);
+    EXPECT_EQ(splitChoice, choice) << "on two threads";
+    EXPECT_EQ(splitCustomers, customers) << "on two threads";
+  }
+
+ private:
+  TMarketChoice Machine;
+  TMarketChoice Split;
+};
 
 struct ChoiceCase {
   const char* Name;
@@ -63,7 +88,7 @@ TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
   for (TPoint& p : markets)
     p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
 
-  TMarketChoice choice;
+  TwinChoice choice;
   choice.Prepare(cells, markets);
   std::vector<int> chosen(cells.size());
   for (int& k : chosen) k = static_cast<int>(random() % markets.size());
@@ -161,7 +186,7 @@ TEST(Choice, RepeatedStepsMatchTheScan) {
       {"a zero of the other sign", 0.0, &negativeZero, true},
       {"some give up once more", 1.0000001, &nearGiveUp, true},
   };
-  TMarketChoice choice;
+  TwinChoice choice;
   choice.Prepare(cells, markets);
   std::vector<int> chosen(cells.size(), 0);
   std::vector<int> customers(markets.size());
@@ -177,7 +202,7 @@ TEST(Choice, RepeatedStepsMatchTheScan) {
   }
 }
 
-// --- Whole ticks side by side with the plain tick ----------------------------
+// --- Whole ticks side by side with the reference tick ------------------------
 
 struct TickCase {
   const char* Name;
@@ -215,7 +240,7 @@ TScenario Make(const char* markets, const char* cellSize, double scale, double r
   return s;
 }
 
-// Small areas keep the plain tick quick where it has many cells or markets.
+// Small areas keep the reference tick quick where it has many cells or markets.
 const TickCase kTicks[] = {
     {"Default", Make("10", "6", 1.0, 0.05, 0, 404)},
     {"OneMarket", Make("1", "5", 1.3, 0.2, 7, 404)},
@@ -238,7 +263,7 @@ const TickCase kTicks[] = {
     {"SwingingThenOnlyTheRateChanges", Make("10", "6", 0.98, 0.05, 20, 404), 0.1, 0.98},
     {"SettledThenTheScaleChanges", Make("30", "5", 1.0, 0.05, 21, 200), 0.05, 0.98},
     {"CrowdedPlacesSwinging", Make("1000", "2", 0.98, 0.05, 22, 40), 0.05, 1.3},
-    {"MarketsOutnumberCells", Make("3000", "2", 0.98, 0.05, 23, 80), 0.02, 0.98},
+    {"MarketsOutnumberCells", Make("800", "2", 0.98, 0.05, 23, 40), 0.02, 0.98},
     // Prices a little under the give-up cost: cells far from every market
     // never find one and keep whatever market they are handed.
     {"CellsMovedWhileFarCellsGiveUp", Make("10", "6", 1.0, 0.05, 18, 404, 214748363), 0.0, 0.0,
@@ -247,7 +272,7 @@ const TickCase kTicks[] = {
     {"MovedWhileSettled", Make("10", "6", 1.3, 0.05, 19, 404), 0.0, 0.0, true},
 };
 
-class TickMatchesThePlainTick : public testing::TestWithParam<TickCase> {};
+class TickMatchesTheReferenceTick : public testing::TestWithParam<TickCase> {};
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
@@ -256,44 +281,54 @@ std::vector<std::uint32_t> Pixels(const platform::TBitmap& bitmap) {
   return {s.Bits(), s.Bits() + static_cast<std::size_t>(s.Width()) * s.Height()};
 }
 
-TEST_P(TickMatchesThePlainTick, ForFiftyTicks) {
+TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
   std::string message;
   auto ours = SetUpScenario(GetParam().Scenario, message);
-  auto plain = SetUpScenario(GetParam().Scenario, message);
-  ASSERT_TRUE(ours && plain) << message;
+  auto yardstick = SetUpScenario(GetParam().Scenario, message);  // by the reference tick
+  auto split = SetUpScenario(GetParam().Scenario, message);      // ours on two threads
+  ASSERT_TRUE(ours && yardstick && split) << message;
+  split->SetChoiceThreads(TChoiceThreads::Two);
   const TickCase& param = GetParam();
   for (int tick = 0; tick < 50; ++tick) {
     if (tick == 25 && param.LaterScale != 0.0) {
       SetScenarioParams(*ours, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
-      SetScenarioParams(*plain, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
+      SetScenarioParams(*yardstick, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
+      SetScenarioParams(*split, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
     }
     if (param.ChangedFromOutside && tick % 7 == 3) {
       ChangeFromOutside(*ours);
-      ChangeFromOutside(*plain);
+      ChangeFromOutside(*yardstick);
+      ChangeFromOutside(*split);
     }
     ours->Timer1Timer();
-    reference::Timer1Timer(*plain);
+    reference::Timer1Timer(*yardstick);
+    split->Timer1Timer();
     SCOPED_TRACE("tick " + std::to_string(tick));
     for (std::size_t i = 0; i < ours->Cells.size(); ++i) {
       for (std::size_t j = 0; j < ours->Cells[i].size(); ++j) {
         const TCell& a = ours->Cells[i][j];
-        const TCell& b = plain->Cells[i][j];
+        const TCell& b = yardstick->Cells[i][j];
         ASSERT_EQ(a.MarketIndex, b.MarketIndex) << "cell " << i << "," << j;
         ASSERT_EQ(a.FillColor, b.FillColor) << "cell " << i << "," << j;
+        ASSERT_EQ(split->Cells[i][j].MarketIndex, b.MarketIndex) << "two threads, cell " << i;
       }
     }
     for (int k = 0; k < ours->Markets->Count(); ++k) {
-      ASSERT_EQ((*ours->Markets)[k].Customers, (*plain->Markets)[k].Customers) << "market " << k;
-      ASSERT_EQ(Bits((*ours->Markets)[k].Price), Bits((*plain->Markets)[k].Price))
+      ASSERT_EQ((*ours->Markets)[k].Customers, (*yardstick->Markets)[k].Customers)
           << "market " << k;
+      ASSERT_EQ(Bits((*ours->Markets)[k].Price), Bits((*yardstick->Markets)[k].Price))
+          << "market " << k;
+      ASSERT_EQ(Bits((*split->Markets)[k].Price), Bits((*yardstick->Markets)[k].Price))
+          << "two threads, market " << k;
     }
-    ASSERT_EQ(Pixels(*ours->BackBitmap), Pixels(*plain->BackBitmap));
-    ASSERT_EQ(Pixels(ours->DisplayImage->Picture), Pixels(plain->DisplayImage->Picture));
-    ASSERT_EQ(ours->lbl_Steps.Caption(), plain->lbl_Steps.Caption());
+    ASSERT_EQ(Pixels(*ours->BackBitmap), Pixels(*yardstick->BackBitmap));
+    ASSERT_EQ(Pixels(ours->DisplayImage->Picture), Pixels(yardstick->DisplayImage->Picture));
+    ASSERT_EQ(Pixels(split->DisplayImage->Picture), Pixels(yardstick->DisplayImage->Picture));
+    ASSERT_EQ(ours->lbl_Steps.Caption(), yardstick->lbl_Steps.Caption());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TickMatchesThePlainTick, testing::ValuesIn(kTicks),
+INSTANTIATE_TEST_SUITE_P(Table, TickMatchesTheReferenceTick, testing::ValuesIn(kTicks),
                          [](const testing::TestParamInfo<TickCase>& info) {
                            return std::string(info.param.Name);
                          });

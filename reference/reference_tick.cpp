@@ -1,13 +1,12 @@
 #include "reference_tick.h"
 
+#include "choice_cost.h"
 #include "text.h"
 
 namespace reference {
 
 void UpdateCells(TMovePlate& plate, platform::TCanvas& canvas) {
-  canvas.Brush.Color = platform::clGreen;
-  canvas.Pen.Color = platform::clGreen;
-  canvas.Rectangle(10, 10, plate.ZeichenPanel.Width(), plate.ZeichenPanel.Height());
+  plate.PaintBackground(canvas);
   for (auto& row : plate.Cells) {
     for (TCell& cell : row) {
       cell.Distances.resize(static_cast<std::size_t>(plate.Markets->Count()));
@@ -19,22 +18,17 @@ void UpdateCells(TMovePlate& plate, platform::TCanvas& canvas) {
 
 int CheapestMarket(const TCell& cell, const platform::TObjectList<TAgent>& markets,
                    double travelRate) {
-  double best = kNoMarketCost;
-  int chosen = cell.MarketIndex;
+  TBestMarket best;
   for (int k = 0; k < markets.Count(); ++k) {
-    const double travel = cell.Distances[static_cast<std::size_t>(k)] * travelRate;
-    const double cost = markets[k].Price + travel;
-    if (cost < best) {
-      best = cost;
-      chosen = k;
-    }
+    const double cost =
+        Cost(markets[k].Price, cell.Distances[static_cast<std::size_t>(k)], travelRate);
+    if (Undercuts(cost, best)) best = {cost, k};
   }
-  return chosen;
+  return best.Found() ? best.Market : cell.MarketIndex;
 }
 
 void ChooseMarkets(TMovePlate& plate) {
-  const TChoiceParams params = ReadChoiceParams(
-      plate.Lbl_Skalen.Caption(), plate.Lbl_FahrtKost.Caption(), plate.Lbl_ProdKost.Caption());
+  const TChoiceParams params = plate.ChoiceParams();
   auto& markets = *plate.Markets;
   if (markets.Empty()) return;
   for (auto& market : markets) market->Customers = 1;
@@ -56,8 +50,7 @@ void Timer1Timer(TMovePlate& plate) {
   ChooseMarkets(plate);
   plate.DrawMarkets(canvas);
   plate.ZeichenPanel.Invalidate();
-  platform::BitBlt(plate.DisplayImage->Canvas(), 0, 0, plate.BackBitmap->Width(),
-                   plate.BackBitmap->Height(), canvas, 0, 0, platform::TRasterOp::SRCCOPY);
+  plate.CopyToDisplay();
   plate.lbl_Steps.SetCaption(platform::IntToStr(plate.StepCount));
   ++plate.StepCount;
 }

@@ -2,18 +2,20 @@
 
 #include "facsSteer.h"
 
-/// The tick done the plain way, as a yardstick for the program's own: every
-/// cell's distance table is refilled and every market scanned for every cell,
-/// and every cell is drawn on its own. The tests check that the program's tick
-/// gives the same cells, markets and pixels; the benchmark measures against it.
+/// The reference tick: the tick done the plain way, as a yardstick for the
+/// program's own. Every cell's distance table is refilled and every market
+/// scanned for every cell, and every cell is drawn on its own. The exactness
+/// tests check that the program's tick gives the same cells, markets and
+/// pixels; the benchmark measures against it.
 namespace reference {
 
 /// Background, then for every cell row by row: its distance table refilled
 /// and the cell drawn.
 void UpdateCells(TMovePlate& plate, platform::TCanvas& canvas);
 
-/// The cheapest market for one cell from its distance table: the first market
-/// with the strictly lowest cost under kNoMarketCost, else the cell's own.
+/// The cheapest market for one cell from its distance table, by the cost
+/// rule: the first market with the strictly lowest cost below kNoMarketCost,
+/// else the cell's own.
 int CheapestMarket(const TCell& cell, const platform::TObjectList<TAgent>& markets,
                    double travelRate);
 

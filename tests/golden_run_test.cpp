@@ -1,0 +1,122 @@
+// Whole runs pinned by hashes: every tick's market rows as the run's CSV
+// writes them, and the picture after the last tick. The fast and the reference
+// tick share code (drawing, pricing, the run's setup); a change there would
+// pass the side-by-side tests unnoticed, but not these.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "facsSteer.h"
+#include "market_stats.h"
+#include "run_csv.h"
+#include "scenario.h"
+
+namespace {
+
+// FNV-1a, 64 bits: short to pin, and the same on every machine.
+class TFnv1a {
+ public:
+  void Add(std::string_view bytes) {
+    for (const char b : bytes) Mix(static_cast<unsigned char>(b));
+  }
+  // Pixels byte by byte, lowest first, whatever the machine's byte order.
+  void Add(std::uint32_t word) {
+    for (int shift = 0; shift < 32; shift += 8) Mix(static_cast<unsigned char>(word >> shift));
+  }
+  std::uint64_t Value() const { return Hash; }
+
+ private:
+  void Mix(unsigned char b) {
+    Hash ^= b;
+    Hash *= 0x100000001b3u;
+  }
+  std::uint64_t Hash = 0xcbf29ce484222325u;
+};
+
+struct GoldenRun {
+  const char* Name;
+  const char* Markets;
+  const char* CellSize;
+  double Scale;
+  std::uint64_t Rows;   // every tick's market rows
+  std::uint64_t Frame;  // the picture after the last tick
+};
+
+void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.Name; }
+
+constexpr int kTicks = 300;
+
+std::unique_ptr<TMovePlate> SetUpRun(const GoldenRun& run, TChoiceThreads threads) {
+  TScenario scenario;
+  scenario.Markets = run.Markets;
+  scenario.CellSize = run.CellSize;
+  scenario.Scale = run.Scale;
+  std::string message;
+  auto plate = SetUpScenario(scenario, message);
+  EXPECT_TRUE(plate) << message;
+  if (plate) plate->SetChoiceThreads(threads);
+  return plate;
+}
+
+std::uint64_t FrameHash(const TMovePlate& plate) {
+  TFnv1a frame;
+  const platform::TSurface& picture = plate.DisplayImage->Picture.Data();
+  const std::uint32_t* pixels = picture.Bits();
+  for (std::size_t i = 0; i < static_cast<std::size_t>(picture.Width()) * picture.Height(); ++i)
+    frame.Add(pixels[i]);
+  return frame.Value();
+}
+
+bool SameRows(const std::vector<TMarketRow>& a, const std::vector<TMarketRow>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.X == y.X && x.Y == y.Y && x.Cells == y.Cells &&
+           std::bit_cast<std::uint64_t>(x.Price) == std::bit_cast<std::uint64_t>(y.Price);
+  });
+}
+
+class RunMatchesItsPinnedHashes : public testing::TestWithParam<GoldenRun> {};
+
+// As the machine runs it, and with the choice step on two threads whatever the
+// machine: the same run. (The second is held against the first tick by tick,
+// which costs less than writing its rows too.)
+TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
+  const auto plate = SetUpRun(GetParam(), TChoiceThreads::ByWork);
+  const auto split = SetUpRun(GetParam(), TChoiceThreads::Two);
+  ASSERT_TRUE(plate && split);
+  TFnv1a rows;
+  std::vector<TMarketRow> markets;
+  std::vector<TMarketRow> splitMarkets;
+  std::string csv;
+  for (std::uint32_t tick = 0; tick < kTicks; ++tick) {
+    plate->Timer1Timer();
+    split->Timer1Timer();
+    MarketRowsOf(*plate, markets);
+    MarketRowsOf(*split, splitMarkets);
+    ASSERT_TRUE(SameRows(markets, splitMarkets)) << "two threads, tick " << tick;
+    csv.clear();
+    AppendMarketRows(csv, "", tick, markets);
+    rows.Add(csv);
+  }
+  EXPECT_EQ(rows.Value(), GetParam().Rows) << std::hex << "rows 0x" << rows.Value();
+  EXPECT_EQ(FrameHash(*plate), GetParam().Frame) << std::hex << "frame 0x" << FrameHash(*plate);
+  EXPECT_EQ(FrameHash(*split), GetParam().Frame) << "two threads";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunMatchesItsPinnedHashes,
+    testing::Values(GoldenRun{"Default", "10", "6", 1.0, 0xfc8098c33ee8ada7u, 0xb208068934d347f8u},
+                    GoldenRun{"HundredMarketsShrinking", "100", "2", 0.98, 0x4639177d22016c4du,
+                              0x440477c2bf42d2c3u},
+                    GoldenRun{"ManyMarketsGrowing", "4464", "6", 1.3, 0x57b1adee6ba22636u,
+                              0x872f5257527fb9eeu}),
+    [](const testing::TestParamInfo<GoldenRun>& info) { return std::string(info.param.Name); });
+
+}  // namespace
