@@ -425,6 +425,9 @@ bool TLabWindow::StartDataSave(const QString& path, TSaved table,
   std::vector<std::string> args = {"--ticks", std::to_string(run->Ticks)};
   if (table == TSaved::Summary) args.emplace_back("--summary");
   TBatchArgs parsed = ParseBatchArgs(args);
+  if (!parsed.Options)  // more ticks than tomvelar-batch --ticks takes
+    return Saved("Could not save \"" + path.toStdString() + "\": " + parsed.Error + ".",
+                 QStringLiteral("data"), path);
   UseSchedule(*parsed.Options, run->Schedule);
   DataSave = std::make_unique<TBackgroundTable>(std::move(*parsed.Options), path.toStdString());
 
