@@ -30,6 +30,7 @@ int main(int argc, char* argv[]) {
   window.AddTimer(movePlate.Timer1);
   TLabWindow lab(movePlate, window);
   if (args.Options->Plots) lab.ShowPlots();
+  if (args.Options->Schedule) lab.Replay(*args.Options->Schedule, args.Options->ScheduleName);
   lab.Show();
   return application.Run();
 }

@@ -10,11 +10,13 @@ namespace {
 
 std::size_t IndexOf(TRunParameter parameter) { return static_cast<std::size_t>(parameter); }
 
-/// Each parameter's name in tables and for people, by kRunParameters.
+/// Each parameter as a setting and its name for people, by kRunParameters.
 constexpr struct {
-  const char* Name;
+  TRunSetting Setting;
   const char* Caption;
-} kNames[] = {{"scale", "scale"}, {"travel_rate", "travel rate"}, {"prod_cost", "product cost"}};
+} kNames[] = {{TRunSetting::Scale, "scale"},
+              {TRunSetting::TravelRate, "travel rate"},
+              {TRunSetting::ProdCost, "product cost"}};
 
 /// The label's text with a full stop for the user's decimal separator.
 std::string DotText(std::string text) {
@@ -40,7 +42,9 @@ std::optional<std::array<TParameterValue, 3>> LabelValues(const TMovePlate& plat
 
 }  // namespace
 
-const char* ParameterName(TRunParameter parameter) { return kNames[IndexOf(parameter)].Name; }
+TRunSetting SettingOf(TRunParameter parameter) { return kNames[IndexOf(parameter)].Setting; }
+
+const char* ParameterName(TRunParameter parameter) { return SettingName(SettingOf(parameter)); }
 
 const char* ParameterCaption(TRunParameter parameter) { return kNames[IndexOf(parameter)].Caption; }
 
@@ -77,4 +81,30 @@ void TRunJournal::Ticked(const TMovePlate& plate) {
 
 const TParameterValue& TRunJournal::InEffect(TRunParameter parameter) const {
   return Current[IndexOf(parameter)];
+}
+
+TRunSchedule ScheduleOf(const TRunJournal& journal) {
+  const TRunSetup& setup = journal.Setup();
+  TRunSchedule schedule;
+  schedule.Markets = {std::to_string(setup.Markets), setup.Markets};
+  schedule.CellSize = {std::to_string(setup.CellSize), setup.CellSize};
+  schedule.Seed = setup.Seed;
+  schedule.Width = setup.Width;
+  schedule.Height = setup.Height;
+  std::array<double, 3> start;
+  for (const TRunParameter parameter : kRunParameters)
+    start[IndexOf(parameter)] = setup.Parameters[IndexOf(parameter)].Value;
+  for (const TParameterChange& change : journal.Changes()) {
+    // A move before the first tick is what the run starts with: while every
+    // market asks the same first price, the choice does not depend on it.
+    if (change.Tick == 0) {
+      start[IndexOf(change.Parameter)] = change.Value.Value;
+    } else {
+      schedule.Changes.push_back({change.Tick, SettingOf(change.Parameter), change.Value.Value});
+    }
+  }
+  schedule.Start = {start[IndexOf(TRunParameter::Scale)], start[IndexOf(TRunParameter::TravelRate)],
+                    static_cast<int>(start[IndexOf(TRunParameter::ProdCost)])};
+  schedule.Given.fill(true);
+  return schedule;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run_schedule.h"
+
 class TMovePlate;
 
 /// The three parameters a run can change while it ticks.
@@ -14,6 +16,8 @@ enum class TRunParameter { Scale, TravelRate, ProdCost };
 inline constexpr std::array<TRunParameter, 3> kRunParameters = {
     TRunParameter::Scale, TRunParameter::TravelRate, TRunParameter::ProdCost};
 
+/// The parameter as one of the run's settings.
+TRunSetting SettingOf(TRunParameter parameter);
 /// The parameter's name in tables and run files: scale, travel_rate, prod_cost.
 const char* ParameterName(TRunParameter parameter);
 /// The parameter's name for people: "scale", "travel rate", "product cost".
@@ -42,6 +46,7 @@ struct TRunSetup {
 };
 
 /// A change of one parameter, from the first tick that uses the new value.
+/// A change from tick 0 on was made before the first tick.
 struct TParameterChange {
   std::uint32_t Tick = 0;  ///< counted from 0, as the timesteps box counts
   TRunParameter Parameter = TRunParameter::Scale;
@@ -78,3 +83,8 @@ class TRunJournal {
   std::vector<TParameterChange> Moves;
   std::uint64_t Revisions = 0;
 };
+
+/// The journal's run as a schedule that reproduces it: the setup values as
+/// stored, the parameters the first tick used, and the later changes. Every
+/// setting counts as given.
+TRunSchedule ScheduleOf(const TRunJournal& journal);

@@ -1,11 +1,13 @@
 #include "window_options.h"
 
-#include <charconv>
 #include <functional>
 #include <map>
+#include <tuple>
 
+#include "command_line.h"
 #include "facsSteer.h"
-#include "setup_settings.h"
+#include "run_file.h"
+#include "setting_values.h"
 #include "text.h"
 
 namespace {
@@ -25,6 +27,9 @@ and scroll bars show them.
   --stopped          open with the run stopped (Run > Start / Stop, or F5, starts it)
   --plots            open the Plots panel (View > Plots): the market structure
                      over the run
+  --schedule FILE    replay a run file: its setup is the first, and its changes
+                     move the scroll bars at their ticks until a change by hand
+                     (FILE may be - for standard input)
   --help             this text
 
 Numbers use a full stop as decimal separator, whatever the locale.
@@ -38,118 +43,182 @@ struct TBadValue {
 /// A parameter on a scroll bar: positions Min..Max, and the label text each
 /// position shows.
 struct TBarScale {
+  TRunSetting Parameter;
   int Min;
   int Max;
-  std::function<std::string(int)> Text;
-  const char* Range;
+  std::string (*Text)(int);
+  const char* Values;
 };
 
-/// The position whose label holds exactly `text`'s number: the label's own
-/// text, read back, decides, for that is what the choice step reads.
-int BarPosition(const std::string& text, const TBarScale& bar) {
-  const auto value = platform::TryParseDotDecimal(text);
-  if (!value) throw TBadValue{"\"" + text + "\" is not a number"};
-  for (int p = bar.Min; p <= bar.Max; ++p)
-    if (platform::StrToFloat(bar.Text(p)) == *value) return p;
-  throw TBadValue{text + " is not a value its scroll bar can show: " + bar.Range};
+constexpr TBarScale kBars[] = {
+    {TRunSetting::Scale, 80, 400, SkalenText, "0.98 to 1.3 in steps of 0.001"},
+    {TRunSetting::TravelRate, 1, 100, FahrtKostText, "0.002 to 0.2 in steps of 0.002"},
+    {TRunSetting::ProdCost, 1, 500, ProdKostText, "whole numbers from 1 to 500"},
+};
+
+const TBarScale* BarOf(TRunSetting parameter) {
+  for (const TBarScale& bar : kBars)
+    if (bar.Parameter == parameter) return &bar;
+  return nullptr;
 }
 
-std::string SetupText(const std::string& text, bool isMarkets) {
-  const TSetupCheck check =
-      isMarkets ? CheckSetupSettings(text, "1") : CheckSetupSettings("1", text);
-  if (!check.Settings) throw TBadValue{check.Message};
-  return text;
+// The value a bar's label shows at a position, as the choice step reads it.
+double BarValue(const TBarScale& bar, int position) {
+  return platform::StrToFloat(bar.Text(position));
+}
+
+// A value read as the batch runner reads it, or its reason thrown.
+template <typename T>
+T Taken(TSettingRead<T> read) {
+  if (!read.Value) throw TBadValue{std::move(read.Message)};
+  return *read.Value;
+}
+
+// The position of a parameter given on the command line.
+int BarPosition(const std::string& text, TRunSetting parameter, double value) {
+  if (const auto position = BarPositionOf(parameter, value)) return *position;
+  throw TBadValue{text + " is not a value its scroll bar can show: " + BarValues(parameter)};
+}
+
+// Takes the settings that the command line gives and the run file does not
+// into the file's setup, so that the first setup and its replay are one.
+void CompleteSchedule(TWindowOptions& options, const std::map<std::string, std::string>& given) {
+  TRunSchedule& schedule = *options.Schedule;
+  if (given.contains("--markets"))
+    schedule.Markets = *ReadSetupValue(TSetupField::MarketCount, options.Markets).Value;
+  if (given.contains("--cell-size"))
+    schedule.CellSize = *ReadSetupValue(TSetupField::CellSize, options.CellSize).Value;
+  if (options.Seed) schedule.Seed = *options.Seed;
+  if (options.ScalePosition)
+    schedule.Start.Scale = BarValue(*BarOf(TRunSetting::Scale), *options.ScalePosition);
+  if (options.TravelPosition)
+    schedule.Start.TravelRate = BarValue(*BarOf(TRunSetting::TravelRate), *options.TravelPosition);
+  if (options.ProdCostPosition) schedule.Start.ProdCost = *options.ProdCostPosition;
 }
 
 }  // namespace
 
 const char* WindowUsage() { return kUsage; }
 
-std::optional<std::uint32_t> ReadSeed(const std::string& text, std::string& error) {
-  std::uint32_t seed = 0;
-  std::string_view digits = text;
-  while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
-  while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-  const char* end = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), end, seed);
-  if (digits.empty() || ec != std::errc() || ptr != end) {
-    error = "\"" + text + "\" is not a whole number from 0 to 4294967295";
-    return std::nullopt;
+platform::TScrollBar& ParameterBar(TMovePlate& plate, TRunSetting parameter) {
+  if (parameter == TRunSetting::Scale) return plate.SB_Skalen;
+  if (parameter == TRunSetting::TravelRate) return plate.SB_FahrtKost;
+  return plate.SB_ProdKost;
+}
+
+std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
+  const TBarScale* bar = BarOf(parameter);
+  if (!bar) return std::nullopt;
+  for (int p = bar->Min; p <= bar->Max; ++p)
+    if (BarValue(*bar, p) == value) return p;
+  return std::nullopt;
+}
+
+const char* BarValues(TRunSetting parameter) {
+  const TBarScale* bar = BarOf(parameter);
+  return bar ? bar->Values : "";
+}
+
+std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name) {
+  const auto at = [&name](int line) {
+    return line ? name + ", line " + std::to_string(line) + ": " : name + ": ";
+  };
+  const TMovePlate design;
+  const int width = design.ZeichenPanel.Width();
+  const int height = design.ZeichenPanel.Height();
+  for (const auto& [setting, side, design] :
+       {std::tuple{TRunSetting::Width, schedule.Width, width},
+        std::tuple{TRunSetting::Height, schedule.Height, height}}) {
+    if (side != design)
+      return at(schedule.StartLines[static_cast<std::size_t>(setting)]) + SettingName(setting) +
+             " " + std::to_string(side) + ": the window draws on " + std::to_string(width) + " x " +
+             std::to_string(height) + " pixels (tomvelar-batch runs other sizes)";
   }
-  return seed;
+  const auto check = [&](TRunSetting parameter, double value, int line) {
+    if (BarPositionOf(parameter, value)) return std::string();
+    return at(line) + SettingName(parameter) + " " + platform::ShortestDotDecimal(value) +
+           " is not a value its scroll bar can show: " + BarValues(parameter);
+  };
+  for (const TBarScale& bar : kBars) {
+    const std::string error = check(bar.Parameter, schedule.StartValue(bar.Parameter),
+                                    schedule.StartLines[static_cast<std::size_t>(bar.Parameter)]);
+    if (!error.empty()) return error;
+  }
+  for (const TScheduledChange& change : schedule.Changes) {
+    const std::string error = check(change.Parameter, change.Value, change.Line);
+    if (!error.empty()) return error;
+  }
+  return {};
+}
+
+void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
+  plate.Edit_anzAg.SetText(schedule.Markets.Text);
+  plate.Edit_size.SetText(schedule.CellSize.Text);
+  plate.RandomGen.State = schedule.Seed;
+  for (const TBarScale& bar : kBars) {
+    if (const auto position = BarPositionOf(bar.Parameter, schedule.StartValue(bar.Parameter)))
+      ParameterBar(plate, bar.Parameter).SetPosition(*position);
+  }
 }
 
 TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   TWindowArgs result;
-  std::map<std::string, std::string> given;
-  const std::map<std::string, bool> takesValue = {
-      {"--markets", true},  {"--cell-size", true},   {"--seed", true},
-      {"--scale", true},    {"--travel-rate", true}, {"--prod-cost", true},
-      {"--stopped", false}, {"--plots", false},      {"--schedule", true}};
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      result.Help = true;
-      return result;
-    }
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    const auto def = arg.starts_with("--") ? takesValue.find(name) : takesValue.end();
-    if (def == takesValue.end()) {
-      result.Error =
-          arg.starts_with("-") ? name + ": unknown option" : "\"" + arg + "\": unexpected argument";
-      return result;
-    }
-    if (given.contains(name)) {
-      result.Error = name + ": given more than once";
-      return result;
-    }
-    std::string value;
-    if (!def->second) {
-      if (equals != std::string::npos) {
-        result.Error = name + ": takes no value";
-        return result;
-      }
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-      value = args[++i];
-    } else {
-      result.Error = name + ": needs a value";
-      return result;
-    }
-    given[name] = value;
+  const TOptionSpec specs[] = {{"--markets"},        {"--cell-size"},    {"--seed"},
+                               {"--scale"},          {"--travel-rate"},  {"--prod-cost"},
+                               {"--stopped", false}, {"--plots", false}, {"--schedule"}};
+  const TGivenOptions given = ReadGivenOptions(args, specs);
+  if (given.Help || !given.Error.empty()) {
+    result.Help = given.Help;
+    result.Error = given.Error;
+    return result;
+  }
+  if (!given.Others.empty()) {
+    result.Error = "\"" + given.Others.front() + "\": unexpected argument";
+    return result;
   }
 
   TWindowOptions options;
-  const TBarScale scale{80, 400, SkalenText, "0.98 to 1.3 in steps of 0.001"};
-  const TBarScale travel{1, 100, FahrtKostText, "0.002 to 0.2 in steps of 0.002"};
-  const TBarScale prodCost{1, 500, ProdKostText, "whole numbers from 1 to 500"};
   // Readers in the order errors are reported.
   const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
-      {"--schedule",
-       [](const std::string&) {
-         throw TBadValue{"replaying a schedule is not available in this version of the window"};
-       }},
-      {"--markets", [&](const std::string& v) { options.Markets = SetupText(v, true); }},
-      {"--cell-size", [&](const std::string& v) { options.CellSize = SetupText(v, false); }},
-      {"--seed",
+      {"--markets",
        [&](const std::string& v) {
-         std::string error;
-         options.Seed = ReadSeed(v, error);
-         if (!options.Seed) throw TBadValue{error};
+         options.Markets = Taken(ReadSetupValue(TSetupField::MarketCount, v)).Text;
        }},
-      {"--scale", [&](const std::string& v) { options.ScalePosition = BarPosition(v, scale); }},
+      {"--cell-size",
+       [&](const std::string& v) {
+         options.CellSize = Taken(ReadSetupValue(TSetupField::CellSize, v)).Text;
+       }},
+      {"--seed", [&](const std::string& v) { options.Seed = Taken(ReadSeed(v)); }},
+      {"--scale",
+       [&](const std::string& v) {
+         options.ScalePosition = BarPosition(v, TRunSetting::Scale, Taken(ReadScale(v)));
+       }},
       {"--travel-rate",
-       [&](const std::string& v) { options.TravelPosition = BarPosition(v, travel); }},
+       [&](const std::string& v) {
+         options.TravelPosition = BarPosition(v, TRunSetting::TravelRate, Taken(ReadTravelRate(v)));
+       }},
       {"--prod-cost",
-       [&](const std::string& v) { options.ProdCostPosition = BarPosition(v, prodCost); }},
+       [&](const std::string& v) {
+         options.ProdCostPosition = BarPosition(v, TRunSetting::ProdCost, Taken(ReadProdCost(v)));
+       }},
       {"--stopped", [&](const std::string&) { options.Stopped = true; }},
       {"--plots", [&](const std::string&) { options.Plots = true; }},
+      {"--schedule",
+       [&](const std::string& v) {
+         TRunFileRead read = ReadRunFile(v);
+         if (!read.Schedule) throw TBadValue{read.Error};
+         options.ScheduleName = RunFileName(v);
+         std::string error = CheckReplayable(*read.Schedule, options.ScheduleName);
+         if (error.empty())
+           error = OptionsAlsoInRunFile(*read.Schedule, options.ScheduleName, given.Values);
+         if (!error.empty()) throw TBadValue{error};
+         options.Schedule = std::move(read.Schedule);
+         CompleteSchedule(options, given.Values);
+       }},
   };
   for (const auto& [name, read] : readers) {
-    const auto it = given.find(name);
-    if (it == given.end()) continue;
+    const auto it = given.Values.find(name);
+    if (it == given.Values.end()) continue;
     try {
       read(it->second);
     } catch (const TBadValue& bad) {
@@ -162,11 +231,15 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
 }
 
 void ApplyWindowOptions(TMovePlate& plate, const TWindowOptions& options) {
+  if (options.Stopped) plate.Timer1.SetEnabled(false);
+  if (options.Schedule) {
+    ApplySchedule(plate, *options.Schedule);
+    return;
+  }
   plate.Edit_anzAg.SetText(options.Markets);
   plate.Edit_size.SetText(options.CellSize);
   if (options.Seed) plate.RandomGen.State = *options.Seed;
   if (options.ScalePosition) plate.SB_Skalen.SetPosition(*options.ScalePosition);
   if (options.TravelPosition) plate.SB_FahrtKost.SetPosition(*options.TravelPosition);
   if (options.ProdCostPosition) plate.SB_ProdKost.SetPosition(*options.ProdCostPosition);
-  if (options.Stopped) plate.Timer1.SetEnabled(false);
 }

@@ -6,7 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "run_schedule.h"
+
 class TMovePlate;
+namespace platform {
+class TScrollBar;
+}
 
 /// What the window's command line asks of the first setup. Scroll bar
 /// positions stand for the parameters, so every value is one the window can
@@ -20,6 +25,10 @@ struct TWindowOptions {
   std::optional<int> ProdCostPosition;
   bool Stopped = false;  ///< open with the timer off
   bool Plots = false;    ///< open with the plots panel shown
+  /// A run file to replay (--schedule): the first setup is its setup, and
+  /// the window moves the scroll bars at the ticks of its changes.
+  std::optional<TRunSchedule> Schedule;
+  std::string ScheduleName;  ///< how messages name the run file
 };
 
 /// The outcome of reading the command line: options, or an error that names
@@ -36,10 +45,28 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args);
 /// The usage text.
 const char* WindowUsage();
 
-/// Reads a generator state: a whole number from 0 to 4294967295, blanks
-/// around allowed. Nothing, with the reason in `error`, for any other text.
-std::optional<std::uint32_t> ReadSeed(const std::string& text, std::string& error);
+/// The position of the scroll bar of `parameter` (scale, travel rate or
+/// product cost) whose label holds exactly `value` as the run reads it;
+/// nothing when the bar cannot show it.
+std::optional<int> BarPositionOf(TRunSetting parameter, double value);
+
+/// The scroll bar of `parameter` (scale, travel rate or product cost).
+platform::TScrollBar& ParameterBar(TMovePlate& plate, TRunSetting parameter);
+
+/// What the scroll bar of `parameter` can show, for messages ("0.98 to 1.3
+/// in steps of 0.001").
+const char* BarValues(TRunSetting parameter);
+
+/// Why the window cannot replay `schedule` from the run file `name`, naming
+/// the file and the line: a drawing area other than the window's, or a value
+/// that a scroll bar cannot show. Empty when it can.
+std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name);
+
+/// Puts a run file's setup into the window's fields, scroll bars and
+/// generator, where the next setup reads them.
+void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule);
 
 /// Puts the options into the window's fields, scroll bars, generator and
-/// timer, where the first setup reads them. Call before the window is created.
+/// timer, where the first setup reads them (a run file's setup included).
+/// Call before the window is created.
 void ApplyWindowOptions(TMovePlate& plate, const TWindowOptions& options);

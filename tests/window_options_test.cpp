@@ -87,7 +87,7 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
       {{"--prod-cost", "0"}, "--prod-cost"},
       {{"--prod-cost", "2.5"}, "--prod-cost"},
       {{"--plots=yes"}, "--plots: takes no value"},
-      {{"--schedule", "s.csv"}, "--schedule: replaying a schedule is not available"},
+      {{"--schedule", "no-such-run.csv"}, "--schedule: \"no-such-run.csv\": No such file"},
       {{"--stopped=yes"}, "--stopped: takes no value"},
       {{"--markets"}, "--markets: needs a value"},
       {{"--markets", "--stopped"}, "--markets: needs a value"},
@@ -102,16 +102,6 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
     EXPECT_EQ(args.Error.rfind(c.Named, 0), 0u) << args.Error;
   }
   EXPECT_TRUE(ParseWindowArgs({"--markets", "x", "--help"}).Help);
-}
-
-TEST(Seed, IsAWholeNumberFrom0To4294967295) {
-  std::string error;
-  EXPECT_EQ(ReadSeed("0", error), 0u);
-  EXPECT_EQ(ReadSeed(" 4294967295 ", error), 4294967295u);
-  for (const char* bad : {"", " ", "x", "-1", "+1", "1.0", "4294967296", "1 2"}) {
-    EXPECT_FALSE(ReadSeed(bad, error)) << bad;
-    EXPECT_NE(error.find("from 0 to 4294967295"), std::string::npos) << error;
-  }
 }
 
 }  // namespace

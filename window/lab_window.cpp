@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
@@ -14,16 +15,20 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
 
+#include "batch_options.h"
 #include "facsSteer.h"
 #include "market_stats.h"
 #include "qt_form.h"
 #include "run_export.h"
+#include "run_file.h"
+#include "setting_values.h"
 #include "window_options.h"
 
 namespace {
@@ -60,11 +65,11 @@ void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool f
 }  // namespace
 
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
-    : Plate(plate), Form(form), Inspect(plate, form), Plotting(plate, Log) {
+    : Plate(plate), Form(form), Inspect(plate, form), Plotting(plate, Log), Replaying(plate) {
   BuildMenus();
   BuildStatusBar();
   FollowTheRun();
-  Form.PlaceMessage = [this](QMessageBox& box) { PlaceMessageBesidePanel(box); };
+  Form.PlaceMessage = [this](QMessageBox& box) { PlaceBesidePanel(box); };
 
   // Enter in either field does what "new Setup" does.
   for (const platform::TEdit* edit : {&Plate.Edit_anzAg, &Plate.Edit_size}) {
@@ -85,6 +90,8 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
 
 TLabWindow::~TLabWindow() {
   Refresher->stop();
+  if (DataWatch) DataWatch->stop();
+  DataSave.reset();  // cancels a save under way
   // The dock outlives this window's parts and says when it is hidden.
   QObject::disconnect(PlotsShown);
   Plate.OnSetUp = nullptr;
@@ -112,6 +119,14 @@ void TLabWindow::BuildMenus() {
   bar.setFont(QApplication::font());
 
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
+  OpenRunEntry = AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                          [this] { AskToOpenRun(); });
+  SaveRunEntry = AddEntry(file, QStringLiteral("Save &run…"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                          [this] { AskToSave(TSaved::Run); });
+  CopyCommandEntry =
+      AddEntry(file, QStringLiteral("Copy co&mmand"),
+               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] { CopyCommand(); });
+  file.addSeparator();
   SavePictureEntry =
       AddEntry(file, QStringLiteral("Save &picture…"), QKeySequence(Qt::CTRL | Qt::Key_S),
                [this] { AskToSave(TSaved::Picture); });
@@ -120,6 +135,10 @@ void TLabWindow::BuildMenus() {
                [this] { AskToSave(TSaved::Cells); });
   SavePlotEntry = AddEntry(file, QStringLiteral("Save p&lot…"), QKeySequence(),
                            [this] { AskToSave(TSaved::Plot); });
+  SaveDataEntry = AddEntry(file, QStringLiteral("Save &data…"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                           [this] { AskToSave(TSaved::Data); });
+  SaveSummaryEntry = AddEntry(file, QStringLiteral("Save plot d&ata…"), QKeySequence(),
+                              [this] { AskToSave(TSaved::Summary); });
   file.addSeparator();
   AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
            [this] { Main().close(); });
@@ -174,6 +193,8 @@ void TLabWindow::BuildStatusBar() {
   RateText = StatusField(bar, QStringLiteral("rate"));
   MarketsText = StatusField(bar, QStringLiteral("markets"));
   SeedText = StatusField(bar, QStringLiteral("seed"));
+  ReplayText = StatusField(bar, QStringLiteral("replay"));
+  ReplayText->hide();
   Inspect.OnHoverText = [this](const QString& text) {
     if (text.isEmpty()) {
       Main().statusBar()->clearMessage();
@@ -187,14 +208,25 @@ void TLabWindow::FollowTheRun() {
   Plate.OnSetUp = [this] {
     ++Setups;
     Log.SetUp(Plate);
+    Replaying.SetUp();
     Inspect.SetUp();
     Plotting.SetUp();
     RefreshStatus();
   };
   Plate.OnTicked = [this] {
+    // The journal records what the tick used before the replay moves the
+    // scroll bars for the next one.
     Log.Ticked(Plate);
     Inspect.Ticked();
     Plotting.Ticked();
+    Replaying.Ticked();
+  };
+  Replaying.OnEnded = [this](const std::string& why) {
+    Main().statusBar()->showMessage(
+        QStringLiteral("Replay of %1 ended: %2.")
+            .arg(QString::fromStdString(Replaying.Name()), QString::fromStdString(why)),
+        10000);
+    RefreshStatus();
   };
   Inspect.OnSelect = [this] {
     InspectorPanel->show();
@@ -252,18 +284,25 @@ void TLabWindow::RefreshStatus() {
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
                                    : QStringLiteral("%1 markets with customers").arg(active));
   SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
+  ReplayText->setVisible(Replaying.Active());
+  if (Replaying.Active()) {
+    const auto left = static_cast<qulonglong>(Replaying.Left());
+    ReplayText->setText(QStringLiteral("replaying %1: %2 %3 to come")
+                            .arg(QString::fromStdString(Replaying.Name()))
+                            .arg(left)
+                            .arg(left == 1 ? QStringLiteral("change") : QStringLiteral("changes")));
+  }
 }
 
 bool TLabWindow::SetNextSeed(const QString& text) {
-  std::string error;
-  const auto seed = ReadSeed(text.toStdString(), error);
-  if (!seed) {
-    Plate.ShowMessage("seed for next setup: " + error + ".");
+  const TSettingRead<std::uint32_t> seed = ReadSeed(text.toStdString());
+  if (!seed.Value) {
+    Plate.ShowMessage("seed for next setup: " + seed.Message + ".");
     return false;
   }
-  Plate.RandomGen.State = *seed;
-  Main().statusBar()->showMessage(QStringLiteral("The next setup starts from seed %1.").arg(*seed),
-                                  5000);
+  Plate.RandomGen.State = *seed.Value;
+  Main().statusBar()->showMessage(
+      QStringLiteral("The next setup starts from seed %1.").arg(*seed.Value), 5000);
   return true;
 }
 
@@ -308,8 +347,13 @@ void TLabWindow::AskToSave(TSaved what) {
       {"Save picture", "", "png", "PNG pictures (*.png)"},
       {"Save cells", "", "csv", "CSV tables (*.csv)"},
       {"Save plot", "-plots", "png", "PNG pictures (*.png)"},
+      {"Save run", "-run", "csv", "Run files (*.csv)"},
+      {"Save data", "-data", "csv", "CSV tables (*.csv)"},
+      {"Save plot data", "-summary", "csv", "CSV tables (*.csv)"},
   };
   const TSaveKind& kind = kinds[static_cast<std::size_t>(what)];
+  // The run as it stands now: it goes on ticking while the user picks a name.
+  const std::optional<TRunSnapshot> run = Snapshot();
   const QString name = QStringLiteral("tomvelar-seed%1-ticks%2%3.%4")
                            .arg(Plate.SetupSeed)
                            .arg(Plate.StepCount)
@@ -328,10 +372,139 @@ void TLabWindow::AskToSave(TSaved what) {
     case TSaved::Plot:
       SavePlotAs(path);
       break;
+    case TSaved::Run:
+      SaveRunFile(path, run);
+      break;
+    case TSaved::Data:
+    case TSaved::Summary:
+      StartDataSave(path, what, run);
+      break;
   }
 }
 
-void TLabWindow::PlaceMessageBesidePanel(QMessageBox& box) const {
+std::optional<TLabWindow::TRunSnapshot> TLabWindow::Snapshot() const {
+  if (!Log.HasRun()) return std::nullopt;
+  return TRunSnapshot{ScheduleOf(Log), Plate.StepCount};
+}
+
+bool TLabWindow::SaveRunAs(const QString& path) { return SaveRunFile(path, Snapshot()); }
+
+bool TLabWindow::SaveRunFile(const QString& path, const std::optional<TRunSnapshot>& run) {
+  return Saved(run ? SaveRun(run->Schedule, path) : NoRunToSave(path), QStringLiteral("run"), path);
+}
+
+QString TLabWindow::CopyCommand() {
+  const std::optional<TRunSnapshot> run = Snapshot();
+  if (!run) return {};
+  const QString command = QString::fromStdString(BatchCommand(run->Schedule, run->Ticks));
+  QGuiApplication::clipboard()->setText(command);
+  Main().statusBar()->showMessage(
+      QStringLiteral("Copied the tomvelar-batch command that gives the run's %1 ticks so far.")
+          .arg(run->Ticks),
+      5000);
+  return command;
+}
+
+bool TLabWindow::SaveDataAs(const QString& path) {
+  return StartDataSave(path, TSaved::Data, Snapshot());
+}
+
+bool TLabWindow::SaveSummaryAs(const QString& path) {
+  return StartDataSave(path, TSaved::Summary, Snapshot());
+}
+
+bool TLabWindow::StartDataSave(const QString& path, TSaved table,
+                               const std::optional<TRunSnapshot>& run) {
+  if (!run) return Saved(NoRunToSave(path), QStringLiteral("data"), path);
+  if (DataSave) {
+    Plate.ShowMessage("Could not save \"" + path.toStdString() + "\": the data of \"" +
+                      DataSave->Path() + "\" are still being saved.");
+    return false;
+  }
+  // The batch runner's run of the journal, up to the tick asked at.
+  std::vector<std::string> args = {"--ticks", std::to_string(run->Ticks)};
+  if (table == TSaved::Summary) args.emplace_back("--summary");
+  TBatchArgs parsed = ParseBatchArgs(args);
+  if (!parsed.Options)  // more ticks than tomvelar-batch --ticks takes
+    return Saved("Could not save \"" + path.toStdString() + "\": " + parsed.Error + ".",
+                 QStringLiteral("data"), path);
+  UseSchedule(*parsed.Options, run->Schedule);
+  DataSave = std::make_unique<TBackgroundTable>(std::move(*parsed.Options), path.toStdString());
+
+  DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
+                                     QStringLiteral("Cancel"), 0, 1000, &Main());
+  DataProgress->setAttribute(Qt::WA_DeleteOnClose);
+  DataProgress->setWindowModality(Qt::NonModal);
+  DataProgress->setMinimumDuration(300);
+  DataProgress->setAutoClose(false);
+  DataProgress->setAutoReset(false);
+  PlaceBesidePanel(*DataProgress);
+  // Closing the dialog cancels too, also once the save is over.
+  QObject::connect(DataProgress, &QProgressDialog::canceled, DataProgress, [this] {
+    if (DataSave) DataSave->Cancel();
+  });
+  DataWatch = new QTimer(&Main());
+  DataWatch->setInterval(50);
+  QObject::connect(DataWatch, &QTimer::timeout, DataWatch, [this] { FollowDataSave(); });
+  DataWatch->start();
+  SaveDataEntry->setEnabled(false);
+  SaveSummaryEntry->setEnabled(false);
+  return true;
+}
+
+void TLabWindow::FollowDataSave() {
+  const std::uint64_t total = std::max<std::uint64_t>(DataSave->Total(), 1);
+  DataProgress->setValue(static_cast<int>(DataSave->Done() * 1000 / total));
+  if (!DataSave->Finished()) return;
+  const std::unique_ptr<TBackgroundTable> save = std::move(DataSave);
+  DataWatch->deleteLater();
+  DataWatch = nullptr;
+  DataProgress->close();
+  DataProgress = nullptr;
+  SaveDataEntry->setEnabled(true);
+  SaveSummaryEntry->setEnabled(true);
+  const QString path = QString::fromStdString(save->Path());
+  const std::string error = save->Error();
+  if (error == "cancelled") {
+    Main().statusBar()->showMessage(QStringLiteral("Saving %1 was cancelled.").arg(path), 5000);
+  } else {
+    Saved(error.empty() ? error : "Could not save the data: " + error + ".", QStringLiteral("data"),
+          path);
+  }
+}
+
+void TLabWindow::Replay(const TRunSchedule& schedule, const std::string& name) {
+  Replaying.Arm(schedule, name);
+}
+
+bool TLabWindow::OpenRun(const QString& path) {
+  const std::string file = path.toStdString();
+  TRunFileRead read = ReadRunFile(file);
+  std::string error = read.Error;
+  if (read.Schedule) error = CheckReplayable(*read.Schedule, RunFileName(file));
+  if (!error.empty()) {
+    Plate.ShowMessage("Could not open the run: " + error + ".");
+    return false;
+  }
+  Replaying.Stop("another run file was opened");
+  Form.Call([&] {
+    ApplySchedule(Plate, *read.Schedule);
+    Replay(*read.Schedule, RunFileName(file));
+    Plate.B_setupClick();
+  });
+  if (!Replaying.Active()) Replaying.Stop("the setup failed");
+  RefreshStatus();
+  return true;
+}
+
+void TLabWindow::AskToOpenRun() {
+  const QString path =
+      QFileDialog::getOpenFileName(&Main(), QStringLiteral("Open run"), QDir::currentPath(),
+                                   QStringLiteral("Run files (*.csv);;All files (*)"));
+  if (!path.isEmpty()) OpenRun(path);
+}
+
+void TLabWindow::PlaceBesidePanel(QWidget& box) const {
   // Beside the panel of controls, never over the fields the message is about:
   // right of it, else left of it, else over the picture.
   const QWidget* panel = Form.WidgetOf(Plate.Panel1);

@@ -7,18 +7,22 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "background_table.h"
 #include "dock_panels.h"
 #include "inspector.h"
 #include "plots_panel.h"
 #include "run_journal.h"
+#include "window_replay.h"
 
 class QAction;
 class QDockWidget;
 class QLabel;
 class QMainWindow;
 class QMessageBox;
+class QProgressDialog;
 class QTimer;
 class TMovePlate;
 namespace platform::qt {
@@ -78,6 +82,31 @@ class TLabWindow {
   /// file and the reason, when that failed.
   bool SavePlotAs(const QString& path);
 
+  /// Replays a run file from the next setup on, which the caller makes from
+  /// the file's setup (the first setup, for the command line).
+  void Replay(const TRunSchedule& schedule, const std::string& name);
+  /// Reads a run file and replays it from a new setup; false, with a message
+  /// naming the file, the line and the reason, when it cannot be replayed
+  /// (the run goes on as it was).
+  bool OpenRun(const QString& path);
+  TWindowReplay& Replayer() { return Replaying; }
+
+  /// Saves the run file of the run up to the current tick; false, with a
+  /// message naming the file and the reason, when that failed.
+  bool SaveRunAs(const QString& path);
+  /// Puts on the clipboard, and returns, the tomvelar-batch command that
+  /// gives the run up to the current tick.
+  QString CopyCommand();
+  /// Starts saving what tomvelar-batch writes for the run up to the current
+  /// tick (one row per market and tick, or with SaveSummaryAs one row per
+  /// tick, as the plots show them): the run is replayed from its journal in
+  /// the background, with the progress shown. False, with a message, while
+  /// another such save is under way.
+  bool SaveDataAs(const QString& path);
+  bool SaveSummaryAs(const QString& path);
+  /// True while a save of data runs in the background.
+  bool SavingData() const { return DataSave != nullptr; }
+
   /// Brings the status bar up to date.
   void RefreshStatus();
 
@@ -97,23 +126,44 @@ class TLabWindow {
   QAction* SavePictureAction() const { return SavePictureEntry; }
   QAction* SaveCellsAction() const { return SaveCellsEntry; }
   QAction* SavePlotAction() const { return SavePlotEntry; }
+  QAction* OpenRunAction() const { return OpenRunEntry; }
+  QAction* SaveRunAction() const { return SaveRunEntry; }
+  QAction* CopyCommandAction() const { return CopyCommandEntry; }
+  QAction* SaveDataAction() const { return SaveDataEntry; }
+  QAction* SaveSummaryAction() const { return SaveSummaryEntry; }
 
   /// The status bar's fields: tick, ticks per second, markets, seed.
   QLabel* TickField() const { return TickText; }
   QLabel* RateField() const { return RateText; }
   QLabel* MarketsField() const { return MarketsText; }
   QLabel* SeedField() const { return SeedText; }
+  /// Shows the run file being replayed; hidden while there is none.
+  QLabel* ReplayField() const { return ReplayText; }
 
  private:
   void BuildMenus();
   void BuildStatusBar();
   void FollowTheRun();
-  void PlaceMessageBesidePanel(QMessageBox& box) const;
+  /// Moves a message or progress box beside the panel of controls.
+  void PlaceBesidePanel(QWidget& box) const;
   void UpdateRunActions();
   void AskForSeed();
   /// What File > Save … offers: the picture, the cells or the plots.
-  enum class TSaved { Picture, Cells, Plot };
+  enum class TSaved { Picture, Cells, Plot, Run, Data, Summary };
   void AskToSave(TSaved what);
+  void AskToOpenRun();
+  /// What a save of the run needs of it, taken at one moment.
+  struct TRunSnapshot {
+    TRunSchedule Schedule;
+    std::uint32_t Ticks = 0;
+  };
+  /// The run up to now; nothing before the first setup.
+  std::optional<TRunSnapshot> Snapshot() const;
+  bool SaveRunFile(const QString& path, const std::optional<TRunSnapshot>& run);
+  /// Starts the background save of the run's table; see SaveDataAs.
+  bool StartDataSave(const QString& path, TSaved table, const std::optional<TRunSnapshot>& run);
+  /// Shows the background save's progress, and its outcome once it is over.
+  void FollowDataSave();
   /// Shows how saving `what` to `path` went; true when `error` is empty.
   bool Saved(const std::string& error, const QString& what, const QString& path);
   void ShowUsage();
@@ -124,6 +174,7 @@ class TLabWindow {
   TInspector Inspect;
   TRunJournal Log;
   TPlotsPanel Plotting;
+  TWindowReplay Replaying;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
@@ -137,12 +188,21 @@ class TLabWindow {
   QAction* SavePictureEntry = nullptr;
   QAction* SaveCellsEntry = nullptr;
   QAction* SavePlotEntry = nullptr;
+  QAction* OpenRunEntry = nullptr;
+  QAction* SaveRunEntry = nullptr;
+  QAction* CopyCommandEntry = nullptr;
+  QAction* SaveDataEntry = nullptr;
+  QAction* SaveSummaryEntry = nullptr;
+  std::unique_ptr<TBackgroundTable> DataSave;  ///< the save of data under way
+  QProgressDialog* DataProgress = nullptr;
+  QTimer* DataWatch = nullptr;
   std::size_t SpeedIndex = kDesignedSpeed;
 
   QLabel* TickText = nullptr;
   QLabel* RateText = nullptr;
   QLabel* MarketsText = nullptr;
   QLabel* SeedText = nullptr;
+  QLabel* ReplayText = nullptr;
   QTimer* Refresher = nullptr;
   /// Ticks per second are measured between refreshes at least this far apart.
   static constexpr int kRateMs = 500;

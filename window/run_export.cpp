@@ -10,6 +10,7 @@
 #include "facsSteer.h"
 #include "png_frame.h"
 #include "run_csv.h"
+#include "run_file.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string Write(const QString& path, const char* data, qint64 size) {
 }  // namespace
 
 std::string SavePicture(const TMovePlate& plate, const QString& path) {
-  if (!plate.HasRun()) return Failure(path, "there is no run to save");
+  if (!plate.HasRun()) return NoRunToSave(path);
   std::string error;
   const std::optional<std::vector<std::uint8_t>> png = EncodePng(plate.BackBitmap->Data(), error);
   if (!png) return Failure(path, error);
@@ -40,7 +41,7 @@ std::string SavePicture(const TMovePlate& plate, const QString& path) {
 }
 
 std::string SaveCells(const TMovePlate& plate, const QString& path) {
-  if (!plate.HasRun()) return Failure(path, "there is no run to save");
+  if (!plate.HasRun()) return NoRunToSave(path);
   std::string csv = CellsHeader("");
   AppendCellRows(csv, "", plate);
   return Write(path, csv.data(), static_cast<qint64>(csv.size()));
@@ -54,4 +55,11 @@ std::string SaveWidget(QWidget& widget, const QString& path) {
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
     return Failure(path, "the picture could not be encoded as PNG");
   return Write(path, png.constData(), png.size());
+}
+
+std::string NoRunToSave(const QString& path) { return Failure(path, "there is no run to save"); }
+
+std::string SaveRun(const TRunSchedule& schedule, const QString& path) {
+  const std::string text = FormatRunFile(schedule);
+  return Write(path, text.data(), static_cast<qint64>(text.size()));
 }

@@ -1,4 +1,3 @@
-import itertools
 import math
 import threading
 
@@ -7,8 +6,8 @@ import pytest
 from PIL import Image
 
 import tomvelar
-from conftest import (assert_same_columns, batch_args, batch_message, csv_columns, run_batch,
-                      same)
+from conftest import (assert_same_columns, batch_args, batch_message, batch_text, csv_columns,
+                      run_batch, same)
 
 
 # A 12 x 12 area with cell size 4 has 3 x 3 cells centred at 2, 6 and 10;
@@ -61,32 +60,35 @@ def markets_at(rows, tick):
     return {name: [rows[name][i] for i in at] for name in ("x", "y", "cells", "price")}
 
 
+def run_file(settings, parts):
+    """The run file of a world set up with `settings` and stepped in `parts`,
+    and the ticks it runs: the changes before the first part at tick 0, those
+    before a later part at the tick that part starts with."""
+    (first_changes, tick), *later = parts
+    rows = ["tick,parameter,value"]
+    rows += [f"0,{k},{batch_text(v)}" for k, v in {**settings, **first_changes}.items()]
+    for changes, ticks in later:
+        rows += [f"{tick},{k},{batch_text(v)}" for k, v in changes.items()]
+        tick += ticks
+    return "\n".join(rows) + "\n", tick
+
+
 @pytest.mark.parametrize("settings,parts", SCHEDULES.values(), ids=SCHEDULES.keys())
 def test_a_world_stepped_in_parts_follows_the_batch_runner(settings, parts, tmp_path):
-    # The batch runner reads the parameters once per run, so its run with
-    # the changes made before the first tick is the reference up to the next
-    # change; after it, prices must follow the parameters then in force.
-    (first_changes, first_ticks), *later = parts
-    reference = {**settings, **first_changes}
-    covered = first_ticks + sum(t for _, t in itertools.takewhile(lambda p: not p[0], later))
-    rows = csv_columns(run_batch(*batch_args(ticks=covered, **reference), "--cells=cells.csv",
-                                 "--frame=frame.png", cwd=tmp_path))
+    # The batch runner makes the same changes at the same ticks from a run file.
+    text, ticks = run_file(settings, parts)
+    (tmp_path / "run.csv").write_text(text)
+    schedule = ["--schedule=run.csv", f"--ticks={ticks}"]
+    rows = csv_columns(run_batch(*schedule, "--cells=cells.csv", "--frame=frame.png",
+                                 cwd=tmp_path))
 
     world = tomvelar.World(**settings)
     for changes, ticks in parts:
         for name, value in changes.items():
             setattr(world, name, value)
         world.step(ticks)
-        markets = world.markets
-        if world.tick <= covered:
-            assert_same_columns(markets[["x", "y", "cells", "price"]],
-                                markets_at(rows, world.tick - 1))
-        else:
-            n = markets["cells"] + 1.0
-            assert markets["price"].tolist() == pytest.approx(
-                (world.prod_cost * n / n**world.scale).tolist(), rel=1e-14)
-    if world.tick != covered:
-        return
+        assert_same_columns(world.markets[["x", "y", "cells", "price"]],
+                            markets_at(rows, world.tick - 1))
 
     grid = csv_columns((tmp_path / "cells.csv").read_text())
     cells = world.cells
@@ -98,7 +100,7 @@ def test_a_world_stepped_in_parts_follows_the_batch_runner(settings, parts, tmp_
     assert frame.dtype == np.uint8 and frame.shape == picture.shape
     assert np.array_equal(frame, picture)
 
-    summary = csv_columns(run_batch(*batch_args(ticks=covered, summary=True, **reference)))
+    summary = csv_columns(run_batch(*schedule, "--summary", cwd=tmp_path))
     last = {name: values[-1] for name, values in summary.items() if name != "tick"}
     assert list(world.summary()) == list(last)
     assert all(same(world.summary()[name], value) for name, value in last.items())

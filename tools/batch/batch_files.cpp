@@ -4,6 +4,8 @@
 
 #include <set>
 
+#include "run_file.h"
+
 namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -21,6 +23,11 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
   return it->second.empty() ? "given" : it->second;
 }
 
+// The run file of the options as the sweep record keeps it.
+std::string ScheduleText(const TBatchOptions& options) {
+  return options.Schedule ? FormatRunFile(*options.Schedule) : std::string();
+}
+
 }  // namespace
 
 std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
@@ -30,21 +37,29 @@ std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabe
   for (const auto& given : {a.Given, b.Given})
     for (const auto& [name, value] : given) names.insert(name);
   std::string differences;
+  const auto differ = [&differences](const std::string& what) {
+    differences += (differences.empty() ? "" : "; ") + what;
+  };
+  // A run file counts by the rows it holds, whatever its name.
   for (const std::string& name : names) {
-    if (IsHowOption(name) || name == "--out" || name == ignored) continue;
+    if (IsHowOption(name) || name == "--out" || name == "--schedule" || name == ignored) continue;
     const std::string before = Shown(a.Given, name);
     const std::string now = Shown(b.Given, name);
     if (before == now) continue;
-    differences += (differences.empty() ? "" : "; ") + name + " " + before + " " + aLabel + ", " +
-                   now + " " + bLabel;
+    differ(name + " " + before + " " + aLabel + ", " + now + " " + bLabel);
   }
+  if (ScheduleText(a) != ScheduleText(b))
+    differ(!a.Schedule   ? "--schedule not given " + aLabel + ", given " + bLabel
+           : !b.Schedule ? "--schedule given " + aLabel + ", not given " + bLabel
+                         : "--schedule: the run file's rows differ " + aLabel + " and " + bLabel);
   return differences;
 }
 
 std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& options) {
   if (record.Program != ThisProgram())
     return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
-  const TBatchArgs then = ParseBatchArgs(record.Args);
+  // The run file as the record keeps it: what the sweep ran.
+  const TBatchArgs then = ParseRecordedArgs(record);
   if (!then.Options) return "the recorded arguments cannot be read (" + then.Error + ")";
   const std::string differences = ArgumentDifferences(*then.Options, "then", options, "now");
   if (differences.empty()) return {};
@@ -140,6 +155,7 @@ bool TBatchFiles::OpenFresh(std::string& error) {
     Progress.Program = ThisProgram();
     Progress.Started = UtcNow();
     Progress.Args = Options.Args;
+    Progress.Schedule = ScheduleText(Options);
   }
   Progress.Runs = Count;
   error = Record(First);

@@ -65,7 +65,8 @@ class TBatchFiles {
 /// option that differs, its name, its value in `a` and `aLabel`, its value
 /// in `b` and `bLabel` ("--scale 1.1 then, 1.2 now"), joined by "; "; empty
 /// when none does. Options that only say how a sweep runs, --out and the
-/// option `ignored` do not count.
+/// option `ignored` do not count; the run files of --schedule count by the
+/// rows they hold, not by their names.
 std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
                                 const TBatchOptions& b, const std::string& bLabel,
                                 const std::string& ignored = {});

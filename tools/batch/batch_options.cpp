@@ -6,8 +6,11 @@
 #include <filesystem>
 
 #include "cell.h"
+#include "command_line.h"
 #include "output_file.h"
+#include "run_file.h"
 #include "scenario.h"
+#include "setting_values.h"
 #include "setup_settings.h"
 #include "sweep_record.h"
 #include "text.h"
@@ -32,6 +35,10 @@ start:stop:step, and the runs cover every combination):
   --ticks T          ticks per run (default 100)
   --width W          drawing area width in pixels (default 404)
   --height H         drawing area height in pixels (default 404)
+  --schedule FILE    a run file (- for standard input): CSV tick,parameter,value
+                     with the setup values at tick 0 and the parameters' changes
+                     at the ticks they take effect; every run makes them. The
+                     options above may set what the file does not give.
 Numbers use a full stop as decimal separator, whatever the locale; a list
 names each value once (--runs repeats). Parameters take effect as the window's
 labels show them: 15 significant digits.
@@ -79,6 +86,15 @@ int WholeNumber(const std::string& text, int min, int max) {
   return *value;
 }
 
+// The value a setting's reader gives, or its reason; a note about how the
+// value was taken goes to `notes` after the option's name.
+template <typename T>
+T Taken(TSettingRead<T> read, std::vector<std::string>& notes, const char* option) {
+  if (!read.Value) throw TBadValue{std::move(read.Message)};
+  if (!read.Message.empty()) notes.push_back(std::string(option) + ": " + read.Message);
+  return std::move(*read.Value);
+}
+
 // A list names each value once: the same value twice is most likely a decimal
 // typed with a comma. `key` gives what a run uses of a value, `text` shows it.
 template <typename T, typename Key, typename Text>
@@ -94,64 +110,41 @@ std::vector<double> Numbers(const std::string& text) {
   return *values;
 }
 
-std::vector<long long> WholeNumbers(const std::string& text, long long min, long long max) {
-  std::string error;
-  auto values = ExpandWholeNumbers(text, min, max, error);
-  if (!values) throw TBadValue{error};
-  return *values;
-}
-
-// Travel and product costs below 0 mean nothing in the model (and would make
-// the choice step scan every market for every cell).
+// Each number of a list or range, read as one value of its setting (which
+// says whether it can be used and what the run makes of it).
 template <typename T>
-void RefuseNegative(const std::vector<T>& values) {
-  for (T value : values)
-    if (value < 0)
-      throw TBadValue{platform::ShortestDotDecimal(static_cast<double>(value)) +
-                      " is negative; costs are 0 or more"};
+std::vector<T> NumberValues(const std::string& text, TSettingRead<T> (*read)(std::string_view)) {
+  std::vector<T> values;
+  std::vector<std::string> notes;  // numbers are taken as they are, without notes
+  for (double number : Numbers(text))
+    values.push_back(Taken(read(platform::ShortestDotDecimal(number)), notes, ""));
+  RefuseRepeats(
+      text, values, [](T v) { return v; },
+      [](T v) { return platform::ShortestDotDecimal(static_cast<double>(v)); });
+  return values;
 }
 
 // Market counts and cell sizes keep the text of a listed item, so that the
-// setup reads exactly what was typed; ranges give plain decimals.
-std::vector<std::string> SetupTexts(const std::string& text) {
-  std::vector<std::string> texts;
-  for (std::string_view item : SplitList(text)) {
-    if (item.find(':') == std::string_view::npos) {
-      if (const auto misread = MisreadNumber(text, item)) throw TBadValue{*misread};
-      texts.emplace_back(item);
-    } else {
-      for (long long value : WholeNumbers(std::string(item), INT_MIN, INT_MAX))
-        texts.push_back(platform::IntToStr(value));
-    }
-    if (texts.size() > kMaxSweepValues) throw TBadValue{"too many values"};
-  }
-  return texts;
-}
-
-// Each value as a setup would take it from its edit field, with the same
-// messages; notes about how a value was taken go to `notes`.
+// setup reads exactly what was typed, with the edit field's checks and
+// messages; ranges give plain decimals.
 std::vector<TSetupValue> SetupValues(const std::string& text, TSetupField field,
                                      std::vector<std::string>& notes, const char* option) {
   std::vector<TSetupValue> values;
-  for (std::string& item : SetupTexts(text)) {
-    const TSetupFieldCheck check = CheckSetupField(field, item);
-    if (!check.Value) throw TBadValue{check.Message};
-    if (!check.Message.empty()) notes.push_back(std::string(option) + ": " + check.Message);
-    values.push_back({std::move(item), *check.Value});
+  const auto take = [&](std::string_view item) {
+    values.push_back(Taken(ReadSetupValue(field, item), notes, option));
+    if (values.size() > kMaxSweepValues) throw TBadValue{"too many values"};
+  };
+  for (std::string_view item : SplitList(text)) {
+    if (item.find(':') == std::string_view::npos) {
+      if (const auto misread = MisreadNumber(text, item)) throw TBadValue{*misread};
+      take(item);
+    } else {
+      for (double number : Numbers(std::string(item))) take(platform::ShortestDotDecimal(number));
+    }
   }
   RefuseRepeats(
       text, values, [](const TSetupValue& v) { return v.Stored; },
       [](const TSetupValue& v) { return std::to_string(v.Stored); });
-  return values;
-}
-
-// Scale and travel rate: the values the labels hold, which the run uses.
-std::vector<double> LabelledValues(const std::string& text) {
-  std::vector<double> values = Numbers(text);
-  for (double& value : values) value = LabelledValue(value);
-  RefuseRepeats(
-      text, values, [](double v) { return v; },
-      [](double v) { return platform::ShortestDotDecimal(v); });
   return values;
 }
 
@@ -198,26 +191,23 @@ constexpr TOptionDef kOptions[] = {
      },
      true},
     {"--scale", true,
-     [](TBatchOptions& o, const std::string& v) { o.Sweep.Scales = LabelledValues(v); }, true},
+     [](TBatchOptions& o, const std::string& v) { o.Sweep.Scales = NumberValues(v, ReadScale); },
+     true},
     {"--travel-rate", true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.TravelRates = LabelledValues(v);
-       RefuseNegative(o.Sweep.TravelRates);
+       o.Sweep.TravelRates = NumberValues(v, ReadTravelRate);
      },
      true},
     {"--prod-cost", true,
      [](TBatchOptions& o, const std::string& v) {
-       const std::vector<long long> costs = WholeNumbers(v, INT_MIN, INT_MAX);
-       RefuseNegative(costs);
-       o.Sweep.ProdCosts.assign(costs.begin(), costs.end());
+       o.Sweep.ProdCosts = NumberValues(v, ReadProdCost);
      },
      true},
     {"--seed", true,
-     [](TBatchOptions& o, const std::string& v) {
-       const std::vector<long long> seeds = WholeNumbers(v, 0, UINT32_MAX);
-       o.Sweep.Seeds.assign(seeds.begin(), seeds.end());
-     },
+     [](TBatchOptions& o, const std::string& v) { o.Sweep.Seeds = NumberValues(v, ReadSeed); },
      true},
+    // Read by ParseBatchArgs once the other options are, from where it says.
+    {"--schedule", true, [](TBatchOptions&, const std::string&) {}},
     {"--runs", true,
      [](TBatchOptions& o, const std::string& v) {
        o.Sweep.Repeats = static_cast<std::uint32_t>(WholeNumber(v, 1, INT_MAX));
@@ -226,9 +216,11 @@ constexpr TOptionDef kOptions[] = {
     {"--ticks", true,
      [](TBatchOptions& o, const std::string& v) { o.Ticks = WholeNumber(v, 0, INT_MAX); }},
     {"--width", true,
-     [](TBatchOptions& o, const std::string& v) { o.Width = WholeNumber(v, 1, kMaxAreaSide); }},
+     [](TBatchOptions& o, const std::string& v) { o.Width = Taken(ReadAreaSide(v), o.Notes, ""); }},
     {"--height", true,
-     [](TBatchOptions& o, const std::string& v) { o.Height = WholeNumber(v, 1, kMaxAreaSide); }},
+     [](TBatchOptions& o, const std::string& v) {
+       o.Height = Taken(ReadAreaSide(v), o.Notes, "");
+     }},
     {"--out", true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
     {"--summary", false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
     {"--cells", true, [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
@@ -245,49 +237,6 @@ constexpr TOptionDef kOptions[] = {
     {"--resume", false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
     {"--merge", false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
 };
-
-const TOptionDef* FindOption(std::string_view name) {
-  for (const TOptionDef& def : kOptions)
-    if (name == def.Name) return &def;
-  return nullptr;
-}
-
-// Thrown where --help stands in place of an option.
-struct THelp {};
-
-// The options as given, by name; an error names the argument. The arguments
-// that are no options go to `parts`.
-std::map<std::string, std::string> GivenOptions(const std::vector<std::string>& args,
-                                                std::vector<std::string>& parts) {
-  std::map<std::string, std::string> given;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") throw THelp{};
-    const auto equals = arg.find('=');
-    const std::string name = arg.substr(0, equals);
-    if (!arg.starts_with("-") || arg == "-") {
-      parts.push_back(arg);
-      continue;
-    }
-    const TOptionDef* def = arg.starts_with("--") ? FindOption(name) : nullptr;
-    if (!def) throw TBadValue{name + ": unknown option"};
-    if (given.contains(name)) throw TBadValue{name + ": given more than once"};
-    std::string value;
-    if (!def->TakesValue) {
-      if (equals != std::string::npos) throw TBadValue{name + ": takes no value"};
-    } else if (equals != std::string::npos) {
-      value = arg.substr(equals + 1);
-    } else if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
-      // A value never starts with "--" (--out=--odd-name still can): this is
-      // the next option, and the value was forgotten.
-      value = args[++i];
-    } else {
-      throw TBadValue{name + ": needs a value"};
-    }
-    given[name] = value;
-  }
-  return given;
-}
 
 // The run of the options' shard whose picture would be written to `path`.
 std::optional<std::uint64_t> FrameRunOf(const TBatchOptions& options, const std::string& path) {
@@ -318,7 +267,13 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
     std::string Path;
   };
   const std::string out = options.Out.empty() ? "-" : options.Out;
-  std::vector<TNamed> files = {{"--out", "--out", out}};
+  std::vector<TNamed> files;
+  // The run file is read before anything is written, but an output over it
+  // is most likely a slip.
+  if (const auto schedule = options.Given.find("--schedule");
+      schedule != options.Given.end() && schedule->second != "-")
+    files.push_back({"--schedule", "--schedule", schedule->second});
+  files.push_back({"--out", "--out", out});
   if (options.SweepColumns && !IsStandardOutput(out))
     files.push_back({"--out", "the sweep record of --out", SweepRecordPath(out)});
   if (!options.CellsPath.empty()) files.push_back({"--cells", "--cells", options.CellsPath});
@@ -390,19 +345,55 @@ std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex) {
 
 bool IsHowOption(const std::string& name) { return name == "--jobs" || name == "--resume"; }
 
-TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
+TGivenOptions GivenBatchOptions(const std::vector<std::string>& args) {
+  std::vector<TOptionSpec> specs;
+  for (const TOptionDef& def : kOptions) specs.push_back({def.Name, def.TakesValue});
+  return ReadGivenOptions(args, specs);
+}
+
+void UseSchedule(TBatchOptions& options, TRunSchedule schedule) {
+  TSweep& sweep = options.Sweep;
+  const auto gives = [&schedule](TRunSetting setting) { return schedule.Gives(setting); };
+  if (gives(TRunSetting::Markets)) sweep.Markets = {schedule.Markets};
+  if (gives(TRunSetting::CellSize)) sweep.CellSizes = {schedule.CellSize};
+  if (gives(TRunSetting::Seed)) sweep.Seeds = {schedule.Seed};
+  if (gives(TRunSetting::Width)) options.Width = schedule.Width;
+  if (gives(TRunSetting::Height)) options.Height = schedule.Height;
+  if (gives(TRunSetting::Scale)) sweep.Scales = {schedule.Start.Scale};
+  if (gives(TRunSetting::TravelRate)) sweep.TravelRates = {schedule.Start.TravelRate};
+  if (gives(TRunSetting::ProdCost)) sweep.ProdCosts = {schedule.Start.ProdCost};
+  options.Schedule = std::move(schedule);
+}
+
+namespace {
+
+// Reads the run file of --schedule with `read` into the options; the reason
+// when it cannot be used.
+std::string ReadSchedule(TBatchOptions& options, const std::string& path,
+                         const TRunFileReader& read) {
+  TRunFileRead file = read(path);
+  if (!file.Schedule) return file.Error;
+  std::string twice = OptionsAlsoInRunFile(*file.Schedule, RunFileName(path), options.Given);
+  if (!twice.empty()) return twice;
+  for (const std::string& note : file.Notes) options.Notes.push_back("--schedule: " + note);
+  UseSchedule(options, std::move(*file.Schedule));
+  return {};
+}
+
+}  // namespace
+
+TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileReader& readRunFile) {
   TBatchArgs result;
   TBatchOptions options;
   options.Args = args;
-  try {
-    options.Given = GivenOptions(args, options.Parts);
-  } catch (const TBadValue& bad) {
-    result.Error = bad.Message;
-    return result;
-  } catch (const THelp&) {
-    result.Help = true;
+  TGivenOptions given = GivenBatchOptions(args);
+  if (given.Help || !given.Error.empty()) {
+    result.Help = given.Help;
+    result.Error = std::move(given.Error);
     return result;
   }
+  options.Given = std::move(given.Values);
+  options.Parts = std::move(given.Others);
   for (const TOptionDef& def : kOptions) {
     const auto it = options.Given.find(def.Name);
     if (it == options.Given.end()) continue;
@@ -414,7 +405,20 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args) {
     }
     if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
   }
+  if (const auto path = options.Given.find("--schedule"); path != options.Given.end()) {
+    const std::string error = ReadSchedule(options, path->second, readRunFile);
+    if (!error.empty()) {
+      result.Error = "--schedule: " + error;
+      return result;
+    }
+  }
   result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options);
   if (result.Error.empty()) result.Options = std::move(options);
   return result;
+}
+
+TBatchArgs ParseRecordedArgs(const TSweepRecord& record) {
+  return ParseBatchArgs(record.Args, [&record](const std::string& path) {
+    return ParseRunFile(record.Schedule, RunFileName(path));
+  });
 }

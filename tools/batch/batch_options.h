@@ -1,11 +1,16 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "command_line.h"
+#include "run_file.h"
+#include "run_schedule.h"
 #include "sweep.h"
+#include "sweep_record.h"
 
 /// Everything a call of tomvelar-batch asks for.
 struct TBatchOptions {
@@ -29,6 +34,8 @@ struct TBatchOptions {
   std::string CellsPath;  ///< grid after the last tick; empty = none, "-" = standard output
   /// Picture after the last tick; "{run}" in it stands for the run index.
   std::string FramePath;
+  /// A run file (--schedule) whose changes every run makes at their ticks.
+  std::optional<TRunSchedule> Schedule;
   /// Notes about values a setup takes differently from how they were typed.
   std::vector<std::string> Notes;
   /// The arguments as given, and each option's value by name ("" for a flag).
@@ -44,16 +51,31 @@ struct TBatchArgs {
   bool Help = false;
 };
 
-/// Largest drawing area side: beyond it a run's pictures alone would take
-/// hundreds of megabytes per thread.
-constexpr int kMaxAreaSide = 8192;
-
 /// Most cells one run may have: each costs about a hundred bytes, and every
 /// thread holds a run.
 constexpr long long kMaxCells = 1 << 20;
 
-/// Reads the arguments after the program name.
-TBatchArgs ParseBatchArgs(const std::vector<std::string>& args);
+/// Reads a run file named on the command line (as ReadRunFile does).
+using TRunFileReader = std::function<TRunFileRead(const std::string& path)>;
+
+/// Reads the arguments after the program name; the run file of --schedule
+/// with `readRunFile`.
+TBatchArgs ParseBatchArgs(const std::vector<std::string>& args,
+                          const TRunFileReader& readRunFile = ReadRunFile);
+
+/// Reads the arguments a sweep's record keeps, with the run file of
+/// --schedule as the record keeps it: what the sweep ran, whatever the file
+/// holds now.
+TBatchArgs ParseRecordedArgs(const TSweepRecord& record);
+
+/// The options the arguments give, by name, with their values as typed and
+/// nothing read from them (no run file either).
+TGivenOptions GivenBatchOptions(const std::vector<std::string>& args);
+
+/// Makes every run of the options follow `schedule`: the settings it gives
+/// are the runs' settings, and its changes are made at their ticks. The
+/// settings it does not give keep the options' values.
+void UseSchedule(TBatchOptions& options, TRunSchedule schedule);
 
 /// Options that only say how a sweep is carried out: a sweep resumed with
 /// other values of these still gives the same files.

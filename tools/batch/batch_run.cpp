@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -49,7 +50,10 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
     const std::string prefix = options.SweepColumns ? SweepColumnsOf(run) : std::string();
     std::vector<TMarketRow> markets;
     std::string rows;
+    std::optional<TScheduleReplay> replay;
+    if (options.Schedule) replay.emplace(options.Schedule->Changes);
     for (int t = 0; t < options.Ticks; ++t) {
+      if (replay) replay->BeforeTick(*plate);
       // The step count the window shows for this tick.
       const std::uint32_t tick = plate->StepCount;
       plate->Timer1Timer();

@@ -7,20 +7,7 @@
 
 namespace {
 
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
 constexpr const char* kCommaHint = "a comma separates values; use a full stop as decimal separator";
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // One item of a list: a number or a range.
 bool ExpandItem(std::string_view list, std::string_view item, std::vector<double>& values,
@@ -31,12 +18,12 @@ bool ExpandItem(std::string_view list, std::string_view item, std::vector<double
       error = *misread;
       return false;
     }
-    const auto value = platform::TryParseDotDecimal(item);
-    if (!value) {
-      error = Quoted(item) + " is not a number (use a full stop as decimal separator)";
+    const TSettingRead<double> number = ReadNumber(item);
+    if (!number.Value) {
+      error = number.Message;
       return false;
     }
-    values.push_back(*value);
+    values.push_back(*number.Value);
     return true;
   }
   const auto second = item.find(':', first + 1);
@@ -96,12 +83,9 @@ std::vector<std::string_view> SplitList(std::string_view text) {
 }
 
 std::optional<std::string> MisreadNumber(std::string_view text, std::string_view item) {
+  if (auto doubled = DoubledSign(item)) return doubled;
   std::string_view digits = TrimBlanks(item);
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    digits.remove_prefix(1);
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
-      return Quoted(item) + " has two signs";
-  }
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
   if (text.find(',') != std::string_view::npos && digits.size() > 1 && digits[0] == '0' &&
       digits[1] >= '0' && digits[1] <= '9')
     return Quoted(text) + ": " + Quoted(TrimBlanks(item)) + " has a leading zero (" + kCommaHint +
@@ -131,27 +115,6 @@ std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::str
   if (const auto twice = RepeatedIn(values, [](double v) { return v; })) {
     error = RepeatedValue(text, platform::ShortestDotDecimal(*twice));
     return std::nullopt;
-  }
-  return values;
-}
-
-std::optional<std::vector<long long>> ExpandWholeNumbers(std::string_view text, long long min,
-                                                         long long max, std::string& error) {
-  const auto numbers = ExpandNumbers(text, error);
-  if (!numbers) return std::nullopt;
-  std::vector<long long> values;
-  values.reserve(numbers->size());
-  for (double number : *numbers) {
-    if (number != std::trunc(number)) {
-      error = platform::ShortestDotDecimal(number) + " is not a whole number";
-      return std::nullopt;
-    }
-    if (number < static_cast<double>(min) || number > static_cast<double>(max)) {
-      error = platform::ShortestDotDecimal(number) + " is outside " + platform::IntToStr(min) +
-              " to " + platform::IntToStr(max);
-      return std::nullopt;
-    }
-    values.push_back(static_cast<long long>(number));
   }
   return values;
 }

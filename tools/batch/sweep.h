@@ -7,11 +7,7 @@
 #include <string_view>
 #include <vector>
 
-/// A market count or cell size as typed and as a setup stores it (16 bits).
-struct TSetupValue {
-  std::string Text;
-  std::uint16_t Stored = 0;
-};
+#include "setting_values.h"
 
 /// The settings of one run of a sweep.
 struct TSweepRun {
@@ -89,10 +85,6 @@ std::optional<T> RepeatedIn(const std::vector<T>& values, Key key) {
 /// full stop as decimal separator whatever the locale. Nothing, with the reason
 /// in `error`, for anything else and for a list that gives a value twice.
 std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::string& error);
-
-/// As ExpandNumbers, for settings that are whole numbers from `min` to `max`.
-std::optional<std::vector<long long>> ExpandWholeNumbers(std::string_view text, long long min,
-                                                         long long max, std::string& error);
 
 /// True when a setting's text asks for more than one value (a list or a range).
 bool IsSweepText(std::string_view text);

@@ -224,7 +224,7 @@ TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
     return part;
   }
   if (part.Record) {
-    TBatchArgs args = ParseBatchArgs(part.Record->Args);
+    TBatchArgs args = ParseRecordedArgs(*part.Record);
     if (!args.Options) {
       part.Faults.push_back(name + ": the arguments in its record cannot be read (" + args.Error +
                             ")");

@@ -86,6 +86,7 @@ std::string FormatSweepRecord(const TSweepRecord& record) {
   text += "\nout_bytes " + std::to_string(record.OutBytes);
   text += "\ncells_bytes " + std::to_string(record.CellsBytes);
   for (const std::string& arg : record.Args) text += "\narg " + Escaped(arg);
+  if (!record.Schedule.empty()) text += "\nschedule " + Escaped(record.Schedule);
   return text + "\n";
 }
 
@@ -114,10 +115,14 @@ std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string&
       record.Program = value;
     } else if (key == "started") {
       record.Started = value;
-    } else if (key == "arg") {
-      const auto arg = Unescaped(value);
-      if (!arg) return bad();
-      record.Args.push_back(*arg);
+    } else if (key == "arg" || key == "schedule") {
+      const auto unescaped = Unescaped(value);
+      if (!unescaped) return bad();
+      if (key == "arg") {
+        record.Args.push_back(*unescaped);
+      } else {
+        record.Schedule = *unescaped;
+      }
     } else {
       for (std::size_t i = 0; i < std::size(counts); ++i) {
         if (key != countKeys[i]) continue;

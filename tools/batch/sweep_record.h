@@ -24,8 +24,11 @@
 ///     cells_bytes 0                   the same for --cells (0 without)
 ///     arg --markets                   the command line after the program
 ///     arg 5,10,20                     name, one argument per line, in order
+///     schedule tick,parameter,...     the run file of --schedule as read,
+///                                     written as Save run writes it (only
+///                                     with --schedule)
 ///
-/// In an argument, a backslash is written "\\", a line break "\n" and a
+/// In an argument and the run file, a backslash is written "\\", a line break "\n" and a
 /// carriage return "\r". Lines with other keys are ignored, so that later
 /// versions can add to the record. Runs are counted in the order of the
 /// output: for a shard I/N, its k-th run is run I + k N of the sweep.
@@ -37,6 +40,7 @@ struct TSweepRecord {
   std::uint64_t OutBytes = 0;     ///< bytes of the output that hold them
   std::uint64_t CellsBytes = 0;   ///< bytes of the grids that hold them
   std::vector<std::string> Args;  ///< the command line after the program name
+  std::string Schedule;           ///< the run file of --schedule as read; empty without
 };
 
 /// The program and version that this build writes into records.

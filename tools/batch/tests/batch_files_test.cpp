@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
+#include "run_file.h"
+
 namespace {
 
 TSweepRecord RecordOf(const std::vector<std::string>& args) {
@@ -46,6 +51,30 @@ TEST(SweepDifferences, OnlyWhatChangesTheFilesCounts) {
   older.Program = "tomvelar-batch 0.0";
   EXPECT_NE(SweepDifferences(older, Options(record.Args)).find("tomvelar-batch 0.0"),
             std::string::npos);
+}
+
+TEST(SweepDifferences, ARunFileCountsByTheRowsItHeldNotByItsName) {
+  const std::string dir = ::testing::TempDir();
+  const std::string first = dir + "tomvelar-first-run.csv";
+  const std::string second = dir + "tomvelar-second-run.csv";
+  std::ofstream(first) << "tick,parameter,value\n0,scale,1.2\n5,scale,1.1\n";
+  std::ofstream(second) << "tick,parameter,value\r\n0,scale,1.2\r\n5,scale,1.1\r\n";
+  TSweepRecord record = RecordOf({"--seed", "0,1", "--schedule", first, "--out", "a.csv"});
+  record.Schedule = FormatRunFile(*Options(record.Args).Schedule);
+  // The same rows under another name, in other line ends.
+  EXPECT_EQ(
+      SweepDifferences(record, Options({"--seed", "0,1", "--schedule", second, "--out", "a.csv"})),
+      "");
+  std::ofstream(second) << "tick,parameter,value\n0,scale,1.2\n6,scale,1.1\n";
+  EXPECT_NE(
+      SweepDifferences(record, Options({"--seed", "0,1", "--schedule", second, "--out", "a.csv"}))
+          .find("--schedule: the run file's rows differ then and now"),
+      std::string::npos);
+  EXPECT_NE(SweepDifferences(record, Options({"--seed", "0,1", "--out", "a.csv"}))
+                .find("--schedule given then, not given now"),
+            std::string::npos);
+  std::remove(first.c_str());
+  std::remove(second.c_str());
 }
 
 }  // namespace

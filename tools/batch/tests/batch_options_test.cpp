@@ -59,6 +59,23 @@ TEST(BatchOptions, SetupValuesAreTakenLikeTheEditFields) {
   EXPECT_NE(args.Options->Notes[0].find("4464"), std::string::npos);
 }
 
+TEST(BatchOptions, WholeNumberSettingsTakeRangesToTheirEndsAndNoFractions) {
+  const TBatchArgs seeds = Parse({"--seed", "0:4294967295:4294967295"});
+  ASSERT_TRUE(seeds.Options) << seeds.Error;
+  EXPECT_EQ(seeds.Options->Sweep.Seeds, (std::vector<std::uint32_t>{0, 4294967295u}));
+  const struct {
+    std::vector<std::string> Args;
+    const char* Says;
+  } bad[] = {{{"--prod-cost", "1:2:0.5"}, "--prod-cost: 1.5 is not a whole number"},
+             {{"--seed", "0:4294967300:4294967296"}, "--seed: 4294967296 is outside 0 to"},
+             {{"--markets", "1:2:0.5"}, "--markets: number of markets: \"1.5\""}};
+  for (const auto& c : bad) {
+    const TBatchArgs args = ParseBatchArgs(c.Args);
+    EXPECT_FALSE(args.Options);
+    EXPECT_TRUE(args.Error.starts_with(c.Says)) << args.Error;
+  }
+}
+
 TEST(BatchOptions, AListRangeRunsOrShardAddsTheSweepColumns) {
   const std::vector<std::vector<std::string>> sweeps = {{"--markets", "2,3"},
                                                         {"--seed", "0:3:1"},

@@ -111,6 +111,63 @@ TEST(RunBatch, TinyWorldTickByTickAsDerivedFromTheRules) {
   EXPECT_EQ(out.Cells, cells);
 }
 
+// The same tiny world with a run file: the travel rate drops to 0 from tick
+// 1 on and the scale to 1 from tick 3 on. Tick 0 is as above: cells 1, 4, 4,
+// prices 81.23, 61.70, 61.70. Tick 1: at no travel cost every cell takes the
+// cheapest market, the first of the two at 61.70: market 1 holds all 9 cells
+// and costs 100 * 10^-0.3 = 50.12, the others 100. Tick 2: nothing moves.
+// Tick 3 still chooses by tick 2's prices, but prices with scale 1: all 100.
+// Tick 4: every market costs 100, and the first of equals, market 0, wins.
+TEST(RunBatch, ARunFilesChangesTakeEffectAtTheTicksItNames) {
+  const std::string path = TempDir() + "run.csv";
+  std::ofstream(path) << "tick,parameter,value\n0,markets,3\n0,cell_size,4\n0,width,12\n"
+                         "0,height,12\n0,scale,1.3\n0,travel_rate,2\n1,travel_rate,0\n"
+                         "3,scale,1\n";
+  const std::vector<Row> rows = ParseCsv(RunWith({"--schedule", path, "--ticks", "5"}).Rows);
+  struct Tick {
+    int Cells[3];
+    double Prices[3];
+  };
+  const double p9 = 50.11872336272722;
+  const Tick ticks[] = {
+      {{1, 4, 4}, {81.22523963562355, 61.70338627200095, 61.70338627200095}},
+      {{0, 9, 0}, {100, p9, 100}},
+      {{0, 9, 0}, {100, p9, 100}},
+      {{0, 9, 0}, {100, 100, 100}},
+      {{9, 0, 0}, {100, 100, 100}},
+  };
+  ASSERT_EQ(rows.size(), 1 + 3 * std::size(ticks));
+  for (std::size_t t = 0; t < std::size(ticks); ++t) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const Row& r = rows[1 + 3 * t + k];
+      EXPECT_EQ(r[4], std::to_string(ticks[t].Cells[k])) << "tick " << t << " market " << k;
+      EXPECT_NEAR(std::strtod(r[5].c_str(), nullptr), ticks[t].Prices[k], 1e-12)
+          << "tick " << t << " market " << k;
+    }
+  }
+  std::remove(path.c_str());
+  rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
+TEST(RunBatch, EveryRunOfASweepFollowsTheRunFile) {
+  const std::string path = TempDir() + "run.csv";
+  std::ofstream(path) << "tick,parameter,value\n0,scale,1.2\n2,travel_rate,0.1\n4,scale,0.98\n"
+                         "4,prod_cost,40\n";
+  const std::string sweep =
+      RunWith({"--schedule", path, "--markets", "5,9", "--cell-size", "12", "--ticks", "6"}).Rows;
+  const std::string alone =
+      RunWith({"--schedule", path, "--markets", "9", "--cell-size", "12", "--ticks", "6"}).Rows;
+  // Run 1's rows are the single run's, after the sweep's columns.
+  std::string expected;
+  std::istringstream lines(alone);
+  std::string line;
+  std::getline(lines, line);
+  while (std::getline(lines, line)) expected += "1,9,12,1.2,0.05,100,0," + line + "\n";
+  EXPECT_EQ(sweep.substr(sweep.find("\n1,") + 1), expected);
+  std::remove(path.c_str());
+  rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
 TEST(RunBatch, DefaultsPlaceTheMarketsOfTheWindowsFirstSetup) {
   const std::vector<Row> rows = ParseCsv(RunWith({"--ticks", "1"}).Rows);
   const std::pair<int, int> places[] = {{0, 12},    {110, 271}, {150, 171}, {28, 339},  {370, 148},

@@ -78,16 +78,6 @@ TEST(ExpandNumbers, TheLastValueOfARangeIsAtOrBelowItsStop) {
   }
 }
 
-TEST(ExpandWholeNumbers, RefusesFractionsAndValuesOutOfRange) {
-  std::string error;
-  EXPECT_EQ(ExpandWholeNumbers("0:4294967295:4294967295", 0, 4294967295LL, error),
-            (std::vector<long long>{0, 4294967295LL}));
-  EXPECT_FALSE(ExpandWholeNumbers("1.5", 0, 10, error));
-  EXPECT_NE(error.find("1.5"), std::string::npos);
-  EXPECT_FALSE(ExpandWholeNumbers("0:12:4", 0, 10, error));
-  EXPECT_NE(error.find("12"), std::string::npos);
-}
-
 TSweep TwoByThreeByTwoSeeds() {
   TSweep sweep;
   sweep.Markets = {{"2", 2}, {"3", 3}};

@@ -36,7 +36,10 @@ TEST_P(BadCallTest, ExitsWithStatus2AndLeavesNoFile) {
   for (auto at = args.find("{dir}"); at != std::string::npos; at = args.find("{dir}"))
     args.replace(at, 5, Dir);
   EXPECT_EQ(Run(args + " --out '" + Dir + "out.csv' --cells '" + Dir + "cells.csv'"), 2);
-  EXPECT_NE(Stderr.find(GetParam().Named), std::string::npos) << Stderr;
+  std::string named = GetParam().Named;
+  for (auto at = named.find("{dir}"); at != std::string::npos; at = named.find("{dir}"))
+    named.replace(at, 5, Dir);
+  EXPECT_NE(Stderr.find(named), std::string::npos) << Stderr;
   // Standard output stays empty and is the only file there.
   EXPECT_EQ(Files(), std::vector<std::string>{"stdout.txt"});
 }
@@ -52,7 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Refused before anything is written:
         BadCall{"--frame '{dir}./out.csv'", "--frame"}, BadCall{"--scale +-5", "--scale"},
         BadCall{"--travel-rate 0,05", "--travel-rate"}, BadCall{"--scale 1,1", "--scale"},
-        BadCall{"--prod-cost -5", "--prod-cost"}, BadCall{"--resume --out -", "--out"}));
+        BadCall{"--prod-cost -5", "--prod-cost"}, BadCall{"--resume --out -", "--out"},
+        BadCall{"--schedule '{dir}missing.csv'", "--schedule: \"{dir}missing.csv\": No such"},
+        BadCall{"--schedule - < /dev/null", "--schedule: standard input, line 1:"}));
 
 TEST_F(BatchProgram, AnOutputThatCannotBeAFileIsABadArgument) {
   for (const std::string& out : {Dir + "missing/out.csv", Dir, Dir + "."}) {
@@ -175,6 +180,42 @@ TEST_F(BatchProgram, ResumingWithNothingToTakeOverRunsTheSweep) {
   EXPECT_NE(Stderr.find("all 4 runs"), std::string::npos) << Stderr;
   EXPECT_EQ(Read(Dir + "out.csv"), whole);
   EXPECT_EQ(Files(), (std::vector<std::string>{"out.csv", "out.csv.sweep", "stdout.txt"}));
+}
+
+TEST_F(BatchProgram, ASweepOfARunFileIsTakenOverAndMergedOnlyWithTheSameRows) {
+  std::ofstream(Dir + "run.csv") << "tick,parameter,value\n0,markets,4\n2,scale,1.2\n";
+  const std::string sweep = "--seed 0:3:1 --ticks 4 --cell-size 40 --schedule ";
+  ASSERT_EQ(Run(sweep + "run.csv --out out.csv"), 0) << Stderr;
+  const std::string whole = Read(Dir + "out.csv");
+  // The same rows from standard input: nothing is left to do.
+  EXPECT_EQ(Run(sweep + "- --out out.csv --resume < run.csv"), 0) << Stderr;
+  EXPECT_NE(Stderr.find("all 4 runs"), std::string::npos) << Stderr;
+
+  std::ofstream(Dir + "run.csv") << "tick,parameter,value\n0,markets,4\n3,scale,1.2\n";
+  EXPECT_EQ(Run(sweep + "run.csv --out out.csv --resume"), 2);
+  EXPECT_NE(Stderr.find("--schedule: the run file's rows differ then and now"), std::string::npos)
+      << Stderr;
+  EXPECT_EQ(Read(Dir + "out.csv"), whole);
+
+  // Shards merge when their records keep the same rows, however they were read.
+  std::ofstream(Dir + "run.csv") << "tick,parameter,value\n0,markets,4\n2,scale,1.2\n";
+  ASSERT_EQ(Run(sweep + "run.csv --shard 0/2 --out part-0.csv"), 0) << Stderr;
+  ASSERT_EQ(Run(sweep + "- --shard 1/2 --out part-1.csv < run.csv"), 0) << Stderr;
+  ASSERT_EQ(Run("--merge --out merged.csv part-0.csv part-1.csv"), 0) << Stderr;
+  EXPECT_EQ(Read(Dir + "merged.csv"), whole);
+  std::ofstream(Dir + "other.csv") << "tick,parameter,value\n0,markets,4\n3,scale,1.2\n";
+  ASSERT_EQ(Run(sweep + "other.csv --shard 1/2 --out part-1.csv"), 0) << Stderr;
+  EXPECT_EQ(Run("--merge --out merged.csv part-0.csv part-1.csv"), 2);
+  EXPECT_NE(Stderr.find("--schedule: the run file's rows differ in"), std::string::npos) << Stderr;
+
+  // A run file's setting cannot be given on the command line too.
+  EXPECT_EQ(Run(sweep + "run.csv --markets 5 --out other.csv"), 2);
+  EXPECT_NE(Stderr.find("--schedule: the run file \"run.csv\" gives markets, and so does "
+                        "--markets"),
+            std::string::npos)
+      << Stderr;
+  EXPECT_EQ(Run(sweep + "run.csv --out run.csv"), 2);
+  EXPECT_NE(Stderr.find("--out: the same file as --schedule"), std::string::npos) << Stderr;
 }
 
 // A sweep stopped by a signal, then taken over.

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_schedule.h"
+
+// A run file: a run as CSV, one setting or change a line, so that a run seen
+// in the window or made by a script can be run again, anywhere, to the bit.
+//
+//     tick,parameter,value
+//     0,markets,10
+//     0,scale,1
+//     57,scale,1.1
+//
+// The setup values (markets, cell_size, seed, width, height) are given at
+// tick 0 only; the parameters (scale, travel_rate, prod_cost) at any tick. A
+// row of tick t takes effect before the tick numbered t (the first is 0), so
+// ticks t and later use it, as a scroll bar moved between two ticks would. A
+// setting not given keeps its default. Values are read as tomvelar-batch reads
+// its options. Rows go in tick order, each setting at most once per tick;
+// Windows line endings and empty lines at the end are accepted.
+
+/// The first line of every run file.
+inline constexpr std::string_view kRunFileHeader = "tick,parameter,value";
+
+/// The outcome of reading a run file: the schedule, or the reason naming the
+/// file and the line; notes about values taken differently from how they
+/// were written (a count kept in 16 bits).
+struct TRunFileRead {
+  std::optional<TRunSchedule> Schedule;
+  std::string Error;
+  std::vector<std::string> Notes;
+};
+
+/// How messages name a run file: the path in quotes, or "standard input" for "-".
+std::string RunFileName(const std::string& path);
+
+/// Reads a run file's text; `name` is how messages name the file.
+TRunFileRead ParseRunFile(std::string_view text, const std::string& name);
+
+/// Reads the run file at `path`; "-" reads standard input to its end.
+TRunFileRead ReadRunFile(const std::string& path);
+
+/// The run file of a schedule: the settings given for tick 0, then the
+/// changes. Reading it back gives the same schedule.
+std::string FormatRunFile(const TRunSchedule& schedule);
+
+/// The command-line option that sets a setting: "--markets", "--cell-size", ...
+std::string OptionOfSetting(TRunSetting setting);
+
+/// A message for the first option in `given` (options by name) that sets a
+/// setting the run file `name` gives as well; empty when there is none. A
+/// setting comes from one place only.
+std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string& name,
+                                 const std::map<std::string, std::string>& given);
+
+/// A shell command that runs the schedule's first `ticks` ticks with
+/// tomvelar-batch: plain options for the settings given when nothing
+/// changes after tick 0,
+/// otherwise the run file on standard input as a here-document. No line
+/// break ends it: pasted into a shell, it runs on Enter.
+std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks);

@@ -1,0 +1,113 @@
+#include "setting_values.h"
+
+#include <climits>
+#include <cmath>
+
+#include "scenario.h"
+#include "text.h"
+
+namespace {
+
+template <typename T>
+TSettingRead<T> Refused(std::string message) {
+  return {std::nullopt, std::move(message)};
+}
+
+// A number that must be whole and lie from `min` to `max`.
+TSettingRead<long long> ReadWholeNumber(std::string_view text, long long min, long long max) {
+  const TSettingRead<double> number = ReadNumber(text);
+  if (!number.Value) return Refused<long long>(number.Message);
+  const double value = *number.Value;
+  if (value != std::trunc(value))
+    return Refused<long long>(platform::ShortestDotDecimal(value) + " is not a whole number");
+  if (value < static_cast<double>(min) || value > static_cast<double>(max))
+    return Refused<long long>(platform::ShortestDotDecimal(value) + " is outside " +
+                              platform::IntToStr(min) + " to " + platform::IntToStr(max));
+  return {static_cast<long long>(value), {}};
+}
+
+// Travel and product costs below 0 mean nothing in the model (and would make
+// the choice step scan every market for every cell).
+template <typename T>
+TSettingRead<T> RefuseNegative(TSettingRead<T> read) {
+  if (read.Value && *read.Value < 0)
+    return Refused<T>(platform::ShortestDotDecimal(static_cast<double>(*read.Value)) +
+                      " is negative; costs are 0 or more");
+  return read;
+}
+
+// A parameter as its label holds it, which is what the run uses.
+TSettingRead<double> ReadLabelled(std::string_view text) {
+  TSettingRead<double> read = ReadNumber(text);
+  if (read.Value) read.Value = LabelledValue(*read.Value);
+  return read;
+}
+
+}  // namespace
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<std::string> DoubledSign(std::string_view text) {
+  std::string_view digits = TrimBlanks(text);
+  const auto sign = [&digits] {
+    return !digits.empty() && (digits.front() == '+' || digits.front() == '-');
+  };
+  if (!sign()) return std::nullopt;
+  digits.remove_prefix(1);
+  if (!sign()) return std::nullopt;
+  return Quoted(text) + " has two signs";
+}
+
+TSettingRead<double> ReadNumber(std::string_view text) {
+  if (auto doubled = DoubledSign(text)) return Refused<double>(std::move(*doubled));
+  const auto value = platform::TryParseDotDecimal(text);
+  if (!value)
+    return Refused<double>(Quoted(text) +
+                           " is not a number (use a full stop as decimal separator)");
+  return {value, {}};
+}
+
+TSettingRead<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text) {
+  if (auto doubled = DoubledSign(text)) return Refused<TSetupValue>(std::move(*doubled));
+  TSetupFieldCheck check = CheckSetupField(field, text);
+  if (!check.Value) return Refused<TSetupValue>(std::move(check.Message));
+  return {TSetupValue{std::string(text), *check.Value}, std::move(check.Message)};
+}
+
+TSettingRead<std::uint32_t> ReadSeed(std::string_view text) {
+  const TSettingRead<long long> read = ReadWholeNumber(text, 0, UINT32_MAX);
+  if (!read.Value) return Refused<std::uint32_t>(read.Message);
+  return {static_cast<std::uint32_t>(*read.Value), {}};
+}
+
+TSettingRead<int> ReadAreaSide(std::string_view text) {
+  const auto value = platform::TryStrToInt(text);
+  if (!value) return Refused<int>(Quoted(text) + " is not a whole number");
+  if (*value < 1 || *value > kMaxAreaSide)
+    return Refused<int>(platform::IntToStr(*value) + " is outside 1 to " +
+                        platform::IntToStr(kMaxAreaSide));
+  return {*value, {}};
+}
+
+TSettingRead<double> ReadScale(std::string_view text) { return ReadLabelled(text); }
+
+TSettingRead<double> ReadTravelRate(std::string_view text) {
+  return RefuseNegative(ReadLabelled(text));
+}
+
+TSettingRead<int> ReadProdCost(std::string_view text) {
+  const TSettingRead<long long> read = ReadWholeNumber(text, INT_MIN, INT_MAX);
+  if (!read.Value) return Refused<int>(read.Message);
+  return RefuseNegative(TSettingRead<int>{static_cast<int>(*read.Value), {}});
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "setup_settings.h"
+
+// One value of each setting a run takes, read from text the same way wherever
+// it is typed: the batch runner's options (each value of a list), run files
+// and the window's command line. Numbers use a full stop as decimal separator
+// whatever the locale; blanks around a value are allowed.
+
+/// A market count or cell size as typed and as a setup stores it (16 bits).
+struct TSetupValue {
+  std::string Text;
+  std::uint16_t Stored = 0;
+};
+
+/// One value read from text: the value when it can be used, and a message
+/// for the user (the reason when Value is empty; otherwise a note about how
+/// the value was taken, or nothing).
+template <typename T>
+struct TSettingRead {
+  std::optional<T> Value;
+  std::string Message;
+};
+
+/// The text in double quotes, as messages show what was typed.
+std::string Quoted(std::string_view text);
+
+/// The text without the blanks and tabs around it.
+std::string_view TrimBlanks(std::string_view text);
+
+/// Largest drawing area side: beyond it a run's pictures alone would take
+/// hundreds of megabytes.
+constexpr int kMaxAreaSide = 8192;
+
+/// Why `text` cannot be a number because it has two signs ("+-5"); nothing
+/// when it has not.
+std::optional<std::string> DoubledSign(std::string_view text);
+
+/// A number with a full stop as decimal separator.
+TSettingRead<double> ReadNumber(std::string_view text);
+
+/// A market count or cell size, read as the window's field reads it (a whole
+/// number kept in 16 bits; a note when it is taken modulo 65536).
+TSettingRead<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text);
+/// The generator's state a setup starts from: a whole number from 0 to 4294967295.
+TSettingRead<std::uint32_t> ReadSeed(std::string_view text);
+/// A side of the drawing area in pixels: a whole number from 1 to kMaxAreaSide.
+TSettingRead<int> ReadAreaSide(std::string_view text);
+/// Returns to scale, as its label holds it (15 significant digits).
+TSettingRead<double> ReadScale(std::string_view text);
+/// Travel expenses per pixel, 0 or more, as the label holds it.
+TSettingRead<double> ReadTravelRate(std::string_view text);
+/// Product costs: a whole number, 0 or more.
+TSettingRead<int> ReadProdCost(std::string_view text);

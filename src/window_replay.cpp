@@ -1,0 +1,67 @@
+#include "window_replay.h"
+
+#include "facsSteer.h"
+#include "window_options.h"
+
+namespace {
+
+constexpr TRunSetting kParameters[] = {TRunSetting::Scale, TRunSetting::TravelRate,
+                                       TRunSetting::ProdCost};
+
+}  // namespace
+
+TWindowReplay::TWindowReplay(TMovePlate& plate) : Plate(plate) {
+  for (std::size_t i = 0; i < BarHandlers.size(); ++i) {
+    platform::TScrollBar& bar = ParameterBar(Plate, kParameters[i]);
+    BarHandlers[i] = bar.OnChange;
+    bar.OnChange = [this, i] {
+      if (BarHandlers[i]) BarHandlers[i]();
+      BarMoved();
+    };
+  }
+}
+
+TWindowReplay::~TWindowReplay() {
+  for (std::size_t i = 0; i < BarHandlers.size(); ++i)
+    ParameterBar(Plate, kParameters[i]).OnChange = BarHandlers[i];
+}
+
+void TWindowReplay::Arm(const TRunSchedule& schedule, const std::string& name) {
+  Replay.emplace(schedule.Changes);
+  FileName = name;
+  Started = false;
+}
+
+void TWindowReplay::SetUp() {
+  if (!Replay) return;
+  if (Started) return Stop("a new setup was made");
+  Started = true;
+  if (Replay->Left() == 0) Stop("it has no changes after the setup");
+}
+
+void TWindowReplay::Ticked() {
+  if (!Active()) return;
+  // After the tick numbered t - 1 the run's step count is t: what is due at
+  // t goes into the scroll bars now, and the tick numbered t reads it.
+  const std::uint32_t next = Plate.StepCount;
+  Moving = true;
+  for (const TScheduledChange& change : Replay->Due(next)) {
+    if (const auto position = BarPositionOf(change.Parameter, change.Value))
+      ParameterBar(Plate, change.Parameter).SetPosition(*position);
+  }
+  Moving = false;
+  if (Replay->Left() == 0)
+    Stop("all its changes are made, the last from tick " + std::to_string(next) + " on");
+}
+
+void TWindowReplay::BarMoved() {
+  if (Moving || !Active()) return;
+  Stop("a scroll bar was moved by hand before tick " + std::to_string(Plate.StepCount));
+}
+
+void TWindowReplay::Stop(const std::string& why) {
+  if (!Replay) return;
+  Replay.reset();
+  Started = false;
+  if (OnEnded) OnEnded(why);
+}

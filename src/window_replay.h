@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "run_schedule.h"
+
+class TMovePlate;
+
+/// Replays a run file in the window: the run is set up from the file, and
+/// after each tick the scroll bars move to the changes due at the next one,
+/// so that the user sees them happen and the run ticks exactly as the batch
+/// runner's run of the file. A change by hand (a scroll bar moved, the
+/// reset button, a new setup) ends the replay; the run goes on from there.
+///
+/// The window calls SetUp and Ticked after every setup and tick; the replay
+/// follows the scroll bars itself, and gives them back when it goes.
+class TWindowReplay {
+ public:
+  explicit TWindowReplay(TMovePlate& plate);
+  ~TWindowReplay();
+  TWindowReplay(const TWindowReplay&) = delete;
+  TWindowReplay& operator=(const TWindowReplay&) = delete;
+
+  /// Replays `schedule` from the next setup on, which must be the file's
+  /// (ApplySchedule put it into the fields, scroll bars and generator), and
+  /// every value of which a scroll bar can show (CheckReplayable). `name`
+  /// names the file in messages.
+  void Arm(const TRunSchedule& schedule, const std::string& name);
+  /// A setup was done: the one armed for starts the replay, any other ends it.
+  void SetUp();
+  /// A tick was done: moves the scroll bars to the changes due at the next tick.
+  void Ticked();
+
+  /// True from the armed setup until the last change or a change by hand.
+  bool Active() const { return Replay.has_value() && Started; }
+  /// How messages name the run file replayed last.
+  const std::string& Name() const { return FileName; }
+  /// Changes still to come.
+  std::size_t Left() const { return Replay ? Replay->Left() : 0; }
+
+  /// Ends the replay, if any, telling OnEnded why; the run goes on as it is.
+  void Stop(const std::string& why);
+
+  /// Told, for the user, when a replay ends and why.
+  std::function<void(const std::string& why)> OnEnded;
+
+ private:
+  void BarMoved();
+
+  TMovePlate& Plate;
+  std::optional<TScheduleReplay> Replay;
+  std::string FileName;
+  bool Started = false;
+  bool Moving = false;                               ///< the replay is moving a scroll bar
+  std::array<std::function<void()>, 3> BarHandlers;  ///< the bars' own, called first
+};

@@ -1,0 +1,97 @@
+#include "setting_values.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "text.h"
+
+namespace {
+
+// A reader's outcome for one text: the value as a number, or the start of
+// the message that refuses it.
+struct ReadCase {
+  const char* Text;
+  std::optional<double> Value;  // nothing: refused
+  const char* Says = "";        // the message starts with this (a note, or the reason)
+};
+
+using Reader = std::function<TSettingRead<double>(std::string_view)>;
+
+template <typename T>
+Reader AsNumber(TSettingRead<T> (*read)(std::string_view)) {
+  return [read](std::string_view text) {
+    const TSettingRead<T> r = read(text);
+    return TSettingRead<double>{
+        r.Value ? std::optional<double>(static_cast<double>(*r.Value)) : std::nullopt, r.Message};
+  };
+}
+
+Reader SetupReader(TSetupField field) {
+  return [field](std::string_view text) {
+    const TSettingRead<TSetupValue> r = ReadSetupValue(field, text);
+    if (r.Value) {
+      EXPECT_EQ(r.Value->Text, text);  // kept as typed, for the field
+    }
+    return TSettingRead<double>{r.Value ? std::optional<double>(r.Value->Stored) : std::nullopt,
+                                r.Message};
+  };
+}
+
+void Check(const char* setting, const Reader& read, std::initializer_list<ReadCase> cases) {
+  for (const ReadCase& c : cases) {
+    const TSettingRead<double> r = read(c.Text);
+    EXPECT_EQ(r.Value, c.Value) << setting << " \"" << c.Text << "\": " << r.Message;
+    EXPECT_TRUE(r.Message.starts_with(c.Says)) << setting << " \"" << c.Text << "\": " << r.Message;
+  }
+}
+
+TEST(SettingValues, EachSettingTakesItsValuesAndRefusesOthersWithOneMessage) {
+  // The locale's separator plays no part: values are read with a full stop.
+  const char saved = platform::DecimalSeparator();
+  platform::SetDecimalSeparator(',');
+  Check("markets", SetupReader(TSetupField::MarketCount),
+        {{" 10 ", 10},
+         {"70000", 4464, "number of markets: 70000 is above 65535 and is taken as 4464."},
+         {"0", {}, "number of markets: must be at least 1"},
+         {"3.0", {}, "number of markets: \"3.0\" is not a whole number."},
+         {"+-5", {}, "\"+-5\" has two signs"}});
+  Check("cell size", SetupReader(TSetupField::CellSize),
+        {{"6", 6}, {"65542", 6, "cell size: 65542"}, {"-1", {}, "cell size: -1 is negative."}});
+  Check("seed", AsNumber(ReadSeed),
+        {{"0", 0},
+         {" 4294967295 ", 4294967295.0},
+         {"+1", 1},
+         {"1e3", 1000},
+         {"4294967296", {}, "4294967296 is outside 0 to 4294967295"},
+         {"-1", {}, "-1 is outside 0 to 4294967295"},
+         {"1.5", {}, "1.5 is not a whole number"},
+         {"", {}, "\"\" is not a number (use a full stop"},
+         {"1 2", {}, "\"1 2\" is not a number"},
+         {"1,0", {}, "\"1,0\" is not a number (use a full stop"}});
+  Check("width", AsNumber(ReadAreaSide),
+        {{"404", 404},
+         {"0", {}, "0 is outside 1 to 8192"},
+         {"8193", {}, "8193 is outside"},
+         {"1e3", {}, "\"1e3\" is not a whole number"}});
+  // Parameters are what their labels hold: 15 significant digits.
+  Check("scale", AsNumber(ReadScale),
+        {{"1.1", 1.1},
+         {"1.00000000000000022", 1.0},
+         {"0.30000000000000004", 0.3},
+         {"nan", {}, "\"nan\" is not a number"},
+         {"1e400", {}, "\"1e400\" is not a number"},
+         {"-+1", {}, "\"-+1\" has two signs"}});
+  Check("travel rate", AsNumber(ReadTravelRate),
+        {{"0", 0}, {"0.05", 0.05}, {"-0.01", {}, "-0.01 is negative; costs are 0 or more"}});
+  Check("product cost", AsNumber(ReadProdCost),
+        {{"100", 100},
+         {"0", 0},
+         {"2147483647", 2147483647.0},
+         {"2147483648", {}, "2147483648 is outside -2147483648 to 2147483647"},
+         {"99.5", {}, "99.5 is not a whole number"},
+         {"-5", {}, "-5 is negative; costs are 0 or more"}});
+  platform::SetDecimalSeparator(saved);
+}
+
+}  // namespace
