@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "sweep.h"
+
 namespace py = pybind11;
 
 namespace {
@@ -21,16 +23,6 @@ bool IsRealColumn(std::string_view name) {
   for (std::string_view real : kRealColumns)
     if (name == real) return true;
   return false;
-}
-
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const auto comma = line.find(',');
-    fields.push_back(line.substr(0, comma));
-    if (comma == std::string_view::npos) return fields;
-    line.remove_prefix(comma + 1);
-  }
 }
 
 template <typename T>
@@ -70,11 +62,11 @@ py::dict ColumnsOfCsv(std::string_view csv) {
   }
   py::dict columns;
   if (lines.empty()) return columns;
-  const std::vector<std::string_view> names = Fields(lines[0]);
+  const std::vector<std::string_view> names = SplitList(lines[0]);
   std::vector<std::vector<std::string_view>> fields(names.size());
   for (auto& column : fields) column.reserve(lines.size() - 1);
   for (std::size_t r = 1; r < lines.size(); ++r) {
-    const std::vector<std::string_view> row = Fields(lines[r]);
+    const std::vector<std::string_view> row = SplitList(lines[r]);
     for (std::size_t c = 0; c < names.size(); ++c)
       fields[c].push_back(c < row.size() ? row[c] : std::string_view());
   }
