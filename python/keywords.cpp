@@ -57,6 +57,8 @@ std::string SweepText(py::handle value, std::string_view keyword) {
   if (py::isinstance<py::str>(plain)) return plain.cast<std::string>();
   if (py::isinstance<py::list>(plain) || py::isinstance<py::tuple>(plain) ||
       PyRange_Check(plain.ptr())) {
+    if (py::len(plain) == 0)
+      throw py::value_error(std::string(keyword) + ": the list is empty; a sweep needs a value");
     std::string text;
     for (py::handle item : plain) {
       if (!text.empty()) text += ',';

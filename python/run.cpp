@@ -8,6 +8,7 @@
 #include "batch_run.h"
 #include "interrupt.h"
 #include "keywords.h"
+#include "run_memory.h"
 #include "tables.h"
 
 namespace py = pybind11;
@@ -32,6 +33,17 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings
     args.push_back(OptionArg(keyword, SweepText(value, keyword)));
   }
   const TBatchOptions options = OptionsOf(args);
+  // All rows are held at once: ask for no more than the machine has.
+  const std::uint64_t needs = TableMemory(options);
+  if (const auto available = AvailableMemoryNow(); available && needs > *available) {
+    const std::string message =
+        "run(): its rows would take about " + MemoryText(needs) + " of memory, and " +
+        MemoryText(*available) +
+        " is available; ask for fewer rows (summary=True, fewer ticks or runs), or write them "
+        "to a file with tomvelar-batch --out";
+    PyErr_SetString(PyExc_MemoryError, message.c_str());
+    throw py::error_already_set();
+  }
 
   std::ostringstream rows;
   std::string error;
