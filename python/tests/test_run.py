@@ -55,3 +55,10 @@ def test_an_empty_list_is_refused_by_name(empty):
 def test_rows_that_cannot_fit_in_memory_are_refused_before_running():
     with pytest.raises(MemoryError, match="summary=True"):
         tomvelar.run(ticks=2**31 - 1, markets=65535, runs=1000)
+
+
+def test_a_list_of_one_value_is_a_sweep_of_one_point():
+    table = tomvelar.run(ticks=2, markets=[10], scale=np.array([1.1]))
+    assert list(table)[:2] == ["run", "markets"]
+    assert_same_columns(table, csv_columns(run_batch(*batch_args(ticks=2, markets=10, scale=1.1,
+                                                                 runs=1))))
