@@ -230,6 +230,9 @@ TEST_F(SweepMerge, APartThatChangesAfterTheCheckStopsTheMerge) {
   std::filesystem::resize_file(parts[1], std::filesystem::file_size(parts[1]) / 2);
   std::ostringstream out;
   EXPECT_EQ(WriteMerge(*plan, out), "\"" + parts[1] + "\" changed while it was merged");
+  std::filesystem::remove(parts[0]);
+  EXPECT_EQ(WriteMerge(*plan, out),
+            "cannot read \"" + parts[0] + "\" again: No such file or directory");
 }
 
 }  // namespace
