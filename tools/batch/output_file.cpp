@@ -73,7 +73,7 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
     if (ec) return target;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  return target;  // a loop of links: opening it reports the error
+  return target;  // a loop of links: Create refuses it
 }
 
 // The descriptor of this process that `path` names (/dev/stdout, /dev/fd/3,
