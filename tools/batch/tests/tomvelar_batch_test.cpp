@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
                                            Interruption{SIGINT, false, "2", "2", "", true},
                                            Interruption{SIGINT, false, "1", "2", "1/3", true},
                                            Interruption{SIGTERM, false, "2", "1", "", false},
-                                           Interruption{SIGHUP, true, "2", "1", "", true}));
+                                           Interruption{SIGHUP, true, "2", "1", "1/3", true}));
 
 TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
   const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
