@@ -52,11 +52,18 @@ std::string NumberText(py::handle value, std::string_view keyword) {
   return PlainNumberText(Plain(value), keyword);
 }
 
+bool IsValueList(py::handle value) {
+  const py::object plain = Plain(value);
+  return py::isinstance<py::list>(plain) || py::isinstance<py::tuple>(plain) ||
+         PyRange_Check(plain.ptr());
+}
+
 std::string SweepText(py::handle value, std::string_view keyword) {
   const py::object plain = Plain(value);
   if (py::isinstance<py::str>(plain)) return plain.cast<std::string>();
-  if (py::isinstance<py::list>(plain) || py::isinstance<py::tuple>(plain) ||
-      PyRange_Check(plain.ptr())) {
+  if (IsValueList(plain)) {
+    if (py::len(plain) == 0)
+      throw py::value_error(std::string(keyword) + ": the list is empty; a sweep needs a value");
     std::string text;
     for (py::handle item : plain) {
       if (!text.empty()) text += ',';

@@ -18,8 +18,12 @@ std::string OptionOfKeyword(std::string_view keyword);
 /// for anything else.
 std::string NumberText(pybind11::handle value, std::string_view keyword);
 
+/// True for a list, tuple, range or NumPy array (of one dimension or more).
+bool IsValueList(pybind11::handle value);
+
 /// As NumberText, and also a list, tuple, range or NumPy array of numbers (a
 /// comma list) or a string, passed on as typed (a range "start:stop:step").
+/// Throws ValueError, naming `keyword`, for an empty list.
 std::string SweepText(pybind11::handle value, std::string_view keyword);
 
 /// "--option=text" for a keyword and its value's text.

@@ -1,7 +1,10 @@
 // The Python module tomvelar: worlds to step from a notebook or script, and
 // whole runs as the batch runner makes them.
 
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+
+#include <cstdint>
 
 #include "run.h"
 #include "world.h"
@@ -9,6 +12,11 @@
 namespace py = pybind11;
 
 PYBIND11_MODULE(tomvelar, m) {
+  // pybind11 looks NumPy's API up on first use, under a lock of its own that
+  // it holds while NumPy is imported, and an import lets other threads run:
+  // two threads whose first calls make arrays would wait on each other for
+  // ever. So the lookup happens here, once, before any thread can call.
+  py::dtype::of<std::int32_t>();
   m.doc() =
       "Markets competing in space under economies of scale: World to set up and step one world,\n"
       "run() for the rows of tomvelar-batch.";

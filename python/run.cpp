@@ -8,6 +8,7 @@
 #include "batch_run.h"
 #include "interrupt.h"
 #include "keywords.h"
+#include "run_memory.h"
 #include "tables.h"
 
 namespace py = pybind11;
@@ -25,13 +26,29 @@ struct TInterrupted : std::runtime_error {
 py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings) {
   std::vector<std::string> args{OptionArg("ticks", NumberText(ticks, "ticks"))};
   if (summary) args.emplace_back("--summary");
+  bool listed = false;
   for (const auto& [key, value] : settings) {
     const auto keyword = key.cast<std::string>();
     if (OptionOfKeyword(keyword).empty())
       throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
     args.push_back(OptionArg(keyword, SweepText(value, keyword)));
+    listed = listed || IsValueList(value);
   }
+  // A list makes a sweep even when it holds one value, so that the rows'
+  // columns do not depend on the length of a list.
+  if (listed && !settings.contains("runs")) args.emplace_back("--runs=1");
   const TBatchOptions options = OptionsOf(args);
+  // All rows are held at once: ask for no more than the machine has.
+  const std::uint64_t needs = TableMemory(options);
+  if (const auto available = AvailableMemoryNow(); available && needs > *available) {
+    const std::string message =
+        "run(): its rows would take about " + MemoryText(needs) + " of memory, and " +
+        MemoryText(*available) +
+        " is available; ask for fewer rows (summary=True, fewer ticks or runs), or write them "
+        "to a file with tomvelar-batch --out";
+    PyErr_SetString(PyExc_MemoryError, message.c_str());
+    throw py::error_already_set();
+  }
 
   std::ostringstream rows;
   std::string error;

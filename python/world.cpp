@@ -1,5 +1,6 @@
 #include "world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -71,51 +72,70 @@ void TWorld::Step(long long n) {
 }
 
 std::uint32_t TWorld::Tick() {
-  std::lock_guard lock(Busy);
-  return Plate->StepCount;
+  return WithWorld([this] { return Plate->StepCount; });
 }
 
-void TWorld::Apply(const TParams& params) {
-  std::lock_guard lock(Busy);
-  SetScenarioParams(*Plate, params.Scale, params.TravelRate, params.ProdCost);
-  Params = params;
+double TWorld::Scale() {
+  return WithWorld([this] { return Params.Scale; });
+}
+
+double TWorld::TravelRate() {
+  return WithWorld([this] { return Params.TravelRate; });
+}
+
+int TWorld::ProdCost() {
+  return WithWorld([this] { return Params.ProdCost; });
+}
+
+template <typename Change>
+void TWorld::Apply(Change change) {
+  WithWorld([&] {
+    change(Params);
+    SetScenarioParams(*Plate, Params.Scale, Params.TravelRate, Params.ProdCost);
+  });
 }
 
 void TWorld::SetScale(py::handle value) {
-  TParams params = Params;
-  params.Scale = OptionOf("scale", value).Sweep.Scales.front();
-  Apply(params);
+  const double scale = OptionOf("scale", value).Sweep.Scales.front();
+  Apply([scale](TParams& params) { params.Scale = scale; });
 }
 
 void TWorld::SetTravelRate(py::handle value) {
-  TParams params = Params;
-  params.TravelRate = OptionOf("travel_rate", value).Sweep.TravelRates.front();
-  Apply(params);
+  const double rate = OptionOf("travel_rate", value).Sweep.TravelRates.front();
+  Apply([rate](TParams& params) { params.TravelRate = rate; });
 }
 
 void TWorld::SetProdCost(py::handle value) {
-  TParams params = Params;
-  params.ProdCost = OptionOf("prod_cost", value).Sweep.ProdCosts.front();
-  Apply(params);
+  const int cost = OptionOf("prod_cost", value).Sweep.ProdCosts.front();
+  Apply([cost](TParams& params) { params.ProdCost = cost; });
 }
 
+// Python objects are made after the world is let go (see WithWorld).
+
 py::array_t<std::int32_t> TWorld::Cells() {
-  std::lock_guard lock(Busy);
-  py::array_t<std::int32_t> cells({Plate->RowCount, Plate->ColCount});
-  auto out = cells.mutable_unchecked<2>();
-  for (const auto& row : Plate->Cells)
-    for (const TCell& cell : row) out(cell.ReihPosY, cell.SpaltPosX) = cell.MarketIndex;
+  py::ssize_t rows = 0;
+  py::ssize_t cols = 0;
+  std::vector<std::int32_t> markets;
+  WithWorld([&] {
+    rows = Plate->RowCount;
+    cols = Plate->ColCount;
+    markets.resize(static_cast<std::size_t>(rows * cols));
+    for (const auto& row : Plate->Cells)
+      for (const TCell& cell : row)
+        markets[static_cast<std::size_t>(cell.ReihPosY * cols + cell.SpaltPosX)] = cell.MarketIndex;
+  });
+  py::array_t<std::int32_t> cells({rows, cols});
+  std::copy(markets.begin(), markets.end(), cells.mutable_data());
   return cells;
 }
 
 py::object TWorld::Markets() {
   std::vector<TMarketRow> rows;
   colList colours;
-  {
-    std::lock_guard lock(Busy);
+  WithWorld([&] {
     MarketRowsOf(*Plate, rows);
     colours = Plate->MarketColors;
-  }
+  });
   const auto n = static_cast<py::ssize_t>(rows.size());
   py::array_t<std::int64_t> x(n), y(n), cells(n);
   py::array_t<double> price(n);
@@ -144,10 +164,7 @@ py::object TWorld::Markets() {
 
 py::dict TWorld::Summary() {
   std::vector<TMarketRow> rows;
-  {
-    std::lock_guard lock(Busy);
-    MarketRowsOf(*Plate, rows);
-  }
+  WithWorld([&] { MarketRowsOf(*Plate, rows); });
   const TTickSummary summary = Summarize(rows);
   const double none = std::numeric_limits<double>::quiet_NaN();
   const bool some = summary.TotalCells > 0;
@@ -160,17 +177,24 @@ py::dict TWorld::Summary() {
 }
 
 py::array_t<std::uint8_t> TWorld::Frame() {
-  std::lock_guard lock(Busy);
-  const platform::TSurface& surface = Plate->BackBitmap->Data();
-  py::array_t<std::uint8_t> frame({surface.Height(), surface.Width(), 3});
-  auto out = frame.mutable_unchecked<3>();
-  for (int y = 0; y < surface.Height(); ++y) {
-    for (int x = 0; x < surface.Width(); ++x) {
-      const platform::TColor colour = surface.Pixel(x, y);
-      out(y, x, 0) = static_cast<std::uint8_t>(platform::GetRValue(colour));
-      out(y, x, 1) = static_cast<std::uint8_t>(platform::GetGValue(colour));
-      out(y, x, 2) = static_cast<std::uint8_t>(platform::GetBValue(colour));
+  py::ssize_t height = 0;
+  py::ssize_t width = 0;
+  std::vector<std::uint8_t> rgb;
+  WithWorld([&] {
+    const platform::TSurface& surface = Plate->BackBitmap->Data();
+    height = surface.Height();
+    width = surface.Width();
+    rgb.reserve(static_cast<std::size_t>(height * width * 3));
+    for (int y = 0; y < surface.Height(); ++y) {
+      for (int x = 0; x < surface.Width(); ++x) {
+        const platform::TColor colour = surface.Pixel(x, y);
+        rgb.push_back(static_cast<std::uint8_t>(platform::GetRValue(colour)));
+        rgb.push_back(static_cast<std::uint8_t>(platform::GetGValue(colour)));
+        rgb.push_back(static_cast<std::uint8_t>(platform::GetBValue(colour)));
+      }
     }
-  }
+  });
+  py::array_t<std::uint8_t> frame({height, width, py::ssize_t{3}});
+  std::copy(rgb.begin(), rgb.end(), frame.mutable_data());
   return frame;
 }

@@ -30,9 +30,9 @@ class TWorld {
   /// The parameters the next tick uses (as its labels show them). A new value
   /// is checked as the batch runner checks it; a bad one raises ValueError and
   /// leaves the parameter as it was.
-  double Scale() const { return Params.Scale; }
-  double TravelRate() const { return Params.TravelRate; }
-  int ProdCost() const { return Params.ProdCost; }
+  double Scale();
+  double TravelRate();
+  int ProdCost();
   void SetScale(pybind11::handle value);
   void SetTravelRate(pybind11::handle value);
   void SetProdCost(pybind11::handle value);
@@ -54,11 +54,21 @@ class TWorld {
     double TravelRate = 0.05;
     int ProdCost = 100;
   };
-  /// Writes Params where the next tick reads them.
-  void Apply(const TParams& params);
+  /// Runs `work` (plain C++, no Python object) holding the world, and
+  /// returns what it returns. It waits for the world without the interpreter
+  /// lock: whoever holds the world may need that lock before letting go.
+  template <typename Work>
+  auto WithWorld(Work work) -> decltype(work()) {
+    pybind11::gil_scoped_release free;
+    std::lock_guard lock(Busy);
+    return work();
+  }
+  /// Changes Params and writes them where the next tick reads them.
+  template <typename Change>
+  void Apply(Change change);
 
   std::unique_ptr<TMovePlate> Plate;
-  /// Read and written only with the interpreter lock held.
+  /// Read and written only while the world is held.
   TParams Params;
   /// Held while the world is read or ticked: a step ticks without the
   /// interpreter lock, so another thread may come in between.

@@ -44,3 +44,21 @@ def test_unknown_settings_are_refused():
         tomvelar.run(speed=2)
     with pytest.raises(TypeError, match="scale: expected a number, not dict"):
         tomvelar.run(scale={})
+
+
+@pytest.mark.parametrize("empty", [[], (), range(3, 3), np.array([])], ids=repr)
+def test_an_empty_list_is_refused_by_name(empty):
+    with pytest.raises(ValueError, match="^scale: the list is empty"):
+        tomvelar.run(ticks=1, scale=empty)
+
+
+def test_rows_that_cannot_fit_in_memory_are_refused_before_running():
+    with pytest.raises(MemoryError, match="summary=True"):
+        tomvelar.run(ticks=2**31 - 1, markets=65535, runs=1000)
+
+
+def test_a_list_of_one_value_is_a_sweep_of_one_point():
+    table = tomvelar.run(ticks=2, markets=[10], scale=np.array([1.1]))
+    assert list(table)[:2] == ["run", "markets"]
+    assert_same_columns(table, csv_columns(run_batch(*batch_args(ticks=2, markets=10, scale=1.1,
+                                                                 runs=1))))

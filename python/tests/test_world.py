@@ -1,4 +1,6 @@
 import math
+import subprocess
+import sys
 import threading
 
 import numpy as np
@@ -181,3 +183,26 @@ def test_threads_share_a_world_a_whole_tick_at_a_time():
     assert np.array_equal(world.cells, alone.cells)
     assert world.markets.equals(alone.markets)
     assert np.array_equal(world.frame(), alone.frame())
+
+
+# In an interpreter of their own, so that the threads' calls are the first
+# that make arrays.
+FIRST_CALLS_IN_THREADS = """
+import threading
+import tomvelar
+world = tomvelar.World(markets=40, cell_size=3)
+calls = [lambda: tomvelar.run(ticks=3, markets=[4, 6], summary=True), lambda: world.step(5),
+         lambda: (world.cells, world.frame(), world.markets, world.summary(), world.tick)]
+threads = [threading.Thread(target=call) for call in calls * 2]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+print(world.tick)
+"""
+
+
+def test_threads_whose_first_calls_come_together_do_not_wait_for_each_other():
+    done = subprocess.run([sys.executable, "-c", FIRST_CALLS_IN_THREADS], capture_output=True,
+                          text=True, timeout=60)
+    assert (done.returncode, done.stdout) == (0, "10\n"), done.stderr

@@ -115,6 +115,9 @@ void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>&
     }
   }
   if (Rows && (Cells || Options.CellsPath.empty())) {
+    // What was taken over stays whatever happens next.
+    Rows->KeepUnfinished();
+    if (Cells) Cells->KeepUnfinished();
     First = Written = record.Done;
     Progress = record;
     return;
@@ -147,10 +150,17 @@ bool TBatchFiles::OpenFresh(std::string& error) {
       return false;
     }
   }
+  // The first picture to come is made now, so that a name that cannot be
+  // written stops the call before a run (and before a record of it).
+  if (!Options.FramePath.empty() && First < Count) {
+    const std::string frame = FramePathFor(Options.FramePath, Options.Shard.RunIndex(First));
+    if (!TOutputFile::Create(frame, error)) {
+      error = "--frame: " + error;
+      return false;
+    }
+  }
   if (!Rows->IsReplaced()) RecordPath.clear();  // a stream cannot be taken over
   if (RecordPath.empty()) return true;
-  Rows->KeepUnfinished();
-  if (Cells) Cells->KeepUnfinished();
   if (First == 0) {
     Progress.Program = ThisProgram();
     Progress.Started = UtcNow();
@@ -159,8 +169,13 @@ bool TBatchFiles::OpenFresh(std::string& error) {
   }
   Progress.Runs = Count;
   error = Record(First);
-  if (!error.empty()) error = "--out: " + error;
-  return error.empty();
+  if (!error.empty()) {
+    error = "--out: " + error;
+    return false;  // files started now go; files taken over stay
+  }
+  Rows->KeepUnfinished();
+  if (Cells) Cells->KeepUnfinished();
+  return true;
 }
 
 TBatchTables TBatchFiles::Tables() {

@@ -19,8 +19,9 @@
 /// over and goes on from there.
 class TBatchFiles {
  public:
-  /// Opens every output before the first run, so that a name that cannot be
-  /// written stops the call at once. With --resume, takes over what an
+  /// Opens every output before the first run (and makes the first picture
+  /// to come), so that a name that cannot be written stops the call at once,
+  /// leaving no file behind. With --resume, takes over what an
   /// interrupted sweep of the same arguments left, or starts from nothing
   /// when nothing is left (saying so in `notes`). Nothing, with a message
   /// naming the option, when an output cannot be opened or the sweep found

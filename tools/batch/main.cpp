@@ -53,8 +53,14 @@ int Fail(int status, const std::string& message) {
     std::cerr << kProgram << ": " << message.substr(begin, end - begin) << '\n';
     begin = end + 1;
   }
-  if (status == 2) std::cerr << "Try '" << kProgram << " --help'.\n";
   return status;
+}
+
+// An error in the arguments themselves, where the usage text may help.
+int BadArguments(const std::string& message) {
+  Fail(2, message);
+  std::cerr << "Try '" << kProgram << " --help'.\n";
+  return 2;
 }
 
 void Note(const std::string& note) { std::cerr << kProgram << ": " << note << '\n'; }
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     std::cout << BatchUsage();
     return 0;
   }
-  if (!parsed.Options) return Fail(2, parsed.Error);
+  if (!parsed.Options) return BadArguments(parsed.Error);
   const TBatchOptions& options = *parsed.Options;
   std::vector<std::string> notes = options.Notes;
 
@@ -86,10 +92,6 @@ int main(int argc, char** argv) {
 
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
   const std::uint64_t first = files->RunsTakenOver();
-  if (!options.FramePath.empty() && first < runs) {
-    const std::string frame = FramePathFor(options.FramePath, options.Shard.RunIndex(first));
-    if (!TOutputFile::Create(frame, error)) return Fail(2, "--frame: " + error);
-  }
 
   const unsigned wanted =
       options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());

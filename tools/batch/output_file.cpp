@@ -9,10 +9,12 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <streambuf>
 #include <vector>
 
@@ -71,7 +73,31 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
     if (ec) return target;
     target = next.is_absolute() ? next : target.parent_path() / next;
   }
-  return target;  // a loop of links: opening it reports the error
+  return target;  // a loop of links: Create refuses it
+}
+
+// The descriptor of this process that `path` names (/dev/stdout, /dev/fd/3,
+// /proc/self/fd/1), if any: opening such a name anew would start the file
+// over (a `>>` redirection lost) or fail (a socket), so it is written through
+// the descriptor itself, as "-" is.
+std::optional<int> OwnDescriptor(const std::string& path) {
+  const std::string own = "/proc/" + std::to_string(getpid()) + "/fd";
+  std::filesystem::path at = std::filesystem::absolute(path);
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (std::filesystem::canonical(at.parent_path(), ec) == own && !ec) {
+      const std::string name = at.filename().string();
+      int fd = -1;
+      const auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), fd);
+      if (failed != std::errc() || end != name.data() + name.size()) return std::nullopt;
+      return fd;
+    }
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) return std::nullopt;
+    const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) return std::nullopt;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return std::nullopt;
 }
 
 // True for a path that names a file of this process (/dev/stdout, /dev/fd/3):
@@ -219,7 +245,13 @@ bool SyncFileSystemOf(const std::string& path, std::string& error) {
 }
 
 void RemoveTemporaryFilesOnSignals() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemovePendingAndRaise);
+  // SIGPIPE: a reader of standard output that went away (`| head`). A signal
+  // ignored from the start stays ignored (nohup ignores SIGHUP).
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    struct sigaction was {};
+    if (sigaction(signal, nullptr, &was) == 0 && was.sa_handler == SIG_IGN) continue;
+    std::signal(signal, RemovePendingAndRaise);
+  }
 }
 
 TOutputFile::TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
@@ -251,6 +283,18 @@ int OpenTemp(const std::string& temp, int flags, bool& busy) {
   return fd;
 }
 
+// Why the finished file cannot take the name `target` (links followed), or
+// must not replace what is there (`existing`, when something is): an errno
+// value, found before any run rather than at the rename; 0 when it can.
+int NameRefusal(const std::string& target, const struct stat* existing) {
+  const auto [dir, base] = DirAndBase(target);
+  if (existing && S_ISLNK(existing->st_mode)) return ELOOP;  // links that lead round
+  if (base.size() > NameMax(dir)) return ENAMETOOLONG;
+  // A write-protected file, as a shell's > finds it.
+  if (existing && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
 std::string BusyMessage(const std::string& path) {
   return "another program is writing " + Quoted(path) + " at this moment";
 }
@@ -267,9 +311,18 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     error = Quoted(path) + " names a directory, not a file";
     return nullptr;
   }
+  if (const auto own = OwnDescriptor(path)) {
+    const int fd = fcntl(*own, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+      error = "cannot write " + Quoted(path) + ": " + Reason(errno);
+      return nullptr;
+    }
+    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0));
+  }
   if ((exists && !S_ISREG(info.st_mode)) || ReachesProcess(path)) {
-    // A device, a pipe, a socket or a file this process has open is written
-    // where it is, as a stream: it must never be replaced by a regular file.
+    // A device, a pipe, a socket or a file another process has open is
+    // written where it is, as a stream: it must never be replaced by a
+    // regular file.
     const int truncate = exists && S_ISREG(info.st_mode) ? O_TRUNC : 0;
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate);
     if (fd < 0) {
@@ -284,6 +337,12 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     error = Quoted(path) + " names a directory, not a file";
     return nullptr;
   }
+  struct stat old;
+  const bool replaces = lstat(target.c_str(), &old) == 0;
+  if (const int refused = NameRefusal(target, replaces ? &old : nullptr)) {
+    error = "cannot write " + Quoted(path) + ": " + Reason(refused);
+    return nullptr;
+  }
   // Hidden name in the same directory, so that the rename stays on one file system.
   const std::string temp = TempNameOf(target);
   bool busy = false;
@@ -292,7 +351,9 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     error = busy ? BusyMessage(path) : "cannot write " + Quoted(path) + ": " + Reason(errno);
     return nullptr;
   }
-  if (ftruncate(fd, 0) != 0) {
+  // The new file keeps the permissions of the one it replaces (a private
+  // file stays private).
+  if (ftruncate(fd, 0) != 0 || (replaces && fchmod(fd, old.st_mode & 07777) != 0)) {
     error = WriteError(path, errno);
     close(fd);
     return nullptr;

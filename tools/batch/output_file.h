@@ -18,9 +18,13 @@ inline bool IsStandardOutput(std::string_view path) { return path == "-"; }
 /// anew, so leftovers never pile up. While a program writes it, the temporary
 /// file is locked, and a second writer of the same path is refused.
 ///
-/// A symbolic link is followed, and its target replaced. "-" is standard
-/// output, and a path that is not a regular file (a device such as /dev/null,
-/// a pipe, a socket) is written in place as a stream and never replaced.
+/// A symbolic link is followed, and its target replaced by a file with its
+/// permissions; a name the file could not take (too long, a loop of links, a
+/// write-protected file) is refused at Create. "-" is standard output, a name
+/// for a descriptor of this process (/dev/stdout, /dev/fd/3) is written
+/// through that descriptor, and a path that is not a regular file (a device
+/// such as /dev/null, a pipe) is written in place as a stream and never
+/// replaced.
 class TOutputFile {
  public:
   /// Starts the file from nothing. Nothing, with the reason in `error`, when
@@ -95,6 +99,7 @@ bool SameFile(const std::string& a, const std::string& b);
 bool SyncFileSystemOf(const std::string& path, std::string& error);
 
 /// Removes the temporary files of unfinished outputs that are not kept when
-/// the program is interrupted or terminated (SIGINT, SIGTERM, SIGHUP), then
-/// ends as the signal would.
+/// the program is interrupted or terminated (SIGINT, SIGTERM, SIGHUP, SIGPIPE),
+/// then ends as the signal would. A signal ignored from the start (as nohup
+/// ignores SIGHUP) stays ignored.
 void RemoveTemporaryFilesOnSignals();

@@ -26,7 +26,9 @@ std::string FileText(const char* path) {
   return text.str();
 }
 
-std::string Size(std::uint64_t bytes) {
+}  // namespace
+
+std::string MemoryText(std::uint64_t bytes) {
   char text[32];
   if (bytes >= 1000000000) {
     std::snprintf(text, sizeof text, "%.1f GB", static_cast<double>(bytes) / 1e9);
@@ -36,7 +38,20 @@ std::string Size(std::uint64_t bytes) {
   return text;
 }
 
-}  // namespace
+std::uint64_t TableMemory(const TBatchOptions& options) {
+  constexpr double kPerField = 40;
+  const double fields = (options.SweepColumns ? 7 : 0) + (options.Summary ? 5 : 6);
+  // Every market count runs equally often; a summary has one row a tick.
+  double marketsPerRun = 1;
+  if (!options.Summary) {
+    double sum = 0;
+    for (const TSetupValue& count : options.Sweep.Markets) sum += count.Stored;
+    marketsPerRun = sum / static_cast<double>(options.Sweep.Markets.size());
+  }
+  const double runs = static_cast<double>(options.Shard.Size(options.Sweep.RunCount()));
+  const double bytes = runs * options.Ticks * marketsPerRun * fields * kPerField;
+  return bytes < 1.8e19 ? static_cast<std::uint64_t>(bytes) : UINT64_MAX;
+}
 
 std::uint64_t RunMemory(const TBatchOptions& options) {
   constexpr std::uint64_t kPerPixel = 8;
@@ -85,10 +100,10 @@ TJobsChoice JobsThatFit(unsigned wanted, std::uint64_t perRun,
   if (fit >= wanted) return {wanted, {}};
   const unsigned jobs = static_cast<unsigned>(std::max<std::uint64_t>(fit, 1));
   std::string note = std::to_string(wanted) + " runs at a time would need about " +
-                     Size(wanted * perRun) + " of memory, and " + Size(*available) +
+                     MemoryText(wanted * perRun) + " of memory, and " + MemoryText(*available) +
                      " is available; running " + std::to_string(jobs) + " at a time";
   if (fit == 0)
-    note = "one run needs about " + Size(perRun) + " of memory, and " + Size(*available) +
-           " is available; running one at a time";
+    note = "one run needs about " + MemoryText(perRun) + " of memory, and " +
+           MemoryText(*available) + " is available; running one at a time";
   return {jobs, note};
 }

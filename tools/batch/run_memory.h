@@ -12,6 +12,15 @@
 /// largest grid and market count of the sweep) and the rows it may hold back.
 std::uint64_t RunMemory(const TBatchOptions& options);
 
+/// Memory the rows of the options' runs take when they are all held as
+/// tables in memory (the Python module's run()), in bytes: about 40 bytes a
+/// field, for the text, the reading of it and the columns. The largest
+/// number there is when they would take more.
+std::uint64_t TableMemory(const TBatchOptions& options);
+
+/// A size as people read it: "650 MB", "1.4 GB".
+std::string MemoryText(std::uint64_t bytes);
+
 /// Bytes of memory the system still has for this program: MemAvailable in
 /// `meminfo` (the text of /proc/meminfo), less when the control group's
 /// limit leaves less (`cgroupMax` and `cgroupCurrent`, the texts of its

@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <utility>
@@ -271,7 +273,11 @@ std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
     TCursor& cursor = cursors[i];
     cursor.Path = plan.ByShard[i];
     cursor.In.open(cursor.Path, std::ios::binary);
-    if (!cursor.In) return "cannot read " + Quoted(cursor.Path) + " again";
+    if (!cursor.In) {
+      const int reason = errno;
+      return "cannot read " + Quoted(cursor.Path) + " again: " + std::strerror(reason) +
+             (reason == EMFILE ? " (a merge keeps every part open; ulimit -n allows more)" : "");
+    }
     cursor.Next();  // the header
     cursor.Next();
   }

@@ -1,5 +1,7 @@
 #include "sweep_part.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -233,6 +235,15 @@ TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
     part.Options = std::move(args.Options);
   }
 
+  // A part is read twice, to check it and to merge it: a pipe would give
+  // nothing the second time (or wait for a writer for ever).
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    part.Faults.push_back(name + (S_ISDIR(info.st_mode)
+                                      ? " names a directory, not a file"
+                                      : " is no regular file; a pipe or device cannot be merged"));
+    return part;
+  }
   // Parts are read through once: a large buffer, one line in memory.
   std::vector<char> buffer(1 << 20);
   std::ifstream in;

@@ -1,6 +1,8 @@
 #include "output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -112,6 +114,70 @@ TEST_F(OutputFile, AFailedWriteNamesTheFileAndTheReason) {
   EXPECT_EQ(file->Failure(), "writing \"/dev/full\": No space left on device");
   EXPECT_FALSE(file->Commit(error));
   EXPECT_EQ(error, "writing \"/dev/full\": No space left on device");
+}
+
+TEST_F(OutputFile, ANameThatCannotTakeTheFileIsRefusedBeforeWriting) {
+  ASSERT_EQ(symlink("loop-b", (Dir + "loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", (Dir + "loop-b").c_str()), 0);
+  std::ofstream(Dir + "kept.csv") << "kept";
+  ASSERT_EQ(chmod((Dir + "kept.csv").c_str(), 0444), 0);
+  struct Case {
+    std::string Name;
+    const char* Reason;
+  };
+  std::vector<Case> cases = {{"loop-a", "Too many levels of symbolic links"},
+                             {std::string(252, 'n') + ".csv", "File name too long"}};
+  if (geteuid() != 0) cases.push_back({"kept.csv", "Permission denied"});  // root may write
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(TOutputFile::Create(Dir + c.Name, error)) << c.Name;
+    EXPECT_EQ(error, "cannot write \"" + Dir + c.Name + "\": " + c.Reason);
+  }
+  EXPECT_EQ(Files(), (std::vector<std::string>{"kept.csv", "loop-a", "loop-b"}));
+  EXPECT_EQ(Read(Dir + "kept.csv"), "kept");
+}
+
+TEST_F(OutputFile, AReplacedFileKeepsItsPermissions) {
+  const std::string path = Dir + "private.csv";
+  std::ofstream(path) << "old";
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  std::string error;
+  const auto file = TOutputFile::Create(path, error);
+  ASSERT_TRUE(file) << error;
+  file->Stream() << "new";
+  ASSERT_TRUE(file->Commit(error)) << error;
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_EQ(Read(path), "new");
+}
+
+// A name for a descriptor of this process is that descriptor: what it holds
+// stays (a `>>` redirection), and a socket is written too.
+TEST_F(OutputFile, ADescriptorOfThisProcessIsWrittenAsItIs) {
+  const std::string log = Dir + "log.txt";
+  std::ofstream(log) << "kept\n";
+  const int appending = open(log.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(appending, 0);
+  int sockets[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  const std::string fd = std::to_string(appending);
+  const std::string socket = std::to_string(sockets[0]);
+  for (const std::string& path : {"/dev/fd/" + fd, "/proc/self/fd/" + fd, "/dev/fd/" + socket}) {
+    std::string error;
+    const auto file = TOutputFile::Create(path, error);
+    ASSERT_TRUE(file) << path << ": " << error;
+    EXPECT_FALSE(file->IsReplaced());
+    file->Stream() << "row\n";
+    EXPECT_TRUE(file->Commit(error)) << path << ": " << error;
+  }
+  EXPECT_EQ(Read(log), "kept\nrow\nrow\n");
+  char got[8] = {};
+  EXPECT_EQ(read(sockets[1], got, sizeof got), 4);
+  EXPECT_STREQ(got, "row\n");
+  close(appending);
+  close(sockets[0]);
+  close(sockets[1]);
 }
 
 TEST_F(OutputFile, SameFileComparesTheFilesThePathsReach) {

@@ -23,6 +23,20 @@ TEST(RunMemory, GrowsWithTheAreaTheGridAndTheMarkets) {
   EXPECT_GT(memory({"--markets", "10,65535"}), memory({"--markets", "10"}));
 }
 
+TEST(RunMemory, TablesTakeMemoryByRowAndField) {
+  const auto memory = [](const std::vector<std::string>& args) {
+    const TBatchArgs parsed = ParseBatchArgs(args);
+    EXPECT_TRUE(parsed.Options) << parsed.Error;
+    return TableMemory(parsed.Options.value_or(TBatchOptions{}));
+  };
+  EXPECT_EQ(memory({}), 100u * 10 * 6 * 40);  // ticks, markets, fields, bytes a field
+  EXPECT_EQ(memory({"--summary"}), 100u * 5 * 40);
+  // Two runs of 10 and 30 markets, with the sweep's seven columns.
+  EXPECT_EQ(memory({"--markets", "10,30", "--ticks", "10"}), 10u * 40 * 13 * 40);
+  EXPECT_EQ(memory({"--markets", "65535", "--ticks", "2147483647", "--runs", "2147483647"}),
+            UINT64_MAX);
+}
+
 TEST(RunMemory, AvailableMemoryIsTheLeastOfSystemAndControlGroup) {
   const char* meminfo = "MemTotal:       24000000 kB\nMemAvailable:    2000000 kB\n";
   EXPECT_EQ(AvailableMemory(meminfo, "", ""), 2048000000u);

@@ -1,6 +1,7 @@
 #include "sweep_merge.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -182,6 +183,16 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
        },
        {"cut the sweep differently: shard 1/3 and 0/2"}},
       {"no parts", [] { return std::vector<std::string>{}; }, {"there are no parts to merge"}},
+      {"a pipe and a directory for parts, which cannot be read twice",
+       [&] {
+         std::vector<std::string> parts = Shards(summary, 3, false);
+         std::filesystem::rename(parts[0], Dir + "rows.csv");
+         EXPECT_EQ(mkfifo(parts[0].c_str(), 0600), 0);  // no one writes it
+         std::filesystem::remove(parts[2]);
+         std::filesystem::create_directory(parts[2]);
+         return parts;
+       },
+       {"part-0-of-3.csv\" is no regular file", "part-2-of-3.csv\" names a directory"}},
       {"the output is a part",
        [&] {
          std::vector<std::string> parts = Shards(markets, 2, true);
@@ -219,6 +230,9 @@ TEST_F(SweepMerge, APartThatChangesAfterTheCheckStopsTheMerge) {
   std::filesystem::resize_file(parts[1], std::filesystem::file_size(parts[1]) / 2);
   std::ostringstream out;
   EXPECT_EQ(WriteMerge(*plan, out), "\"" + parts[1] + "\" changed while it was merged");
+  std::filesystem::remove(parts[0]);
+  EXPECT_EQ(WriteMerge(*plan, out),
+            "cannot read \"" + parts[0] + "\" again: No such file or directory");
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCall{"--shard 4/4", "--shard"}, BadCall{"--frobnicate", "--frobnicate"},
         BadCall{"--seed 1,2 --frame '{dir}f.png'", "--frame"},
         BadCall{"--frame '{dir}no/such/dir/f.png'", "--frame"},
+        // A sweep's record is not written either:
+        BadCall{"--seed 1,2 --frame '{dir}no/such/dir/f{run}.png'", "--frame"},
         // Refused before anything is written:
         BadCall{"--frame '{dir}./out.csv'", "--frame"}, BadCall{"--scale +-5", "--scale"},
         BadCall{"--travel-rate 0,05", "--travel-rate"}, BadCall{"--scale 1,1", "--scale"},
@@ -128,6 +130,13 @@ TEST_F(BatchProgram, AnOutputThatIsNotARegularFileIsWrittenInPlaceNeverReplaced)
   EXPECT_EQ(KindOf(Dir + "link.csv"), "link");
   EXPECT_EQ(KindOf(Dir + "target.csv"), "file");
   EXPECT_EQ(Files(), (std::vector<std::string>{"link.csv", "stdout.txt", "target.csv"}));
+}
+
+TEST_F(BatchProgram, AReaderThatGoesAwayLeavesNoTemporaryFile) {
+  // The grid streams to a reader that stops after one byte, while out.csv is
+  // still being written under its temporary name.
+  Run("--ticks 2 --cell-size 1 --out out.csv --cells - | head -c 1");
+  EXPECT_EQ(Files(), std::vector<std::string>{"stdout.txt"});
 }
 
 TEST_F(BatchProgram, OutputsAreTheFilesTheirNamesReach) {
@@ -221,6 +230,7 @@ TEST_F(BatchProgram, ASweepOfARunFileIsTakenOverAndMergedOnlyWithTheSameRows) {
 // A sweep stopped by a signal, then taken over.
 struct Interruption {
   int Signal;
+  bool Ignored;            // the signal is ignored from the start, as under nohup
   const char* Jobs;        // of the sweep that is stopped
   const char* ResumeJobs;  // of the one that goes on
   const char* Shard;       // empty: the whole sweep
@@ -228,8 +238,9 @@ struct Interruption {
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) {
-  *os << strsignal(c.Signal) << ", " << c.Jobs << " then " << c.ResumeJobs << " jobs, shard '"
-      << c.Shard << "', " << (c.AfterARecord ? "after a record" : "at once");
+  *os << strsignal(c.Signal) << (c.Ignored ? " (ignored)" : "") << ", " << c.Jobs << " then "
+      << c.ResumeJobs << " jobs, shard '" << c.Shard << "', "
+      << (c.AfterARecord ? "after a record" : "at once");
 }
 
 class InterruptedSweepTest : public BatchProgram,
@@ -244,8 +255,9 @@ class InterruptedSweepTest : public BatchProgram,
     return args;
   }
 
-  // Starts the program in `dir` without a shell, so that the signal reaches it alone.
-  static pid_t Start(const std::string& dir, const std::string& args) {
+  // Starts the program in `dir` without a shell, so that the signal reaches
+  // it alone; `ignored` (when not 0) is a signal it starts ignoring.
+  static pid_t Start(const std::string& dir, const std::string& args, int ignored = 0) {
     std::vector<std::string> words{TOMVELAR_BATCH_EXE};
     std::istringstream in(args);
     for (std::string word; in >> word;) words.push_back(word);
@@ -257,6 +269,7 @@ class InterruptedSweepTest : public BatchProgram,
       const int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
+      if (ignored) signal(ignored, SIG_IGN);
       if (chdir(dir.c_str()) == 0) execv(argv[0], argv.data());
       _exit(127);
     }
@@ -294,7 +307,7 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
   const auto& whole = Uninterrupted();
   ASSERT_GT(whole.size(), 3u);
 
-  const pid_t pid = Start(Dir, Sweep() + " --jobs " + c.Jobs);
+  const pid_t pid = Start(Dir, Sweep() + " --jobs " + c.Jobs, c.Ignored ? c.Signal : 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int status = 0;
   bool ended = false;
@@ -308,6 +321,10 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
   if (!ended) {
     kill(pid, c.Signal);
     waitpid(pid, &status, 0);
+  }
+  // An ignored signal does not stop the sweep.
+  if (c.Ignored) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 
   // Other arguments are refused, and leave what is there alone. (Stopped at
@@ -332,12 +349,13 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
-                         ::testing::Values(Interruption{SIGKILL, "1", "2", "", false},
-                                           Interruption{SIGKILL, "1", "1", "", true},
-                                           Interruption{SIGKILL, "2", "1", "1/3", true},
-                                           Interruption{SIGINT, "2", "2", "", true},
-                                           Interruption{SIGINT, "1", "2", "1/3", true},
-                                           Interruption{SIGTERM, "2", "1", "", false}));
+                         ::testing::Values(Interruption{SIGKILL, false, "1", "2", "", false},
+                                           Interruption{SIGKILL, false, "1", "1", "", true},
+                                           Interruption{SIGKILL, false, "2", "1", "1/3", true},
+                                           Interruption{SIGINT, false, "2", "2", "", true},
+                                           Interruption{SIGINT, false, "1", "2", "1/3", true},
+                                           Interruption{SIGTERM, false, "2", "1", "", false},
+                                           Interruption{SIGHUP, true, "2", "1", "1/3", true}));
 
 TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
   const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
@@ -351,6 +369,7 @@ TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
 
   EXPECT_EQ(Run("--merge --out merged.csv part-1.csv part-1.csv"), 2);
   EXPECT_NE(Stderr.find("shard 0/2 is missing"), std::string::npos) << Stderr;
+  EXPECT_EQ(Stderr.find("--help"), std::string::npos) << Stderr;  // the arguments were fine
   EXPECT_EQ(Read(Dir + "stdout.txt"), "");
   EXPECT_FALSE(std::filesystem::exists(Dir + "merged.csv"));
 }
