@@ -107,7 +107,12 @@ TSettingRead<double> ReadTravelRate(std::string_view text) {
 }
 
 TSettingRead<int> ReadProdCost(std::string_view text) {
-  const TSettingRead<long long> read = ReadWholeNumber(text, INT_MIN, INT_MAX);
+  // Negative first, so that the range a message names is the one that holds.
+  constexpr long long kExact = 1LL << 53;  // whole numbers a double holds exactly
+  const TSettingRead<long long> read = RefuseNegative(ReadWholeNumber(text, -kExact, kExact));
   if (!read.Value) return Refused<int>(read.Message);
-  return RefuseNegative(TSettingRead<int>{static_cast<int>(*read.Value), {}});
+  if (*read.Value > INT_MAX)
+    return Refused<int>(platform::ShortestDotDecimal(static_cast<double>(*read.Value)) +
+                        " is outside 0 to " + platform::IntToStr(INT_MAX));
+  return {static_cast<int>(*read.Value), {}};
 }

@@ -88,9 +88,11 @@ TEST(SettingValues, EachSettingTakesItsValuesAndRefusesOthersWithOneMessage) {
         {{"100", 100},
          {"0", 0},
          {"2147483647", 2147483647.0},
-         {"2147483648", {}, "2147483648 is outside -2147483648 to 2147483647"},
+         {"2147483648", {}, "2147483648 is outside 0 to 2147483647"},
+         {"1e10", {}, "1e+10 is outside 0 to 2147483647"},
          {"99.5", {}, "99.5 is not a whole number"},
-         {"-5", {}, "-5 is negative; costs are 0 or more"}});
+         {"-5", {}, "-5 is negative; costs are 0 or more"},
+         {"-1e10", {}, "-1e+10 is negative; costs are 0 or more"}});
   platform::SetDecimalSeparator(saved);
 }
 
