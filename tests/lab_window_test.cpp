@@ -807,11 +807,17 @@ TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
   const struct {
     const char* Markets;
     const char* CellSize;
+    bool Inspector;  ///< the panel beside the form leaves it less room
     const char* Says;
-  } cases[] = {{"0", "6", "number of markets: must be at least 1, not 0."},
-               {"10", "808", "picture stays empty"}};
+  } cases[] = {{"0", "6", false, "number of markets: must be at least 1, not 0."},
+               {"10", "808", false, "picture stays empty"},
+               {"0", "6", true, "number of markets: must be at least 1, not 0."}};
   for (const auto& c : cases) {
     Open();
+    if (c.Inspector) {
+      Lab().InspectorDock()->show();
+      RunFor(50);
+    }
     QLineEdit& markets = Widget<QLineEdit>(Plate().Edit_anzAg);
     QLineEdit& size = Widget<QLineEdit>(Plate().Edit_size);
     markets.selectAll();
@@ -823,7 +829,8 @@ TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
     ASSERT_NE(box, nullptr) << c.Markets << " " << c.CellSize;
     EXPECT_TRUE(box->text().contains(c.Says)) << box->text().toStdString();
     EXPECT_FALSE(box->frameGeometry().intersects(Global(*Form().WidgetOf(Plate().GroupBox1))))
-        << c.Says;
+        << c.Says << (c.Inspector ? ", with the inspector" : "");
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(box->geometry()));
   }
 }
 

@@ -505,8 +505,6 @@ void TLabWindow::AskToOpenRun() {
 }
 
 void TLabWindow::PlaceBesidePanel(QWidget& box) const {
-  // Beside the panel of controls, never over the fields the message is about:
-  // right of it, else left of it, else over the picture.
   const QWidget* panel = Form.WidgetOf(Plate.Panel1);
   const QWidget* picture = Form.WidgetOf(Plate.ZeichenPanel);
   const QWidget* fields = Form.WidgetOf(Plate.GroupBox1);
@@ -520,22 +518,32 @@ void TLabWindow::PlaceBesidePanel(QWidget& box) const {
   const QRect settings = global(fields);
   const QRect area = screen->availableGeometry();
   box.adjustSize();
-  const QSize size = box.sizeHint().expandedTo(box.size());
+  const QSize size = box.size();
   constexpr int kGap = 12;
-  QPoint place;
-  if (around.right() + kGap + size.width() <= area.right()) {
-    place = QPoint(around.right() + kGap, around.top());
-  } else if (around.left() - kGap - size.width() >= area.left()) {
-    place = QPoint(around.left() - kGap - size.width(), around.top());
-  } else {
-    place = QPoint(std::min(drawing.left() + (drawing.width() - size.width()) / 2,
-                            settings.left() - kGap - size.width()),
-                   drawing.top() + (drawing.height() - size.height()) / 2);
+  const int centred = drawing.left() + (drawing.width() - size.width()) / 2;
+  // Never over the fields the message is about: right of the panel of
+  // controls, else left of it, else over the picture left of the fields,
+  // else over the picture below them. The first place on the screen wins.
+  const QPoint places[] = {
+      {around.right() + kGap, around.top()},
+      {around.left() - kGap - size.width(), around.top()},
+      {std::min(centred, settings.left() - kGap - size.width()),
+       drawing.top() + (drawing.height() - size.height()) / 2},
+      {std::clamp(centred, area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+       settings.bottom() + kGap},
+  };
+  QPoint place = places[std::size(places) - 1];
+  for (const QPoint& p : places) {
+    const QRect rect(p, size);
+    if (area.contains(rect) && !rect.intersects(settings)) {
+      place = p;
+      break;
+    }
   }
   place.setX(
-      std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+      std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
   place.setY(
-      std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+      std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
   box.move(place);
 }
 

@@ -16,6 +16,7 @@ namespace platform::qt {
 
 class TFormClient;
 class TFormWindow;
+class TMessageBox;
 class TWidgetPeer;
 
 /// Shows a plain form and its control tree as a Qt window, mirrors every change
@@ -63,8 +64,8 @@ class TQtForm {
   /// The Qt timer that runs `timer`, or nullptr.
   QTimer* TimerOf(const TTimer& timer) const;
 
-  /// Moves the message box before it is shown (by default Qt centres it
-  /// over the window).
+  /// Moves the message box as it is shown or its text changes, sized for its
+  /// text (by default Qt centres it over the window).
   std::function<void(QMessageBox&)> PlaceMessage;
 
  private:
