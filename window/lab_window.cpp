@@ -79,6 +79,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
     }
   }
 
+  Clock.start();
   Refresher = new QTimer(&Main());
   Refresher->setInterval(kRefreshMs);
   QObject::connect(Refresher, &QTimer::timeout, Refresher, [this] {
@@ -206,7 +207,7 @@ void TLabWindow::BuildStatusBar() {
 
 void TLabWindow::FollowTheRun() {
   Plate.OnSetUp = [this] {
-    ++Setups;
+    Rate.Restart();
     Log.SetUp(Plate);
     Replaying.SetUp();
     Inspect.SetUp();
@@ -216,6 +217,7 @@ void TLabWindow::FollowTheRun() {
   Plate.OnTicked = [this] {
     // The journal records what the tick used before the replay moves the
     // scroll bars for the next one.
+    Rate.Ticked(Clock.nsecsElapsed());
     Log.Ticked(Plate);
     Inspect.Ticked();
     Plotting.Ticked();
@@ -241,6 +243,8 @@ void TLabWindow::FollowTheRun() {
 }
 
 void TLabWindow::UpdateRunActions() {
+  // Started, stopped or at another speed: the rate is measured anew.
+  Rate.Restart();
   StepOnce->setEnabled(!Plate.Timer1.Enabled());
   RefreshStatus();
 }
@@ -263,24 +267,16 @@ void TLabWindow::Step() {
 void TLabWindow::RefreshStatus() {
   const std::uint32_t steps = Plate.StepCount;
   const bool running = Plate.Timer1.Enabled();
-  if (!running || !RateClock.isValid() || RateSetups != Setups || steps < RateSteps) {
-    RateClock.start();
-    RateSteps = steps;
-    RateSetups = Setups;
-    if (!running) Rate = 0.0;
-  } else if (RateClock.elapsed() >= kRateMs) {
-    Rate = (steps - RateSteps) * 1000.0 / static_cast<double>(RateClock.elapsed());
-    RateClock.restart();
-    RateSteps = steps;
-  }
   std::vector<TMarketRow> rows;
   MarketRowsOf(Plate, rows);
   const int active = Summarize(rows).ActiveMarkets;
   // The last tick's number, as the timesteps box and the tables count it.
   TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1)
                               : QStringLiteral("tick –"));
-  RateText->setText(running ? QStringLiteral("%1 ticks/s").arg(qRound(Rate))
-                            : QStringLiteral("stopped"));
+  const std::optional<double> rate = Rate.PerSecond(Clock.nsecsElapsed());
+  RateText->setText(!running ? QStringLiteral("stopped")
+                    : rate   ? QStringLiteral("%1 ticks/s").arg(qRound(*rate))
+                             : QStringLiteral("– ticks/s"));
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
                                    : QStringLiteral("%1 markets with customers").arg(active));
   SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
