@@ -139,6 +139,31 @@ TEST_F(LabTest, MenusBarAndHiddenPanelsSurroundTheFormWhichKeepsItsPlaces) {
   centred();
 }
 
+TEST_F(LabTest, AViewEntryBringsItsPanelToTheFront) {
+  Open();
+  QDockWidget* inspector = Lab().InspectorDock();
+  QDockWidget* plots = Lab().PlotsDock();
+  // The panels share one place as tabs: the one asked for is the one seen.
+  const struct {
+    QDockWidget* Entry;  ///< whose View entry is chosen
+    QDockWidget* Seen;
+    QDockWidget* Unseen;
+  } cases[] = {{inspector, inspector, plots},
+               {plots, plots, inspector},
+               {inspector, plots, inspector},  // hidden again
+               {inspector, inspector, plots}};
+  const auto seen = [](const QDockWidget* dock) {
+    return dock->isVisible() && !dock->widget()->visibleRegion().isEmpty();
+  };
+  for (const auto& c : cases) {
+    c.Entry->toggleViewAction()->trigger();
+    RunFor(20);
+    EXPECT_TRUE(seen(c.Seen)) << &c - cases;
+    EXPECT_FALSE(seen(c.Unseen)) << &c - cases;
+    EXPECT_EQ(Lab().SavePlotAction()->isEnabled(), seen(plots));
+  }
+}
+
 TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   Open();
   ASSERT_TRUE(TicksPast(200));

@@ -22,6 +22,10 @@ QDockWidget* TDockPanels::Add(const QString& name, const QString& title, QWidget
   dock->hide();
   QAction* toggle = dock->toggleViewAction();
   toggle->setShortcut(shortcut);
+  // Shown from the menu, a panel comes to the front of the tabs it shares.
+  QObject::connect(toggle, &QAction::triggered, dock, [dock](bool shown) {
+    if (shown) dock->raise();
+  });
   Menu.addAction(toggle);
   return dock;
 }

@@ -17,9 +17,9 @@ class TDockPanels {
   TDockPanels(QMainWindow& window, QMenu& menu) : Window(window), Menu(menu) {}
 
   /// Adds `content` as a hidden panel on the right (a tab beside the panels
-  /// added before), under `title`, with a
-  /// checkable menu entry (and `shortcut`) that shows and hides it. The
-  /// panel's object name is `name`.
+  /// added before), under `title`, with a checkable menu entry (and
+  /// `shortcut`) that shows it in front of the tabs or hides it. The panel's
+  /// object name is `name`.
   QDockWidget* Add(const QString& name, const QString& title, QWidget* content,
                    const QKeySequence& shortcut = {});
 
