@@ -713,6 +713,10 @@ TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
   for (const TStructureStat stat : kStructureStats)
     EXPECT_TRUE(plots.Chart(stat)->Points().empty());
   EXPECT_TRUE(plots.Shares()->Bars().empty());
+  // Nothing of the last run's bars is left: the chart looks as a new one.
+  TShareChart fresh(plots.Shares()->parentWidget());
+  fresh.resize(plots.Shares()->size());
+  EXPECT_TRUE(plots.Shares()->grab().toImage() == fresh.grab().toImage());
 }
 
 TEST_F(LabTest, ManyMarketsShareTheLastBarAsOthers) {
