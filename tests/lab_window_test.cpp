@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -180,6 +182,28 @@ TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   EXPECT_EQ(Lab().SeedField()->text(), "seed 0");
   Lab().StartStopAction()->trigger();
   EXPECT_EQ(Lab().RateField()->text(), "stopped");
+}
+
+TEST_F(LabTest, HelpShowsTheCommandLineWithEachLineWhole) {
+  Open();
+  for (QAction* entry : Lab().Main().menuBar()->actions().last()->menu()->actions())
+    if (entry->shortcut() == QKeySequence(Qt::Key_F1)) entry->trigger();  // Help > Command line
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    for (QMessageBox* b : Lab().Main().findChildren<QMessageBox*>())
+      if (b->isVisible() && b->windowTitle() == "Command line") box = b;
+    return box != nullptr;
+  }));
+  // The usage is a table in columns: no line of it may be broken.
+  const QLabel* text = box->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains("--schedule FILE"));
+  const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  int longest = 0;
+  for (const QString& line : QString::fromUtf8(WindowUsage()).split('\n'))
+    longest = std::max(longest, fixed.horizontalAdvance(line));
+  EXPECT_GE(text->width(), longest);
+  box->close();
 }
 
 // --- Run control ------------------------------------------------------------------

@@ -53,13 +53,12 @@ QLabel* StatusField(QStatusBar& bar, const QString& name) {
   return label;
 }
 
-/// A message box that does not hold the run while it is open.
-void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool fixedFont) {
+/// A message box that does not hold the run while it is open, to be shown.
+QMessageBox& InfoBox(QWidget& parent, const QString& title, const QString& text) {
   auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, &parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
-  if (fixedFont) box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  box->show();
+  return *box;
 }
 
 }  // namespace
@@ -544,13 +543,18 @@ void TLabWindow::PlaceBesidePanel(QWidget& box) const {
 }
 
 void TLabWindow::ShowUsage() {
-  ShowInfo(Main(), QStringLiteral("Command line"), QString::fromUtf8(WindowUsage()), true);
+  // Preformatted: the usage is a table in columns, which wrapping would break.
+  QMessageBox& box = InfoBox(
+      Main(), QStringLiteral("Command line"),
+      QStringLiteral("<pre>%1</pre>").arg(QString::fromUtf8(WindowUsage()).toHtmlEscaped()));
+  box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  box.show();
 }
 
 void TLabWindow::ShowAbout() {
-  ShowInfo(Main(), QStringLiteral("About Tomvelar"),
-           QStringLiteral("Tomvelar: markets competing in space under economies of scale.\n\n"
-                          "Every tick each cell buys where price plus travel cost is lowest, and "
-                          "each market reprices from its customers: price = cost × n^(1 − scale)."),
-           false);
+  InfoBox(Main(), QStringLiteral("About Tomvelar"),
+          QStringLiteral("Tomvelar: markets competing in space under economies of scale.\n\n"
+                         "Every tick each cell buys where price plus travel cost is lowest, and "
+                         "each market reprices from its customers: price = cost × n^(1 − scale)."))
+      .show();
 }
