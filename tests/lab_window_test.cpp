@@ -399,6 +399,29 @@ TEST_F(LabTest, SavedPictureAndCellsAreTheBatchRunnersFilesForTheSameRun) {
   EXPECT_TRUE(ShownBox()->text().contains(": ")) << ShownBox()->text().toStdString();
 }
 
+TEST_F(LabTest, ASaveThatCannotBeMadeSaysWhyAndTheRunGoesOn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Open({"--stopped", "--plots"});
+  Lab().Step();
+  using TSave = bool (TLabWindow::*)(const QString&);
+  const TSave saves[] = {&TLabWindow::SavePictureAs, &TLabWindow::SaveCellsAs,
+                         &TLabWindow::SavePlotAs,    &TLabWindow::SaveRunAs,
+                         &TLabWindow::SaveDataAs,    &TLabWindow::SaveSummaryAs};
+  for (const QString& path : {QString(), dir.path(), dir.filePath("no such dir/x.csv")}) {
+    for (const TSave save : saves) {
+      (Lab().*save)(path);  // the tables fail in the background
+      ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));
+      ASSERT_NE(ShownBox(), nullptr) << path.toStdString();
+      EXPECT_TRUE(ShownBox()->text().startsWith("Could not save")) << path.toStdString();
+      ShownBox()->hide();
+    }
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  Lab().Step();
+  EXPECT_EQ(Plate().StepCount, 2u);
+}
+
 // --- Run files --------------------------------------------------------------------
 
 /// Writes `text` to `name` in `dir`; returns the path.
