@@ -845,6 +845,32 @@ TEST_F(LabTest, LeavingMaximizedGivesTheDesignSizeCentredWithTheCaptionInView) {
   }
 }
 
+TEST_F(LabTest, UnMaximizedAPanelOpensBesideTheFormAndTakesNoneOfItsRoom) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  main.showNormal();
+  ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
+  RunFor(50);
+  const QSize design(729, 459);
+  ASSERT_EQ(main.centralWidget()->size(), design);
+  const int narrow = main.width();
+  for (QDockWidget* panel : {Lab().InspectorDock(), Lab().PlotsDock()}) {
+    panel->show();
+    ASSERT_TRUE(RunUntil([&] { return main.width() > narrow; }))
+        << panel->windowTitle().toStdString();
+    RunFor(50);
+    const QWidget& form = *main.centralWidget();
+    EXPECT_EQ(form.size().expandedTo(design), form.size()) << panel->windowTitle().toStdString();
+    EXPECT_TRUE(form.rect().contains(Form().WidgetOf(Plate().Panel1)->geometry()));
+    panel->hide();
+    RunFor(50);
+  }
+  // Maximized, the panels share the screen with the form as it has room.
+  main.showMaximized();
+  ASSERT_TRUE(RunUntil([&] { return main.isMaximized(); }));
+  EXPECT_EQ(main.centralWidget()->minimumSize(), QSize(0, 0));
+}
+
 TEST_F(LabTest, ScrollBarKeysMoveAsOnTheClassicDesktop) {
   Open();
   QScrollBar& bar = Widget<QScrollBar>(Plate().SB_Skalen);

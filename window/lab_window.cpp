@@ -167,7 +167,7 @@ void TLabWindow::BuildMenus() {
                        [this] { AskForSeed(); });
 
   QMenu& view = *bar.addMenu(QStringLiteral("&View"));
-  Panels = std::make_unique<TDockPanels>(main, view);
+  Panels = std::make_unique<TDockPanels>(main, view, Form.DesignClientSize());
   InspectorPanel = Panels->Add(QStringLiteral("Inspector"), QStringLiteral("Inspector"),
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),

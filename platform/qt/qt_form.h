@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ class TQtForm {
   QMainWindow* MainWindow() const;
   /// The widget that holds the form's controls (the window's central widget).
   QWidget* Client() const;
+  /// The form's client size as designed.
+  QSize DesignClientSize() const { return {DesignWidth, DesignHeight}; }
   /// The widget that shows `control`, or nullptr when none does.
   QWidget* WidgetOf(const TControl& control) const;
   /// The box that shows the form's messages (nullptr until the first one).
