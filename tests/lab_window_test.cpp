@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -420,6 +421,23 @@ TEST_F(LabTest, ASaveThatCannotBeMadeSaysWhyAndTheRunGoesOn) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   Lab().Step();
   EXPECT_EQ(Plate().StepCount, 2u);
+}
+
+TEST_F(LabTest, ClosingTheProgressOfASaveCancelsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Open({"--stopped", "--markets", "100", "--cell-size", "2"});
+  for (int t = 0; t < 300; ++t) Lab().Step();
+  ASSERT_TRUE(Lab().SaveDataAs(dir.filePath("data.csv")));
+  const auto progress = Lab().Main().findChildren<QProgressDialog*>();
+  ASSERT_EQ(progress.size(), 1);
+  progress.front()->show();   // as it shows once the save takes a while
+  progress.front()->close();  // as its title bar's close button does
+  ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));
+  EXPECT_TRUE(Lab().Main().statusBar()->currentMessage().endsWith("was cancelled."));
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  Lab().Step();  // the window goes on
+  EXPECT_EQ(Plate().StepCount, 301u);
 }
 
 // --- Run files --------------------------------------------------------------------

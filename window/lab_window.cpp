@@ -428,13 +428,13 @@ bool TLabWindow::StartDataSave(const QString& path, TSaved table,
 
   DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
                                      QStringLiteral("Cancel"), 0, 1000, &Main());
-  DataProgress->setAttribute(Qt::WA_DeleteOnClose);
+  // Closed by hand it only hides: it goes when the save is over.
   DataProgress->setWindowModality(Qt::NonModal);
   DataProgress->setMinimumDuration(300);
   DataProgress->setAutoClose(false);
   DataProgress->setAutoReset(false);
   PlaceBesidePanel(*DataProgress);
-  // Closing the dialog cancels too, also once the save is over.
+  // Cancel and closing the dialog both cancel the save.
   QObject::connect(DataProgress, &QProgressDialog::canceled, DataProgress, [this] {
     if (DataSave) DataSave->Cancel();
   });
@@ -454,7 +454,8 @@ void TLabWindow::FollowDataSave() {
   const std::unique_ptr<TBackgroundTable> save = std::move(DataSave);
   DataWatch->deleteLater();
   DataWatch = nullptr;
-  DataProgress->close();
+  DataProgress->hide();
+  DataProgress->deleteLater();
   DataProgress = nullptr;
   SaveDataEntry->setEnabled(true);
   SaveSummaryEntry->setEnabled(true);
