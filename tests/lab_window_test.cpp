@@ -431,6 +431,7 @@ TEST_F(LabTest, ClosingTheProgressOfASaveCancelsIt) {
   ASSERT_TRUE(Lab().SaveDataAs(dir.filePath("data.csv")));
   const auto progress = Lab().Main().findChildren<QProgressDialog*>();
   ASSERT_EQ(progress.size(), 1);
+  EXPECT_EQ(progress.front()->windowTitle(), "Save data");
   progress.front()->show();   // as it shows once the save takes a while
   progress.front()->close();  // as its title bar's close button does
   ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));

@@ -428,6 +428,8 @@ bool TLabWindow::StartDataSave(const QString& path, TSaved table,
 
   DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
                                      QStringLiteral("Cancel"), 0, 1000, &Main());
+  DataProgress->setWindowTitle(table == TSaved::Summary ? QStringLiteral("Save plot data")
+                                                        : QStringLiteral("Save data"));
   // Closed by hand it only hides: it goes when the save is over.
   DataProgress->setWindowModality(Qt::NonModal);
   DataProgress->setMinimumDuration(300);

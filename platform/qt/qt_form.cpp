@@ -67,6 +67,8 @@ class TFormClient : public QWidget {
   TQtForm& Owner;
 };
 
+namespace {
+
 /// The form's message box. A message box takes the size that fits its text
 /// only as it is shown, so it is placed then, before it appears on screen.
 class TMessageBox : public QMessageBox {
@@ -84,8 +86,6 @@ class TMessageBox : public QMessageBox {
  private:
   TQtForm& Owner;
 };
-
-namespace {
 
 TWindowState StateOf(Qt::WindowStates states) {
   if (states & Qt::WindowMinimized) return TWindowState::wsMinimized;

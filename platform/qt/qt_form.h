@@ -17,7 +17,6 @@ namespace platform::qt {
 
 class TFormClient;
 class TFormWindow;
-class TMessageBox;
 class TWidgetPeer;
 
 /// Shows a plain form and its control tree as a Qt window, mirrors every change
