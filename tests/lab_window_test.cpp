@@ -867,6 +867,7 @@ TEST_F(LabTest, LeavingMaximizedGivesTheDesignSizeCentredWithTheCaptionInView) {
 TEST_F(LabTest, UnMaximizedAPanelOpensBesideTheFormAndTakesNoneOfItsRoom) {
   Open();
   QMainWindow& main = Lab().Main();
+  RunFor(100);  // maximized on a real display, too
   main.showNormal();
   ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
   RunFor(50);
