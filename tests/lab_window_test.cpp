@@ -342,6 +342,40 @@ TEST_F(LabTest, ClickingADiscSelectsItsMarket) {
   EXPECT_FALSE(Lab().Inspector().Selected());
 }
 
+TEST_F(LabTest, TheInspectorCountsOneCellAndOnePixelAsOne) {
+  Open({"--stopped", "--markets", "65535", "--cell-size", "2"});
+  Lab().Step();
+  TInspector& inspector = Lab().Inspector();
+  const auto* text = Lab().InspectorDock()->findChild<QLabel*>("market");
+  const struct {
+    int Cells;
+    const char* Says;
+  } markets[] = {{0, "customers 0 cells\n"}, {1, "customers 1 cell\n"}, {2, "customers 2 cells\n"}};
+  for (const auto& c : markets) {
+    int k = 0;
+    while (k < Plate().Markets->Count() && InspectMarket(Plate(), k).Cells != c.Cells) ++k;
+    ASSERT_LT(k, Plate().Markets->Count()) << c.Says;
+    inspector.Select(k);
+    EXPECT_TRUE(text->text().contains(c.Says)) << text->text().toStdString();
+  }
+  const struct {
+    int Distance;
+    const char* Says;
+  } cells[] = {{0, "(0 pixels)"}, {1, "(1 pixel)"}, {2, "(2 pixels)"}};
+  for (const auto& c : cells) {
+    std::optional<QPoint> pixel;
+    for (int y = 0; y < 404 && !pixel; ++y) {
+      for (int x = 0; x < 404 && !pixel; ++x) {
+        const auto place = CellAt(Plate(), x, y);
+        if (place && InspectCell(Plate(), *place).Distance == c.Distance) pixel = QPoint(x, y);
+      }
+    }
+    ASSERT_TRUE(pixel) << c.Says;
+    inspector.HoverAt(*pixel);
+    EXPECT_TRUE(inspector.HoverText().contains(c.Says)) << inspector.HoverText().toStdString();
+  }
+}
+
 // --- Seed and export --------------------------------------------------------------
 
 TEST_F(LabTest, TheSeedForTheNextSetupIsCheckedThenUsedAndShown) {
