@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -139,6 +142,31 @@ TEST_F(LabTest, MenusBarAndHiddenPanelsSurroundTheFormWhichKeepsItsPlaces) {
   centred();
 }
 
+TEST_F(LabTest, AViewEntryBringsItsPanelToTheFront) {
+  Open();
+  QDockWidget* inspector = Lab().InspectorDock();
+  QDockWidget* plots = Lab().PlotsDock();
+  // The panels share one place as tabs: the one asked for is the one seen.
+  const struct {
+    QDockWidget* Entry;  ///< whose View entry is chosen
+    QDockWidget* Seen;
+    QDockWidget* Unseen;
+  } cases[] = {{inspector, inspector, plots},
+               {plots, plots, inspector},
+               {inspector, plots, inspector},  // hidden again
+               {inspector, inspector, plots}};
+  const auto seen = [](const QDockWidget* dock) {
+    return dock->isVisible() && !dock->widget()->visibleRegion().isEmpty();
+  };
+  for (const auto& c : cases) {
+    c.Entry->toggleViewAction()->trigger();
+    RunFor(20);
+    EXPECT_TRUE(seen(c.Seen)) << &c - cases;
+    EXPECT_FALSE(seen(c.Unseen)) << &c - cases;
+    EXPECT_EQ(Lab().SavePlotAction()->isEnabled(), seen(plots));
+  }
+}
+
 TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   Open();
   ASSERT_TRUE(TicksPast(200));
@@ -155,6 +183,28 @@ TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   EXPECT_EQ(Lab().SeedField()->text(), "seed 0");
   Lab().StartStopAction()->trigger();
   EXPECT_EQ(Lab().RateField()->text(), "stopped");
+}
+
+TEST_F(LabTest, HelpShowsTheCommandLineWithEachLineWhole) {
+  Open();
+  for (QAction* entry : Lab().Main().menuBar()->actions().last()->menu()->actions())
+    if (entry->shortcut() == QKeySequence(Qt::Key_F1)) entry->trigger();  // Help > Command line
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    for (QMessageBox* b : Lab().Main().findChildren<QMessageBox*>())
+      if (b->isVisible() && b->windowTitle() == "Command line") box = b;
+    return box != nullptr;
+  }));
+  // The usage is a table in columns: no line of it may be broken.
+  const QLabel* text = box->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains("--schedule FILE"));
+  const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  int longest = 0;
+  for (const QString& line : QString::fromUtf8(WindowUsage()).split('\n'))
+    longest = std::max(longest, fixed.horizontalAdvance(line));
+  EXPECT_GE(text->width(), longest);
+  box->close();
 }
 
 // --- Run control ------------------------------------------------------------------
@@ -292,6 +342,40 @@ TEST_F(LabTest, ClickingADiscSelectsItsMarket) {
   EXPECT_FALSE(Lab().Inspector().Selected());
 }
 
+TEST_F(LabTest, TheInspectorCountsOneCellAndOnePixelAsOne) {
+  Open({"--stopped", "--markets", "65535", "--cell-size", "2"});
+  Lab().Step();
+  TInspector& inspector = Lab().Inspector();
+  const auto* text = Lab().InspectorDock()->findChild<QLabel*>("market");
+  const struct {
+    int Cells;
+    const char* Says;
+  } markets[] = {{0, "customers 0 cells\n"}, {1, "customers 1 cell\n"}, {2, "customers 2 cells\n"}};
+  for (const auto& c : markets) {
+    int k = 0;
+    while (k < Plate().Markets->Count() && InspectMarket(Plate(), k).Cells != c.Cells) ++k;
+    ASSERT_LT(k, Plate().Markets->Count()) << c.Says;
+    inspector.Select(k);
+    EXPECT_TRUE(text->text().contains(c.Says)) << text->text().toStdString();
+  }
+  const struct {
+    int Distance;
+    const char* Says;
+  } cells[] = {{0, "(0 pixels)"}, {1, "(1 pixel)"}, {2, "(2 pixels)"}};
+  for (const auto& c : cells) {
+    std::optional<QPoint> pixel;
+    for (int y = 0; y < 404 && !pixel; ++y) {
+      for (int x = 0; x < 404 && !pixel; ++x) {
+        const auto place = CellAt(Plate(), x, y);
+        if (place && InspectCell(Plate(), *place).Distance == c.Distance) pixel = QPoint(x, y);
+      }
+    }
+    ASSERT_TRUE(pixel) << c.Says;
+    inspector.HoverAt(*pixel);
+    EXPECT_TRUE(inspector.HoverText().contains(c.Says)) << inspector.HoverText().toStdString();
+  }
+}
+
 // --- Seed and export --------------------------------------------------------------
 
 TEST_F(LabTest, TheSeedForTheNextSetupIsCheckedThenUsedAndShown) {
@@ -348,6 +432,47 @@ TEST_F(LabTest, SavedPictureAndCellsAreTheBatchRunnersFilesForTheSameRun) {
   ASSERT_NE(ShownBox(), nullptr);
   EXPECT_TRUE(ShownBox()->text().contains(nowhere));
   EXPECT_TRUE(ShownBox()->text().contains(": ")) << ShownBox()->text().toStdString();
+}
+
+TEST_F(LabTest, ASaveThatCannotBeMadeSaysWhyAndTheRunGoesOn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Open({"--stopped", "--plots"});
+  Lab().Step();
+  using TSave = bool (TLabWindow::*)(const QString&);
+  const TSave saves[] = {&TLabWindow::SavePictureAs, &TLabWindow::SaveCellsAs,
+                         &TLabWindow::SavePlotAs,    &TLabWindow::SaveRunAs,
+                         &TLabWindow::SaveDataAs,    &TLabWindow::SaveSummaryAs};
+  for (const QString& path : {QString(), dir.path(), dir.filePath("no such dir/x.csv")}) {
+    for (const TSave save : saves) {
+      (Lab().*save)(path);  // the tables fail in the background
+      ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));
+      ASSERT_NE(ShownBox(), nullptr) << path.toStdString();
+      EXPECT_TRUE(ShownBox()->text().startsWith("Could not save")) << path.toStdString();
+      ShownBox()->hide();
+    }
+  }
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  Lab().Step();
+  EXPECT_EQ(Plate().StepCount, 2u);
+}
+
+TEST_F(LabTest, ClosingTheProgressOfASaveCancelsIt) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Open({"--stopped", "--markets", "100", "--cell-size", "2"});
+  for (int t = 0; t < 300; ++t) Lab().Step();
+  ASSERT_TRUE(Lab().SaveDataAs(dir.filePath("data.csv")));
+  const auto progress = Lab().Main().findChildren<QProgressDialog*>();
+  ASSERT_EQ(progress.size(), 1);
+  EXPECT_EQ(progress.front()->windowTitle(), "Save data");
+  progress.front()->show();   // as it shows once the save takes a while
+  progress.front()->close();  // as its title bar's close button does
+  ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));
+  EXPECT_TRUE(Lab().Main().statusBar()->currentMessage().endsWith("was cancelled."));
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  Lab().Step();  // the window goes on
+  EXPECT_EQ(Plate().StepCount, 301u);
 }
 
 // --- Run files --------------------------------------------------------------------
@@ -688,6 +813,10 @@ TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
   for (const TStructureStat stat : kStructureStats)
     EXPECT_TRUE(plots.Chart(stat)->Points().empty());
   EXPECT_TRUE(plots.Shares()->Bars().empty());
+  // Nothing of the last run's bars is left: the chart looks as a new one.
+  TShareChart fresh(plots.Shares()->parentWidget());
+  fresh.resize(plots.Shares()->size());
+  EXPECT_TRUE(plots.Shares()->grab().toImage() == fresh.grab().toImage());
 }
 
 TEST_F(LabTest, ManyMarketsShareTheLastBarAsOthers) {
@@ -769,6 +898,33 @@ TEST_F(LabTest, LeavingMaximizedGivesTheDesignSizeCentredWithTheCaptionInView) {
   }
 }
 
+TEST_F(LabTest, UnMaximizedAPanelOpensBesideTheFormAndTakesNoneOfItsRoom) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  RunFor(100);  // maximized on a real display, too
+  main.showNormal();
+  ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
+  RunFor(50);
+  const QSize design(729, 459);
+  ASSERT_EQ(main.centralWidget()->size(), design);
+  const int narrow = main.width();
+  for (QDockWidget* panel : {Lab().InspectorDock(), Lab().PlotsDock()}) {
+    panel->show();
+    ASSERT_TRUE(RunUntil([&] { return main.width() > narrow; }))
+        << panel->windowTitle().toStdString();
+    RunFor(50);
+    const QWidget& form = *main.centralWidget();
+    EXPECT_EQ(form.size().expandedTo(design), form.size()) << panel->windowTitle().toStdString();
+    EXPECT_TRUE(form.rect().contains(Form().WidgetOf(Plate().Panel1)->geometry()));
+    panel->hide();
+    RunFor(50);
+  }
+  // Maximized, the panels share the screen with the form as it has room.
+  main.showMaximized();
+  ASSERT_TRUE(RunUntil([&] { return main.isMaximized(); }));
+  EXPECT_EQ(main.centralWidget()->minimumSize(), QSize(0, 0));
+}
+
 TEST_F(LabTest, ScrollBarKeysMoveAsOnTheClassicDesktop) {
   Open();
   QScrollBar& bar = Widget<QScrollBar>(Plate().SB_Skalen);
@@ -807,11 +963,17 @@ TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
   const struct {
     const char* Markets;
     const char* CellSize;
+    bool Inspector;  ///< the panel beside the form leaves it less room
     const char* Says;
-  } cases[] = {{"0", "6", "number of markets: must be at least 1, not 0."},
-               {"10", "808", "picture stays empty"}};
+  } cases[] = {{"0", "6", false, "number of markets: must be at least 1, not 0."},
+               {"10", "808", false, "picture stays empty"},
+               {"0", "6", true, "number of markets: must be at least 1, not 0."}};
   for (const auto& c : cases) {
     Open();
+    if (c.Inspector) {
+      Lab().InspectorDock()->show();
+      RunFor(50);
+    }
     QLineEdit& markets = Widget<QLineEdit>(Plate().Edit_anzAg);
     QLineEdit& size = Widget<QLineEdit>(Plate().Edit_size);
     markets.selectAll();
@@ -823,7 +985,8 @@ TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
     ASSERT_NE(box, nullptr) << c.Markets << " " << c.CellSize;
     EXPECT_TRUE(box->text().contains(c.Says)) << box->text().toStdString();
     EXPECT_FALSE(box->frameGeometry().intersects(Global(*Form().WidgetOf(Plate().GroupBox1))))
-        << c.Says;
+        << c.Says << (c.Inspector ? ", with the inspector" : "");
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(box->geometry()));
   }
 }
 

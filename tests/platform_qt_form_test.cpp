@@ -304,6 +304,21 @@ INSTANTIATE_TEST_SUITE_P(Actions, WindowBarTest,
                                          TBarCase{QAbstractSlider::SliderPageStepAdd, 110, "1.01"},
                                          TBarCase{QAbstractSlider::SliderPageStepSub, 90, "0.99"}));
 
+TEST_F(WindowTest, TheScrollBarWithTheKeyboardFocusShowsIt) {
+  QWidget& window = *Form().Window();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QScrollBar& skalen = Widget<QScrollBar>(Plate().SB_Skalen);
+  QScrollBar& fahrtKost = Widget<QScrollBar>(Plate().SB_FahrtKost);
+  fahrtKost.setFocus(Qt::TabFocusReason);
+  const QImage without = skalen.grab().toImage();
+  skalen.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(skalen.hasFocus());
+  EXPECT_NE(skalen.grab().toImage(), without);  // its keys move it: it says so
+  fahrtKost.setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(skalen.grab().toImage(), without);
+}
+
 // --- Resizing ---------------------------------------------------------------------
 
 struct TResizeCase {

@@ -29,18 +29,23 @@ std::string TBackgroundTable::Error() const {
 
 void TBackgroundTable::Write() {
   std::string error;
-  if (const auto file = TOutputFile::Create(File, error)) {
-    TBatchPlan plan;
-    plan.Progress = [this](std::uint64_t done, std::uint64_t) {
-      WorkDone.store(done);
-      if (Cancelled.load()) throw TCancelled();
-    };
-    try {
-      error = RunBatch(Options, {file->Stream(), nullptr, {}}, plan);
-    } catch (const TCancelled& cancelled) {  // at the last report, past the runs
-      error = cancelled.what();
+  // Nothing may leave the thread: what goes wrong is the write's failure.
+  try {
+    if (const auto file = TOutputFile::Create(File, error)) {
+      TBatchPlan plan;
+      plan.Progress = [this](std::uint64_t done, std::uint64_t) {
+        WorkDone.store(done);
+        if (Cancelled.load()) throw TCancelled();
+      };
+      try {
+        error = RunBatch(Options, {file->Stream(), nullptr, {}}, plan);
+      } catch (const TCancelled& cancelled) {  // at the last report, past the runs
+        error = cancelled.what();
+      }
+      if (error.empty()) file->Commit(error);
     }
-    if (error.empty()) file->Commit(error);
+  } catch (const std::exception& failure) {
+    error = "cannot write \"" + File + "\": " + failure.what();
   }
   {
     std::lock_guard lock(Guard);

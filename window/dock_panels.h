@@ -1,30 +1,54 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QSize>
 #include <QString>
+#include <memory>
+#include <vector>
 
 class QDockWidget;
 class QMainWindow;
 class QMenu;
+class QObject;
 class QWidget;
 
 /// Panels docked around a main window's central widget. Each is hidden until
 /// asked for, and has an entry in a menu (the View menu) that shows or hides
 /// it; panels open as tabs of one place on the right, and each can be moved to
-/// another side or floated.
+/// another side or floated. Un-maximized, a panel docked beside the central
+/// widget takes no room from it: the window grows instead, within the screen
+/// as far as it can.
 class TDockPanels {
  public:
-  TDockPanels(QMainWindow& window, QMenu& menu) : Window(window), Menu(menu) {}
+  /// Panels of `window`, listed in `menu`, around a central widget that
+  /// keeps at least `central` while the window is not maximized.
+  TDockPanels(QMainWindow& window, QMenu& menu, QSize central);
+  ~TDockPanels();
+  TDockPanels(const TDockPanels&) = delete;
+  TDockPanels& operator=(const TDockPanels&) = delete;
 
   /// Adds `content` as a hidden panel on the right (a tab beside the panels
-  /// added before), under `title`, with a
-  /// checkable menu entry (and `shortcut`) that shows and hides it. The
-  /// panel's object name is `name`.
+  /// added before), under `title`, with a checkable menu entry (and
+  /// `shortcut`) that shows it in front of the tabs or hides it. The panel's
+  /// object name is `name`.
   QDockWidget* Add(const QString& name, const QString& title, QWidget* content,
                    const QKeySequence& shortcut = {});
 
  private:
+  /// True while a panel is docked beside the central widget of a window
+  /// that is not maximized.
+  bool Beside() const;
+  /// Gives the central widget its room while panels are Beside() it, and
+  /// none otherwise.
+  void KeepCentralRoom();
+  /// Grows the window, while panels are Beside() the central widget, to
+  /// give them the room they ask for, within the screen and on it.
+  void GrowOnScreen();
+
   QMainWindow& Window;
   QMenu& Menu;
-  QDockWidget* Last = nullptr;
+  const QSize Central;
+  std::vector<QDockWidget*> Docks;
+  /// Follows the window's state; the panels' signals last as long as it.
+  std::unique_ptr<QObject> Watch;
 };

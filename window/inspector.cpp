@@ -31,6 +31,11 @@ QLabel* Heading(const QString& text, QWidget* parent) {
   return label;
 }
 
+/// "1 cell", "2 cells": a count and its noun.
+QString Counted(int count, const char* one, const char* many) {
+  return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
+}
+
 QLabel* Value(const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
@@ -143,9 +148,8 @@ void TInspector::ShowCell() {
       const TCellInfo cell = InspectCell(Plate, *place);
       parts << QStringLiteral("market %1").arg(cell.Market)
             << QStringLiteral("price %1").arg(ExactText(cell.Price))
-            << QStringLiteral("travel cost %1 (%2 pixels)")
-                   .arg(ExactText(cell.Travel))
-                   .arg(cell.Distance)
+            << QStringLiteral("travel cost %1 (%2)")
+                   .arg(ExactText(cell.Travel), Counted(cell.Distance, "pixel", "pixels"))
             << QStringLiteral("total %1").arg(ExactText(cell.Total));
     } catch (const std::exception& error) {
       parts << QString::fromStdString(error.what());
@@ -174,14 +178,14 @@ void TInspector::ShowMarket() {
   const int g = static_cast<int>(platform::GetGValue(info.Color));
   const int b = static_cast<int>(platform::GetBValue(info.Color));
   MarketText->setText(QStringLiteral("index %1\nposition %2, %3\ncolour %4, %5, %6\n"
-                                     "customers %7 cells\nprice %8")
+                                     "customers %7\nprice %8")
                           .arg(info.Index)
                           .arg(info.X)
                           .arg(info.Y)
                           .arg(r)
                           .arg(g)
                           .arg(b)
-                          .arg(info.Cells)
+                          .arg(Counted(info.Cells, "cell", "cells"))
                           .arg(ExactText(info.Price)));
   Swatch->setStyleSheet(
       QStringLiteral("background: rgb(%1, %2, %3); border: 1px solid black;").arg(r).arg(g).arg(b));

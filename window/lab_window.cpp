@@ -53,13 +53,12 @@ QLabel* StatusField(QStatusBar& bar, const QString& name) {
   return label;
 }
 
-/// A message box that does not hold the run while it is open.
-void ShowInfo(QWidget& parent, const QString& title, const QString& text, bool fixedFont) {
+/// A message box that does not hold the run while it is open, to be shown.
+QMessageBox& InfoBox(QWidget& parent, const QString& title, const QString& text) {
   auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, &parent);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);
-  if (fixedFont) box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  box->show();
+  return *box;
 }
 
 }  // namespace
@@ -79,6 +78,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
     }
   }
 
+  Clock.start();
   Refresher = new QTimer(&Main());
   Refresher->setInterval(kRefreshMs);
   QObject::connect(Refresher, &QTimer::timeout, Refresher, [this] {
@@ -167,7 +167,7 @@ void TLabWindow::BuildMenus() {
                        [this] { AskForSeed(); });
 
   QMenu& view = *bar.addMenu(QStringLiteral("&View"));
-  Panels = std::make_unique<TDockPanels>(main, view);
+  Panels = std::make_unique<TDockPanels>(main, view, Form.DesignClientSize());
   InspectorPanel = Panels->Add(QStringLiteral("Inspector"), QStringLiteral("Inspector"),
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
@@ -206,7 +206,7 @@ void TLabWindow::BuildStatusBar() {
 
 void TLabWindow::FollowTheRun() {
   Plate.OnSetUp = [this] {
-    ++Setups;
+    Rate.Restart();
     Log.SetUp(Plate);
     Replaying.SetUp();
     Inspect.SetUp();
@@ -216,6 +216,7 @@ void TLabWindow::FollowTheRun() {
   Plate.OnTicked = [this] {
     // The journal records what the tick used before the replay moves the
     // scroll bars for the next one.
+    Rate.Ticked(Clock.nsecsElapsed());
     Log.Ticked(Plate);
     Inspect.Ticked();
     Plotting.Ticked();
@@ -241,6 +242,8 @@ void TLabWindow::FollowTheRun() {
 }
 
 void TLabWindow::UpdateRunActions() {
+  // Started, stopped or at another speed: the rate is measured anew.
+  Rate.Restart();
   StepOnce->setEnabled(!Plate.Timer1.Enabled());
   RefreshStatus();
 }
@@ -263,24 +266,16 @@ void TLabWindow::Step() {
 void TLabWindow::RefreshStatus() {
   const std::uint32_t steps = Plate.StepCount;
   const bool running = Plate.Timer1.Enabled();
-  if (!running || !RateClock.isValid() || RateSetups != Setups || steps < RateSteps) {
-    RateClock.start();
-    RateSteps = steps;
-    RateSetups = Setups;
-    if (!running) Rate = 0.0;
-  } else if (RateClock.elapsed() >= kRateMs) {
-    Rate = (steps - RateSteps) * 1000.0 / static_cast<double>(RateClock.elapsed());
-    RateClock.restart();
-    RateSteps = steps;
-  }
   std::vector<TMarketRow> rows;
   MarketRowsOf(Plate, rows);
   const int active = Summarize(rows).ActiveMarkets;
   // The last tick's number, as the timesteps box and the tables count it.
   TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1)
                               : QStringLiteral("tick –"));
-  RateText->setText(running ? QStringLiteral("%1 ticks/s").arg(qRound(Rate))
-                            : QStringLiteral("stopped"));
+  const std::optional<double> rate = Rate.PerSecond(Clock.nsecsElapsed());
+  RateText->setText(!running ? QStringLiteral("stopped")
+                    : rate   ? QStringLiteral("%1 ticks/s").arg(qRound(*rate))
+                             : QStringLiteral("– ticks/s"));
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
                                    : QStringLiteral("%1 markets with customers").arg(active));
   SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
@@ -433,13 +428,15 @@ bool TLabWindow::StartDataSave(const QString& path, TSaved table,
 
   DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
                                      QStringLiteral("Cancel"), 0, 1000, &Main());
-  DataProgress->setAttribute(Qt::WA_DeleteOnClose);
+  DataProgress->setWindowTitle(table == TSaved::Summary ? QStringLiteral("Save plot data")
+                                                        : QStringLiteral("Save data"));
+  // Closed by hand it only hides: it goes when the save is over.
   DataProgress->setWindowModality(Qt::NonModal);
   DataProgress->setMinimumDuration(300);
   DataProgress->setAutoClose(false);
   DataProgress->setAutoReset(false);
   PlaceBesidePanel(*DataProgress);
-  // Closing the dialog cancels too, also once the save is over.
+  // Cancel and closing the dialog both cancel the save.
   QObject::connect(DataProgress, &QProgressDialog::canceled, DataProgress, [this] {
     if (DataSave) DataSave->Cancel();
   });
@@ -459,7 +456,8 @@ void TLabWindow::FollowDataSave() {
   const std::unique_ptr<TBackgroundTable> save = std::move(DataSave);
   DataWatch->deleteLater();
   DataWatch = nullptr;
-  DataProgress->close();
+  DataProgress->hide();
+  DataProgress->deleteLater();
   DataProgress = nullptr;
   SaveDataEntry->setEnabled(true);
   SaveSummaryEntry->setEnabled(true);
@@ -505,8 +503,6 @@ void TLabWindow::AskToOpenRun() {
 }
 
 void TLabWindow::PlaceBesidePanel(QWidget& box) const {
-  // Beside the panel of controls, never over the fields the message is about:
-  // right of it, else left of it, else over the picture.
   const QWidget* panel = Form.WidgetOf(Plate.Panel1);
   const QWidget* picture = Form.WidgetOf(Plate.ZeichenPanel);
   const QWidget* fields = Form.WidgetOf(Plate.GroupBox1);
@@ -520,33 +516,48 @@ void TLabWindow::PlaceBesidePanel(QWidget& box) const {
   const QRect settings = global(fields);
   const QRect area = screen->availableGeometry();
   box.adjustSize();
-  const QSize size = box.sizeHint().expandedTo(box.size());
+  const QSize size = box.size();
   constexpr int kGap = 12;
-  QPoint place;
-  if (around.right() + kGap + size.width() <= area.right()) {
-    place = QPoint(around.right() + kGap, around.top());
-  } else if (around.left() - kGap - size.width() >= area.left()) {
-    place = QPoint(around.left() - kGap - size.width(), around.top());
-  } else {
-    place = QPoint(std::min(drawing.left() + (drawing.width() - size.width()) / 2,
-                            settings.left() - kGap - size.width()),
-                   drawing.top() + (drawing.height() - size.height()) / 2);
+  const int centred = drawing.left() + (drawing.width() - size.width()) / 2;
+  // Never over the fields the message is about: right of the panel of
+  // controls, else left of it, else over the picture left of the fields,
+  // else over the picture below them. The first place on the screen wins.
+  const QPoint places[] = {
+      {around.right() + kGap, around.top()},
+      {around.left() - kGap - size.width(), around.top()},
+      {std::min(centred, settings.left() - kGap - size.width()),
+       drawing.top() + (drawing.height() - size.height()) / 2},
+      {std::clamp(centred, area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+       settings.bottom() + kGap},
+  };
+  QPoint place = places[std::size(places) - 1];
+  for (const QPoint& p : places) {
+    const QRect rect(p, size);
+    if (area.contains(rect) && !rect.intersects(settings)) {
+      place = p;
+      break;
+    }
   }
   place.setX(
-      std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+      std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
   place.setY(
-      std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+      std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
   box.move(place);
 }
 
 void TLabWindow::ShowUsage() {
-  ShowInfo(Main(), QStringLiteral("Command line"), QString::fromUtf8(WindowUsage()), true);
+  // Preformatted: the usage is a table in columns, which wrapping would break.
+  QMessageBox& box = InfoBox(
+      Main(), QStringLiteral("Command line"),
+      QStringLiteral("<pre>%1</pre>").arg(QString::fromUtf8(WindowUsage()).toHtmlEscaped()));
+  box.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  box.show();
 }
 
 void TLabWindow::ShowAbout() {
-  ShowInfo(Main(), QStringLiteral("About Tomvelar"),
-           QStringLiteral("Tomvelar: markets competing in space under economies of scale.\n\n"
-                          "Every tick each cell buys where price plus travel cost is lowest, and "
-                          "each market reprices from its customers: price = cost × n^(1 − scale)."),
-           false);
+  InfoBox(Main(), QStringLiteral("About Tomvelar"),
+          QStringLiteral("Tomvelar: markets competing in space under economies of scale.\n\n"
+                         "Every tick each cell buys where price plus travel cost is lowest, and "
+                         "each market reprices from its customers: price = cost × n^(1 − scale)."))
+      .show();
 }

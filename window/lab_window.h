@@ -15,6 +15,7 @@
 #include "inspector.h"
 #include "plots_panel.h"
 #include "run_journal.h"
+#include "tick_rate.h"
 #include "window_replay.h"
 
 class QAction;
@@ -204,11 +205,8 @@ class TLabWindow {
   QLabel* SeedText = nullptr;
   QLabel* ReplayText = nullptr;
   QTimer* Refresher = nullptr;
-  /// Ticks per second are measured between refreshes at least this far apart.
+  /// Ticks per second are measured over stretches of at least this.
   static constexpr int kRateMs = 500;
-  QElapsedTimer RateClock;
-  std::uint32_t RateSteps = 0;
-  std::uint64_t RateSetups = 0;
-  std::uint64_t Setups = 0;
-  double Rate = 0.0;
+  QElapsedTimer Clock;  ///< when the ticks were done
+  TTickRate Rate{std::int64_t{kRateMs} * 1000000};
 };

@@ -60,7 +60,9 @@ void TShareChart::SetBars(std::vector<TShareBar> bars) {
   }
   QStringList labels;
   for (const TShareBar& bar : bars) labels << bar.Label;
-  if (labels.isEmpty()) labels << QString();
+  // Without bars, one blank category: the axis ignores an empty name, and
+  // would go on showing the last bars' names.
+  if (labels.isEmpty()) labels << QStringLiteral(" ");
   if (labels != Markets->categories()) Markets->setCategories(labels);
 
   double largest = 0.0;

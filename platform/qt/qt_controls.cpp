@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QWidget>
@@ -150,6 +153,20 @@ class TScrollBarView : public QScrollBar {
     }
     triggerAction(action);
     event->accept();
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QScrollBar::paintEvent(event);
+    if (!hasFocus()) return;
+    // The thumb of the bar that the keys move is marked with a dotted frame,
+    // as on the classic desktop; the style marks no scroll bar of its own.
+    QStyleOptionSlider bar;
+    initStyleOption(&bar);
+    const QRect thumb =
+        style()->subControlRect(QStyle::CC_ScrollBar, &bar, QStyle::SC_ScrollBarSlider, this);
+    QPainter painter(this);
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+    painter.drawRect(thumb.adjusted(2, 2, -3, -3));
   }
 };
 

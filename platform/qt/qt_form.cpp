@@ -69,6 +69,24 @@ class TFormClient : public QWidget {
 
 namespace {
 
+/// The form's message box. A message box takes the size that fits its text
+/// only as it is shown, so it is placed then, before it appears on screen.
+class TMessageBox : public QMessageBox {
+ public:
+  TMessageBox(TQtForm& owner, QWidget* parent)
+      : QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, parent),
+        Owner(owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (Owner.PlaceMessage) Owner.PlaceMessage(*this);
+  }
+
+ private:
+  TQtForm& Owner;
+};
+
 TWindowState StateOf(Qt::WindowStates states) {
   if (states & Qt::WindowMinimized) return TWindowState::wsMinimized;
   if (states & Qt::WindowMaximized) return TWindowState::wsMaximized;
@@ -266,16 +284,19 @@ void TQtForm::Close() {
 void TQtForm::ShowBox(const std::string& text) {
   if (!Box) {
     // Not modal: a modal box would hold the message loop and stop the run.
-    Box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(Form.Caption()), QString(),
-                          QMessageBox::Ok, Win.get());
+    Box = new TMessageBox(*this, Win.get());
+    Box->setWindowTitle(QString::fromStdString(Form.Caption()));
     Box->setObjectName(QStringLiteral("message"));
     Box->setWindowModality(Qt::NonModal);
   }
   const QString message = QString::fromStdString(text);
   if (Box->isVisible() && Box->text() == message) return;
   Box->setText(message);
-  if (PlaceMessage) PlaceMessage(*Box);
-  Box->show();
+  if (Box->isVisible()) {
+    if (PlaceMessage) PlaceMessage(*Box);  // resized to the new text already
+  } else {
+    Box->show();
+  }
   Box->raise();
   Box->activateWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ class TQtForm {
   QMainWindow* MainWindow() const;
   /// The widget that holds the form's controls (the window's central widget).
   QWidget* Client() const;
+  /// The form's client size as designed.
+  QSize DesignClientSize() const { return {DesignWidth, DesignHeight}; }
   /// The widget that shows `control`, or nullptr when none does.
   QWidget* WidgetOf(const TControl& control) const;
   /// The box that shows the form's messages (nullptr until the first one).
@@ -63,8 +66,8 @@ class TQtForm {
   /// The Qt timer that runs `timer`, or nullptr.
   QTimer* TimerOf(const TTimer& timer) const;
 
-  /// Moves the message box before it is shown (by default Qt centres it
-  /// over the window).
+  /// Moves the message box as it is shown or its text changes, sized for its
+  /// text (by default Qt centres it over the window).
   std::function<void(QMessageBox&)> PlaceMessage;
 
  private:
