@@ -82,9 +82,10 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& path) {
 // the descriptor itself, as "-" is.
 std::optional<int> OwnDescriptor(const std::string& path) {
   const std::string own = "/proc/" + std::to_string(getpid()) + "/fd";
-  std::filesystem::path at = std::filesystem::absolute(path);
+  std::error_code ec;
+  std::filesystem::path at = std::filesystem::absolute(path, ec);
+  if (ec) return std::nullopt;
   for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
     if (std::filesystem::canonical(at.parent_path(), ec) == own && !ec) {
       const std::string name = at.filename().string();
       int fd = -1;
