@@ -1,14 +1,8 @@
 #include "run_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
+#include "file_input.h"
 #include "text.h"
 
 namespace {
@@ -58,20 +52,124 @@ std::string ReadInto(TRunSchedule& schedule, TRunSetting setting, std::string_vi
   return "unknown setting";
 }
 
-// The lines of a text, without their line ends (LF or CR LF); a last line
-// end does not start another line.
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+// Reads a run file a line at a time, in time and memory in proportion to
+// its rows.
+class TRunFileParser {
+ public:
+  explicit TRunFileParser(const std::string& name) : Name(name) {}
+
+  // Takes the next line (its line end removed); false once the file is
+  // refused.
+  bool Take(std::string_view row) {
+    ++Line;
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    if (Line == 1) return Header(row);
+    if (TrimBlanks(row).empty()) {
+      if (BlankLine == 0) BlankLine = Line;
+      return true;
+    }
+    // Empty lines are allowed at the end only.
+    if (BlankLine != 0) return Fail(BlankLine, "an empty line; rows follow one another");
+    if (++Rows > kMostRunFileRows)
+      return Fail(Line, "more than " + std::to_string(kMostRunFileRows) + " rows");
+    return Row(row);
   }
-  return lines;
-}
+
+  // A line longer than any row can be.
+  bool TooLong() {
+    return Fail(Line + 1, "longer than " + std::to_string(kMostRunFileLine) +
+                              " bytes; no row of a run file is that long");
+  }
+
+  TRunFileRead Finish() {
+    if (Result.Error.empty() && Line == 0) Fail(1, HeaderMessage() + ", the file is empty");
+    if (Result.Error.empty()) Result.Schedule = std::move(Schedule);
+    return std::move(Result);
+  }
+
+ private:
+  static std::string HeaderMessage() {
+    return "the first line must be the header " + Quoted(kRunFileHeader);
+  }
+
+  bool Fail(std::uint64_t line, const std::string& reason) {
+    Result.Error = Name + ", line " + std::to_string(line) + ": " + reason;
+    Result.Notes.clear();
+    return false;
+  }
+
+  bool Header(std::string_view row) {
+    // Spreadsheets may start a CSV file with a byte order mark.
+    if (row.starts_with("\xEF\xBB\xBF")) row.remove_prefix(3);
+    if (row != kRunFileHeader) return Fail(1, HeaderMessage() + ", not " + Quoted(row));
+    return true;
+  }
+
+  bool Row(std::string_view row) {
+    std::string_view fields[3];
+    std::size_t count = 0;
+    for (std::size_t begin = 0;; ++count) {
+      const std::size_t comma = row.find(',', begin);
+      if (count < 3) fields[count] = row.substr(begin, comma - begin);
+      if (comma == std::string_view::npos) break;
+      begin = comma + 1;
+    }
+    if (count != 2)
+      return Fail(Line, "a row is tick,parameter,value (three fields), not " + Quoted(row));
+
+    const auto rowTick = platform::TryStrToInt(fields[0]);
+    if (!rowTick || *rowTick < 0)
+      return Fail(Line,
+                  "the tick " + Quoted(fields[0]) + " is not a whole number from 0 to 2147483647");
+    const auto at = static_cast<std::uint32_t>(*rowTick);
+    if (at < Tick)
+      return Fail(Line, "tick " + std::to_string(at) + " comes after tick " + std::to_string(Tick) +
+                            "; rows go in tick order");
+    if (at != Tick) AtTick.clear();
+    Tick = at;
+
+    const auto setting = SettingNamed(TrimBlanks(fields[1]));
+    if (!setting)
+      return Fail(Line, "unknown parameter " + Quoted(fields[1]) + "; the parameters are " +
+                            KnownNames());
+    const std::string settingName = SettingName(*setting);
+    if (IsSetupSetting(*setting) && Tick != 0)
+      return Fail(Line, settingName + " is a setup value and is given at tick 0 only");
+    for (const auto& [given, givenLine] : AtTick)
+      if (given == *setting)
+        return Fail(Line, settingName + " is given twice at tick " + std::to_string(Tick) +
+                              " (also on line " + std::to_string(givenLine) + ")");
+    AtTick.emplace_back(*setting, Line);
+
+    std::string note;
+    std::string error;
+    if (Tick == 0) {
+      error = ReadInto(Schedule, *setting, fields[2], note);
+      Schedule.Given[static_cast<std::size_t>(*setting)] = true;
+      Schedule.StartLines[static_cast<std::size_t>(*setting)] = static_cast<int>(Line);
+    } else {
+      // Read into a schedule of its own: the changes so far are not copied.
+      TRunSchedule changed;
+      error = ReadInto(changed, *setting, fields[2], note);
+      Schedule.Changes.push_back(
+          {Tick, *setting, changed.StartValue(*setting), static_cast<int>(Line)});
+    }
+    if (!error.empty()) return Fail(Line, settingName + ": " + error);
+    if (!note.empty())
+      Result.Notes.push_back(Name + ", line " + std::to_string(Line) + ": " + note);
+    return true;
+  }
+
+  const std::string& Name;
+  TRunFileRead Result;
+  TRunSchedule Schedule;
+  std::uint64_t Line = 0;
+  std::uint64_t Rows = 0;
+  std::uint64_t BlankLine = 0;  // the first of the empty lines just read
+  std::uint32_t Tick = 0;
+  // The settings given at `Tick` so far, with their lines.
+  std::vector<std::pair<TRunSetting, std::uint64_t>> AtTick;
+};
 
 }  // namespace
 
@@ -80,107 +178,39 @@ std::string RunFileName(const std::string& path) {
 }
 
 TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
-  TRunFileRead result;
-  const auto fail = [&result, &name](std::size_t line, const std::string& reason) {
-    result.Error = name + ", line " + std::to_string(line) + ": " + reason;
-    result.Notes.clear();
-    return result;
-  };
-  // Spreadsheets may start a CSV file with a byte order mark.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  std::vector<std::string_view> lines = LinesOf(text);
-  while (!lines.empty() && TrimBlanks(lines.back()).empty()) lines.pop_back();
-  if (lines.empty() || lines[0] != kRunFileHeader)
-    return fail(
-        1, "the first line must be the header " + Quoted(kRunFileHeader) +
-               (lines.empty() ? std::string(", the file is empty") : ", not " + Quoted(lines[0])));
-
-  TRunSchedule schedule;
-  std::uint32_t tick = 0;
-  // The settings given at `tick` so far, with their lines.
-  std::vector<std::pair<TRunSetting, std::size_t>> atTick;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    const std::size_t line = i + 1;
-    const std::string_view row = lines[i];
-    if (TrimBlanks(row).empty()) return fail(line, "an empty line; rows follow one another");
-    const std::vector<std::string_view> fields = [row] {
-      std::vector<std::string_view> parts;
-      std::size_t begin = 0;
-      for (std::size_t comma; (comma = row.find(',', begin)) != std::string_view::npos;
-           begin = comma + 1)
-        parts.push_back(row.substr(begin, comma - begin));
-      parts.push_back(row.substr(begin));
-      return parts;
-    }();
-    if (fields.size() != 3)
-      return fail(line, "a row is tick,parameter,value (three fields), not " + Quoted(row));
-
-    const auto rowTick = platform::TryStrToInt(fields[0]);
-    if (!rowTick || *rowTick < 0)
-      return fail(line,
-                  "the tick " + Quoted(fields[0]) + " is not a whole number from 0 to 2147483647");
-    const auto at = static_cast<std::uint32_t>(*rowTick);
-    if (at < tick)
-      return fail(line, "tick " + std::to_string(at) + " comes after tick " + std::to_string(tick) +
-                            "; rows go in tick order");
-    if (at != tick) atTick.clear();
-    tick = at;
-
-    const auto setting = SettingNamed(TrimBlanks(fields[1]));
-    if (!setting)
-      return fail(
-          line, "unknown parameter " + Quoted(fields[1]) + "; the parameters are " + KnownNames());
-    const std::string settingName = SettingName(*setting);
-    if (IsSetupSetting(*setting) && tick != 0)
-      return fail(line, settingName + " is a setup value and is given at tick 0 only");
-    for (const auto& [given, givenLine] : atTick)
-      if (given == *setting)
-        return fail(line, settingName + " is given twice at tick " + std::to_string(tick) +
-                              " (also on line " + std::to_string(givenLine) + ")");
-    atTick.emplace_back(*setting, line);
-
-    std::string note;
-    std::string error;
-    if (tick == 0) {
-      error = ReadInto(schedule, *setting, fields[2], note);
-      schedule.Given[static_cast<std::size_t>(*setting)] = true;
-      schedule.StartLines[static_cast<std::size_t>(*setting)] = static_cast<int>(line);
-    } else {
-      TRunSchedule changed = schedule;
-      error = ReadInto(changed, *setting, fields[2], note);
-      schedule.Changes.push_back(
-          {tick, *setting, changed.StartValue(*setting), static_cast<int>(line)});
-    }
-    if (!error.empty()) return fail(line, settingName + ": " + error);
-    if (!note.empty())
-      result.Notes.push_back(name + ", line " + std::to_string(line) + ": " + note);
+  TRunFileParser parser(name);
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    if (line.size() > kMostRunFileLine + 1 && !parser.TooLong()) break;  // +1: a CR
+    if (!parser.Take(line)) break;
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
   }
-  result.Schedule = std::move(schedule);
-  return result;
+  return parser.Finish();
 }
 
 TRunFileRead ReadRunFile(const std::string& path) {
-  std::string text;
-  if (path == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    if (std::cin.bad()) return {std::nullopt, "standard input cannot be read", {}};
-  } else {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code))
-      return {std::nullopt, Quoted(path) + ": " + std::strerror(EISDIR), {}};
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    if (file) contents << file.rdbuf();
-    if (!file || file.bad()) {
-      const int cause = errno;
-      return {std::nullopt,
-              Quoted(path) + ": " + (cause ? std::strerror(cause) : "cannot be read"),
-              {}};
+  const std::string name = RunFileName(path);
+  std::string error;
+  // A run file is read once, so a pipe will do (--schedule <(...)).
+  const auto reader =
+      TLineReader::Open(path, TReadable::FileOrStream, name, kMostRunFileLine + 1, error);
+  if (!reader) return {std::nullopt, error, {}};
+  TRunFileParser parser(name);
+  for (;;) {
+    std::string_view line;
+    const TLineReader::TNext next = reader->Next(line);
+    if (next == TLineReader::TNext::End) break;
+    if (next == TLineReader::TNext::Failed)
+      return {std::nullopt, name + " cannot be read: " + reader->Reason(), {}};
+    if (next == TLineReader::TNext::TooLong) {
+      parser.TooLong();
+      break;
     }
-    text = contents.str();
+    if (!parser.Take(line)) break;
   }
-  return ParseRunFile(text, RunFileName(path));
+  return parser.Finish();
 }
 
 std::string FormatRunFile(const TRunSchedule& schedule) {

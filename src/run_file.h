@@ -25,6 +25,12 @@
 // its options. Rows go in tick order, each setting at most once per tick;
 // Windows line endings and empty lines at the end are accepted.
 
+/// The longest line a run file may have: longer than any row can be.
+inline constexpr std::size_t kMostRunFileLine = 4096;
+/// The most rows a run file may have, which keeps what a run file can cost in
+/// memory bounded.
+inline constexpr std::uint64_t kMostRunFileRows = 10'000'000;
+
 /// The first line of every run file.
 inline constexpr std::string_view kRunFileHeader = "tick,parameter,value";
 
@@ -43,7 +49,8 @@ std::string RunFileName(const std::string& path);
 /// Reads a run file's text; `name` is how messages name the file.
 TRunFileRead ParseRunFile(std::string_view text, const std::string& name);
 
-/// Reads the run file at `path`; "-" reads standard input to its end.
+/// Reads the run file at `path`; "-" reads standard input to its end. A pipe
+/// is read as it comes, once.
 TRunFileRead ReadRunFile(const std::string& path);
 
 /// The run file of a schedule: the settings given for tick 0, then the

@@ -47,9 +47,46 @@ TSettingRead<double> ReadLabelled(std::string_view text) {
 
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted.append(text);
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (shown >= kMostQuoted) {
+      // Cut between characters, and say how much is left out.
+      while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+        quoted.pop_back();
+        --i;
+      }
+      quoted += "\u2026\" (" + std::to_string(text.size()) + " bytes in all)";
+      return quoted;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte == '\r') {
+      quoted += "\\r";
+    } else if (byte == '\t') {
+      quoted += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xF];
+    } else {
+      quoted += text[i];
+    }
+    ++shown;
+  }
   quoted += '"';
   return quoted;
+}
+
+std::string NoWholeNumber(std::string_view text, long long min, long long max) {
+  std::string_view digits = TrimBlanks(text);
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
+  const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") ==
+                                                std::string_view::npos;
+  if (!allDigits) return Quoted(text) + " is not a whole number";
+  return Quoted(TrimBlanks(text)) + " is outside " + platform::IntToStr(min) + " to " +
+         platform::IntToStr(max);
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -93,7 +130,7 @@ TSettingRead<std::uint32_t> ReadSeed(std::string_view text) {
 
 TSettingRead<int> ReadAreaSide(std::string_view text) {
   const auto value = platform::TryStrToInt(text);
-  if (!value) return Refused<int>(Quoted(text) + " is not a whole number");
+  if (!value) return Refused<int>(NoWholeNumber(text, 1, kMaxAreaSide));
   if (*value < 1 || *value > kMaxAreaSide)
     return Refused<int>(platform::IntToStr(*value) + " is outside 1 to " +
                         platform::IntToStr(kMaxAreaSide));

@@ -27,8 +27,18 @@ struct TSettingRead {
   std::string Message;
 };
 
-/// The text in double quotes, as messages show what was typed.
+/// The most bytes of a text that Quoted shows.
+constexpr std::size_t kMostQuoted = 200;
+
+/// The text in double quotes, as messages show what was typed: control bytes
+/// written as escapes ("\r", "\x00"), so that nothing unseen hides in a
+/// message, and a long text cut after kMostQuoted bytes, with its length.
 std::string Quoted(std::string_view text);
+
+/// Why `text` is not a whole number from `min` to `max`, for text that
+/// TryStrToInt could not read: digits beyond its range are named as outside
+/// the range, anything else as not a whole number.
+std::string NoWholeNumber(std::string_view text, long long min, long long max);
 
 /// The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);

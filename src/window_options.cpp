@@ -173,7 +173,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
     return result;
   }
   if (!given.Others.empty()) {
-    result.Error = "\"" + given.Others.front() + "\": unexpected argument";
+    result.Error = Quoted(given.Others.front()) + ": unexpected argument";
     return result;
   }
 

@@ -2,13 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <set>
 
+#include "batch_csv.h"
+#include "cell.h"
 #include "run_file.h"
+#include "setting_values.h"
+#include "sweep_part.h"
+#include "setting_values.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // True when the finished file at `path` has exactly `bytes` bytes.
 bool HasSize(const std::string& path, std::uint64_t bytes) {
@@ -26,6 +30,61 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
 // The run file of the options as the sweep record keeps it.
 std::string ScheduleText(const TBatchOptions& options) {
   return options.Schedule ? FormatRunFile(*options.Schedule) : std::string();
+}
+
+std::string Runs(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
+
+// Why the rows file taken over does not hold exactly the complete runs its
+// record counts, in as many bytes; empty when it does.
+std::string RowsFault(const TOutputFile& file, const TBatchOptions& options,
+                      const TSweepRecord& record) {
+  if (record.Done == 0)
+    return record.OutBytes == 0 ? "" : "its record counts no runs, yet " + std::to_string(record.OutBytes) + " bytes";
+  std::ifstream in(file.TemporaryPath(), std::ios::binary);
+  if (!in) return "it cannot be read";
+  const TPartRows rows = ReadPartRows(in, &options.Sweep);
+  if (!rows.Fault.empty()) return rows.Fault;
+  if (rows.Header != SweepHeaderLine(options.Summary)) return "its first line is not the sweep's";
+  const TPartRuns& runs = rows.Runs;
+  const std::uint64_t expected = options.Ticks > 0 ? record.Done : 0;
+  if (runs.Count != expected || (runs.Count > 0 && runs.First != options.Shard.Index) ||
+      (runs.Count > 1 && runs.Step != options.Shard.Count))
+    return "it holds " + Runs(runs.Count) + " of the sweep, its record " + Runs(expected);
+  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
+  if (runs.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
+    return "its runs hold " + std::to_string(rows.FewestTicks) + " to " +
+           std::to_string(rows.MostTicks) + " ticks, the sweep's " + std::to_string(ticks);
+  return {};
+}
+
+// The same for the grids: each run's cells, row by row, after the header.
+std::string CellsFault(const TOutputFile& file, const TBatchOptions& options,
+                       const TSweepRecord& record) {
+  if (record.Done == 0)
+    return record.CellsBytes == 0 ? "" : "its record counts no runs, yet " + std::to_string(record.CellsBytes) + " bytes";
+  std::ifstream in(file.TemporaryPath(), std::ios::binary);
+  if (!in) return "it cannot be read";
+  std::string line;
+  std::string header = CellsHeader(SweepColumnsHeader());
+  header.pop_back();
+  if (ReadRowLine(in, line) != TRowLine::Line || line != header)
+    return "its first line is not the sweep's";
+  std::uint64_t lineNumber = 1;
+  for (std::uint64_t k = 0; k < record.Done; ++k) {
+    const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+    const std::uint64_t cells =
+        static_cast<std::uint64_t>(GridCount(options.Width, run.CellSize.Stored)) *
+        static_cast<std::uint64_t>(GridCount(options.Height, run.CellSize.Stored));
+    for (std::uint64_t c = 0; c < cells; ++c) {
+      ++lineNumber;
+      if (ReadRowLine(in, line) != TRowLine::Line || RunOfRow(line) != run.Index)
+        return "line " + std::to_string(lineNumber) + ": run " + std::to_string(run.Index) +
+               " should go on with its cell " + std::to_string(c);
+    }
+  }
+  if (ReadRowLine(in, line) != TRowLine::End)
+    return "it holds more than the " + Runs(record.Done) + " its record counts";
+  return {};
 }
 
 }  // namespace
@@ -115,6 +174,21 @@ void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>&
     }
   }
   if (Rows && (Cells || Options.CellsPath.empty())) {
+    // A record that does not count what its files hold (changed by hand, or
+    // by a fault) is not taken at its word: the sweep starts anew.
+    std::string fault = RowsFault(*Rows, Options, record);
+    if (fault.empty() && Cells) {
+      fault = CellsFault(*Cells, Options, record);
+      if (!fault.empty()) fault = "its grids (--cells): " + fault;
+    }
+    if (!fault.empty()) {
+      Rows.reset();
+      Cells.reset();
+      notes.push_back("--resume: the unfinished files of " + Quoted(Options.Out) +
+                      " do not agree with their record (" + fault +
+                      "); the sweep starts from the beginning");
+      return;
+    }
     // What was taken over stays whatever happens next.
     Rows->KeepUnfinished();
     if (Cells) Cells->KeepUnfinished();

@@ -79,7 +79,7 @@ struct TBadValue {
 
 int WholeNumber(const std::string& text, int min, int max) {
   const auto value = platform::TryStrToInt(text);
-  if (!value) throw TBadValue{"\"" + text + "\" is not a whole number"};
+  if (!value) throw TBadValue{NoWholeNumber(text, min, max)};
   if (*value < min || *value > max)
     throw TBadValue{platform::IntToStr(*value) + " is outside " + platform::IntToStr(min) + " to " +
                     platform::IntToStr(max)};
@@ -159,9 +159,9 @@ TShard ShardOf(const std::string& text) {
   TShard shard;
   if (slash == std::string::npos || !number(0, slash, shard.Index) ||
       !number(slash + 1, text.size(), shard.Count))
-    throw TBadValue{"\"" + text + "\" is not I/N with whole numbers I and N"};
+    throw TBadValue{Quoted(text) + " is not I/N with whole numbers I and N"};
   if (shard.Count == 0 || shard.Index >= shard.Count)
-    throw TBadValue{"\"" + text + "\" needs N of at least 1 and I from 0 to N-1"};
+    throw TBadValue{Quoted(text) + " needs N of at least 1 and I from 0 to N-1"};
   return shard;
 }
 
@@ -296,8 +296,8 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
 // What the options ask for as a whole; an error names the option it blames.
 std::string CheckTogether(const TBatchOptions& options) {
   if (!options.Parts.empty())
-    return "\"" + options.Parts.front() +
-           "\": unexpected argument (files to merge go with --merge alone)";
+    return Quoted(options.Parts.front()) +
+           ": unexpected argument (files to merge go with --merge alone)";
   for (const TSetupValue& size : options.Sweep.CellSizes) {
     const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
                             GridCount(options.Height, size.Stored);

@@ -65,20 +65,23 @@ int BadArguments(const std::string& message) {
 
 void Note(const std::string& note) { std::cerr << kProgram << ": " << note << '\n'; }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
+int Main(int argc, char** argv) {
   const TBatchArgs parsed = ParseBatchArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.Help) {
-    std::cout << BatchUsage();
-    return 0;
+    if (StandardOutputWasClosed()) return Fail(1, "--help: standard output is closed");
+    std::cout << BatchUsage() << std::flush;
+    return std::cout ? 0 : Fail(1, "--help: writing standard output failed");
   }
   if (!parsed.Options) return BadArguments(parsed.Error);
   const TBatchOptions& options = *parsed.Options;
   std::vector<std::string> notes = options.Notes;
 
   RemoveTemporaryFilesOnSignals();
+  // Rows for standard output when there is none are a failure, not a refusal.
+  if (StandardOutputWasClosed() &&
+      (options.Out.empty() || IsStandardOutput(options.Out) || IsStandardOutput(options.CellsPath)))
+    return Fail(1, "standard output was closed when the program started; give --out FILE" +
+                       std::string(IsStandardOutput(options.CellsPath) ? " and --cells FILE" : ""));
   if (options.Merge) {
     const TMergeOutcome merged =
         MergeSweepParts(options.Parts, options.Out.empty() ? "-" : options.Out);
@@ -111,4 +114,21 @@ int main(int argc, char** argv) {
   if (!error.empty()) return Fail(1, files->Abandon(error));
   if (!files->Commit(error)) return Fail(1, error);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all, so that no file opened later takes a standard descriptor.
+  OpenStandardDescriptors();
+  std::ios::sync_with_stdio(false);
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return Fail(1, "out of memory");
+  } catch (const std::exception& e) {
+    return Fail(1, e.what());
+  } catch (...) {
+    return Fail(1, "an unexpected failure");
+  }
 }

@@ -1,4 +1,5 @@
 #include "output_file.h"
+#include "setting_values.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -28,6 +29,9 @@ struct TPendingSlot {
 };
 std::array<TPendingSlot, 64> gPending;
 
+// Standard descriptors found closed at start (and put on /dev/null).
+std::array<bool, 3> gClosedAtStart{};
+
 int ClaimSlot(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
   for (std::size_t i = 0; i < gPending.size(); ++i) {
@@ -52,9 +56,10 @@ extern "C" void RemovePendingAndRaise(int signal) {
   std::raise(signal);
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string Reason(int error) { return std::strerror(error); }
+
+constexpr const char* kClosedOutput =
+    "standard output was closed when the program started; give a file to write";
 
 std::string WriteError(const std::string& name, int error) {
   return "writing " + Quoted(name) + ": " + Reason(error);
@@ -216,10 +221,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     ino_t Inode = 0;
     std::string Path;
   };
-  const auto key = [](const std::string& path) {
+  // A name that cannot be looked up (too long, a loop of links) is the
+  // same as no other: writing it is refused for what it is.
+  const auto key = [](const std::string& path) -> std::optional<TKey> {
     struct stat info;
     const bool exists =
         IsStandardOutput(path) ? fstat(STDOUT_FILENO, &info) == 0 : stat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT && !IsStandardOutput(path)) return std::nullopt;
     TKey k;
     if (exists) {
       k = {true, info.st_dev, info.st_ino, {}};
@@ -227,11 +235,15 @@ bool SameFile(const std::string& a, const std::string& b) {
       std::error_code ec;
       k.Path = std::filesystem::weakly_canonical(std::filesystem::absolute(ResolveLinks(path)), ec)
                    .string();
+      if (ec || k.Path.empty()) return std::nullopt;
     }
     return k;
   };
-  const TKey ka = key(a);
-  const TKey kb = key(b);
+  const auto a1 = key(a);
+  const auto b1 = key(b);
+  if (!a1 || !b1) return false;
+  const TKey& ka = *a1;
+  const TKey& kb = *b1;
   if (ka.Exists != kb.Exists) return false;
   return ka.Exists ? ka.Device == kb.Device && ka.Inode == kb.Inode : ka.Path == kb.Path;
 }
@@ -244,6 +256,21 @@ bool SyncFileSystemOf(const std::string& path, std::string& error) {
   if (fd >= 0) close(fd);
   return ok;
 }
+
+void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+    gClosedAtStart[static_cast<std::size_t>(fd)] = true;
+  }
+}
+
+bool StandardOutputWasClosed() { return gClosedAtStart[STDOUT_FILENO]; }
 
 void RemoveTemporaryFilesOnSignals() {
   // SIGPIPE: a reader of standard output that went away (`| head`). A signal
@@ -270,10 +297,26 @@ TOutputFile::TOutputFile(std::string name, std::string target, std::string temp,
 namespace {
 
 // Opens the temporary file of `target` and locks it against other writers.
-// -1 with errno set, or with `busy` when another program holds the lock.
-int OpenTemp(const std::string& temp, int flags, bool& busy) {
-  const int fd = open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | flags, 0666);
-  if (fd < 0) return -1;
+// -1 with errno set, or with `busy` when another program holds the lock, or
+// with `odd` when something other than a regular file has its name (it is
+// neither opened nor waited on: a named pipe there would block for ever).
+int OpenTemp(const std::string& temp, int flags, bool& busy, bool& odd) {
+  const int fd =
+      open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags, 0666);
+  if (fd < 0) {
+    struct stat info;
+    const int saved = errno;
+    odd = lstat(temp.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+    errno = saved;
+    return -1;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    odd = true;
+    close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     busy = errno == EWOULDBLOCK;
     const int saved = errno;
@@ -282,6 +325,11 @@ int OpenTemp(const std::string& temp, int flags, bool& busy) {
     return -1;
   }
   return fd;
+}
+
+std::string OddTempMessage(const std::string& path, const std::string& temp) {
+  return "cannot write " + Quoted(path) + ": its temporary file " + Quoted(temp) +
+         " is not a regular file; remove it or write elsewhere";
 }
 
 // Why the finished file cannot take the name `target` (links followed), or
@@ -303,6 +351,10 @@ std::string BusyMessage(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::string& error) {
+  if (IsStandardOutput(path) && gClosedAtStart[STDOUT_FILENO]) {
+    error = kClosedOutput;
+    return nullptr;
+  }
   if (IsStandardOutput(path))
     return std::unique_ptr<TOutputFile>(
         new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0));
@@ -313,6 +365,10 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     return nullptr;
   }
   if (const auto own = OwnDescriptor(path)) {
+    if (*own >= 0 && *own <= STDERR_FILENO && gClosedAtStart[static_cast<std::size_t>(*own)]) {
+      error = "cannot write " + Quoted(path) + ": the descriptor was closed when the program started";
+      return nullptr;
+    }
     const int fd = fcntl(*own, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
       error = "cannot write " + Quoted(path) + ": " + Reason(errno);
@@ -347,9 +403,12 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
   // Hidden name in the same directory, so that the rename stays on one file system.
   const std::string temp = TempNameOf(target);
   bool busy = false;
-  const int fd = OpenTemp(temp, O_CREAT, busy);
+  bool odd = false;
+  const int fd = OpenTemp(temp, O_CREAT, busy, odd);
   if (fd < 0) {
-    error = busy ? BusyMessage(path) : "cannot write " + Quoted(path) + ": " + Reason(errno);
+    error = busy  ? BusyMessage(path)
+            : odd ? OddTempMessage(path, temp)
+                  : "cannot write " + Quoted(path) + ": " + Reason(errno);
     return nullptr;
   }
   // The new file keeps the permissions of the one it replaces (a private
@@ -369,9 +428,11 @@ std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::u
   const std::string target = ResolveLinks(path).string();
   const std::string temp = TempNameOf(target);
   bool busy = false;
-  const int fd = OpenTemp(temp, 0, busy);
+  bool odd = false;
+  const int fd = OpenTemp(temp, 0, busy, odd);
   if (fd < 0) {
     if (busy) error = BusyMessage(path);
+    if (odd) error = OddTempMessage(path, temp);
     return nullptr;
   }
   struct stat info;

@@ -46,6 +46,8 @@ class TOutputFile {
   const std::string& Path() const { return Name; }
   /// Bytes written so far, from the start of the file.
   std::uint64_t Size() const;
+  /// The temporary name the file is written under (empty when in place).
+  const std::string& TemporaryPath() const { return Temp; }
   /// True when the file is written under a temporary name and renamed.
   bool IsReplaced() const { return !Temp.empty(); }
 
@@ -97,6 +99,16 @@ bool SameFile(const std::string& a, const std::string& b);
 /// Waits until everything written to the file system that holds `path` is on
 /// disk: files renamed into place there keep their contents after a power cut.
 bool SyncFileSystemOf(const std::string& path, std::string& error);
+
+/// Puts standard input, output and error on /dev/null where they are closed
+/// (a daemon or a scheduler may start a program so), so that no file the
+/// program opens takes their place: rows meant for standard output would
+/// land in it. Call first thing in main. Writing standard output when it was
+/// closed is then refused by Create.
+void OpenStandardDescriptors();
+
+/// True when standard output was closed when the program started.
+bool StandardOutputWasClosed();
 
 /// Removes the temporary files of unfinished outputs that are not kept when
 /// the program is interrupted or terminated (SIGINT, SIGTERM, SIGHUP, SIGPIPE),

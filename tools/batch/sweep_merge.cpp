@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -13,14 +14,13 @@
 #include "output_file.h"
 #include "sweep_part.h"
 #include "sweep_record.h"
+#include "setting_values.h"
 
 namespace {
 
 // The most problems a refusal lists, and the most runs or shards one names.
 constexpr std::size_t kMostProblems = 12;
 constexpr std::uint64_t kMostNamed = 5;
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
@@ -196,6 +196,96 @@ void CheckRunsOfRows(const std::vector<TSweepPart>& parts, const TSweepShape& sh
   }
 }
 
+// The settings that identify a run, as its leading columns give them.
+constexpr const char* kSettingNames[] = {"markets", "cell size", "scale", "travel rate",
+                                         "product cost", "seed"};
+constexpr std::size_t kSettings = std::size(kSettingNames);
+
+// Parts that have no records are one sweep's only when their rows show it:
+// the runs' settings, taken together, follow the order of one sweep (a
+// cartesian product, the seed the fastest), and every part holds a run with
+// each value of each setting, so that no part can have come from a sweep
+// with another value in its place. A sweep cut so that a part misses some
+// value cannot be told from a mix of two sweeps: its parts need their records.
+// Seeds that count up from the first (--runs) are told by any one of them.
+void CheckRowsPinOneSweep(const std::vector<TSweepPart>& parts, const TSweepShape& shape,
+                          TProblems& problems) {
+  if (shape.Runs == 0) return;
+  // Every run's settings, by run.
+  std::vector<std::array<std::string_view, kSettings>> settings(shape.Runs);
+  std::vector<bool> seen(shape.Runs, false);
+  for (const TSweepPart& part : parts) {
+    const TPartRuns& runs = part.Rows.Runs;
+    for (std::uint64_t k = 0; k < runs.Count && k < part.Leads.size(); ++k) {
+      const std::uint64_t run = runs.First + k * runs.Step;
+      if (run >= shape.Runs) return;  // said already
+      std::string_view lead = part.Leads[k];
+      lead.remove_prefix(std::min(lead.size(), lead.find(',') + 1));  // the run
+      for (std::string_view& field : settings[run]) {
+        const std::size_t comma = lead.find(',');
+        field = lead.substr(0, comma);
+        lead.remove_prefix(std::min(lead.size(), comma + 1));
+      }
+      seen[run] = true;
+    }
+  }
+  if (std::find(seen.begin(), seen.end(), false) != seen.end()) return;  // said already
+
+  std::string names;
+  for (const TSweepPart& part : parts) names += (names.empty() ? "" : ", ") + NameOf(part);
+  const std::string cannot = "cannot tell from their rows alone that " + names +
+                             " are parts of one sweep: ";
+  const std::string how = "; merge them with their records (the .sweep file beside each part)";
+  // Each setting's digit: the runs that share it come in blocks of `block`,
+  // and its values repeat every `count` blocks.
+  const std::uint64_t n = shape.Runs;
+  std::uint64_t block = 1;
+  std::array<std::uint64_t, kSettings> blocks{};
+  std::array<std::uint64_t, kSettings> counts{};
+  for (std::size_t s = kSettings; s-- > 0;) {
+    const auto repeats = [&](std::uint64_t count) {
+      if ((n / block) % count != 0) return false;
+      for (std::uint64_t run = 0; run < n; ++run)
+        if (settings[run][s] != settings[(run / block) % count * block][s]) return false;
+      return true;
+    };
+    std::uint64_t count = s == 0 ? n / block : 1;
+    while (count <= n / block && !repeats(count)) ++count;
+    if (count > n / block) {
+      problems.Add(cannot + "their runs' " + kSettingNames[s] +
+                   " values do not follow the order of one sweep" + how);
+      return;
+    }
+    blocks[s] = block;
+    counts[s] = count;
+    block *= count;
+  }
+  // Seeds S, S+1, S+2, ... (--runs) are pinned by any one of them.
+  constexpr std::size_t kSeed = kSettings - 1;
+  const auto seedAt = [&](std::uint64_t digit) {
+    return RunOfRow(settings[digit * blocks[kSeed]][kSeed]);
+  };
+  bool consecutiveSeeds = seedAt(0).has_value();
+  for (std::uint64_t d = 1; consecutiveSeeds && d < counts[kSeed]; ++d)
+    consecutiveSeeds = seedAt(d) == *seedAt(0) + d;
+  for (const TSweepPart& part : parts) {
+    const TPartRuns& runs = part.Rows.Runs;
+    for (std::size_t s = 0; s < kSettings; ++s) {
+      if (s == kSeed && consecutiveSeeds) continue;
+      std::vector<bool> held(counts[s], false);
+      for (std::uint64_t k = 0; k < runs.Count; ++k)
+        held[(runs.First + k * runs.Step) / blocks[s] % counts[s]] = true;
+      const auto missing = std::find(held.begin(), held.end(), false);
+      if (missing == held.end()) continue;
+      const auto value = settings[static_cast<std::uint64_t>(missing - held.begin()) * blocks[s]][s];
+      problems.Add(cannot + NameOf(part) + " holds no run with " + kSettingNames[s] + " " +
+                   std::string(value) + ", so it may come from a sweep with another value there" +
+                   how);
+      return;
+    }
+  }
+}
+
 // A part being merged, one line ahead.
 struct TCursor {
   std::string Path;
@@ -203,7 +293,7 @@ struct TCursor {
   std::string Line;
   bool Has = false;
 
-  void Next() { Has = static_cast<bool>(std::getline(In, Line)); }
+  void Next() { Has = ReadRowLine(In, Line) == TRowLine::Line; }
 };
 
 // Lets the merge keep every part open at once, as far as the system allows.
@@ -248,6 +338,7 @@ std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::
   const TSweepShape shape = ShapeOf(parts, problems);
   CheckShards(parts, shape, problems);
   CheckRunsOfRows(parts, shape, problems);
+  if (problems.Empty() && recorded == parts.end()) CheckRowsPinOneSweep(parts, shape, problems);
   if (!problems.Empty() || !lead) {
     error = problems.Message();
     return std::nullopt;

@@ -9,10 +9,9 @@
 
 #include "batch_csv.h"
 #include "run_csv.h"
+#include "setting_values.h"
 
 namespace {
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
@@ -49,12 +48,7 @@ struct TFields {
   std::string_view Lead() const { return Row.substr(0, Starts[kSweepFields]); }
 };
 
-// The header line without its line break.
-std::string HeaderLine(bool summary) {
-  std::string header = TicksHeader(SweepColumnsHeader(), summary);
-  header.pop_back();
-  return header;
-}
+std::string HeaderLine(bool summary) { return SweepHeaderLine(summary); }
 
 // The rows of one run, checked as they come.
 class TRunRows {
@@ -93,11 +87,37 @@ class TRunRows {
 
 }  // namespace
 
+std::string SweepHeaderLine(bool summary) {
+  std::string header = TicksHeader(SweepColumnsHeader(), summary);
+  header.pop_back();
+  return header;
+}
+
+TRowLine ReadRowLine(std::istream& in, std::string& line) {
+  line.clear();
+  try {
+    std::streambuf& buffer = *in.rdbuf();
+    for (;;) {
+      const auto c = buffer.sbumpc();
+      if (std::streambuf::traits_type::eq_int_type(c, std::streambuf::traits_type::eof())) {
+        in.setstate(std::ios::eofbit);
+        return line.empty() ? TRowLine::End : TRowLine::Cut;
+      }
+      if (c == '\n') return TRowLine::Line;
+      if (line.size() == kMostRowBytes) return TRowLine::TooLong;
+      line += std::streambuf::traits_type::to_char_type(c);
+    }
+  } catch (const std::exception&) {
+    in.setstate(std::ios::badbit);
+    return TRowLine::Failed;
+  }
+}
+
 std::optional<std::uint64_t> RunOfRow(std::string_view row) {
   return Number(row.substr(0, row.find(',')));
 }
 
-TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
+TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::string>* leads) {
   TPartRows rows;
   std::string line;
   std::uint64_t lineNumber = 0;
@@ -105,12 +125,16 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
     rows.Fault = "line " + Count(lineNumber) + ": " + why;
     return rows;
   };
-  // Reads a line; false at the end. A last line without its break is cut short.
+  // Reads a line; false at the end. A last line without its break is cut
+  // short; a line longer than any row stops the reading.
   bool cut = false;
+  bool tooLong = false;
   const auto next = [&] {
-    if (!std::getline(in, line)) return false;
+    const TRowLine got = ReadRowLine(in, line);
+    if (got == TRowLine::End || got == TRowLine::Failed) return false;
     ++lineNumber;
-    cut = in.eof();
+    cut = got == TRowLine::Cut;
+    tooLong = got == TRowLine::TooLong;
     rows.Bytes += line.size() + (cut ? 0 : 1);
     return true;
   };
@@ -119,6 +143,8 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
     rows.Fault = in.bad() ? "it cannot be read" : "it is empty";
     return rows;
   }
+  if (tooLong)
+    return fault("longer than " + Count(kMostRowBytes) + " bytes; no line of a sweep is that long");
   if (cut) return fault("it ends within its first line: cut short");
   rows.Header = line;
   const bool summary = line == HeaderLine(true);
@@ -142,12 +168,14 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
   };
   TPartRuns& runs = rows.Runs;
   while (next()) {
+    if (tooLong)
+      return fault("longer than " + Count(kMostRowBytes) + " bytes; no line of a sweep is that long");
     if (cut) return fault("it ends within a line: cut short");
     const TFields row(line);
     if (row.Count != fields)
       return fault("it has " + Count(row.Count) + " fields, the header " + Count(fields));
     const auto index = Number(row.Field(0));
-    if (!index) return fault("its run \"" + std::string(row.Field(0)) + "\" is not a number");
+    if (!index) return fault("its run " + Quoted(row.Field(0)) + " is not a number");
     if (!run || *index != run->Index()) {
       if (const std::string why = endRun(); !why.empty()) return fault(why);
       // A shard I/N holds runs I, I+N, I+2N, ... with I below N.
@@ -164,9 +192,10 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep) {
         if (*index >= sweep->RunCount() || row.Lead() != SweepColumnsOf(sweep->RunAt(*index)))
           return fault("run " + Count(*index) + " is not that run of the recorded sweep");
       }
+      if (leads) leads->emplace_back(row.Lead());
       const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
       if (!markets || *markets == 0)
-        return fault("its markets \"" + std::string(row.Field(1)) + "\" are not a count");
+        return fault("its markets " + Quoted(row.Field(1)) + " are not a count");
       run.emplace(*index, *markets, row.Lead());
     }
     if (const std::string why = run->Take(row, summary); !why.empty()) return fault(why);
@@ -256,7 +285,8 @@ TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
                               : "cannot read " + name + ": " + std::strerror(reason));
     return part;
   }
-  part.Rows = ReadPartRows(in, part.Options ? &part.Options->Sweep : sweep);
+  const TSweep* against = part.Options ? &part.Options->Sweep : sweep;
+  part.Rows = ReadPartRows(in, against, against ? nullptr : &part.Leads);
   if (!part.Rows.Fault.empty()) part.Faults.push_back(name + ", " + part.Rows.Fault);
   if (part.Record) {
     if (std::string fault = RecordFault(part); !fault.empty())

@@ -38,9 +38,25 @@ struct TPartRows {
   std::string Fault;
 };
 
+/// The longest line a sweep's output can have: longer than any of its rows.
+constexpr std::size_t kMostRowBytes = 4096;
+
+/// What reading a line of a sweep's output gave.
+enum class TRowLine { Line, Cut, End, TooLong, Failed };
+
+/// Reads the next line of a sweep's output into `line` (without its break),
+/// holding at most kMostRowBytes of it; Cut for a last line without its
+/// break. Never throws.
+TRowLine ReadRowLine(std::istream& in, std::string& line);
+
+/// The header line of a sweep's rows, without its line break.
+std::string SweepHeaderLine(bool summary);
+
 /// Reads a sweep's rows. With `sweep`, each run's leading columns must be
-/// those of that run of `sweep`.
-TPartRows ReadPartRows(std::istream& in, const TSweep* sweep = nullptr);
+/// those of that run of `sweep`. Collects each run's leading columns in
+/// `leads` when given.
+TPartRows ReadPartRows(std::istream& in, const TSweep* sweep = nullptr,
+                       std::vector<std::string>* leads = nullptr);
 
 /// The run a row of a sweep belongs to; nothing for a row without one.
 std::optional<std::uint64_t> RunOfRow(std::string_view row);
@@ -53,6 +69,9 @@ struct TSweepPart {
   /// The arguments the record names, read (with a record).
   std::optional<TBatchOptions> Options;
   TPartRows Rows;
+  /// Each run's leading columns, in the order of the rows (read for a part
+  /// that has no record and was not read against another part's).
+  std::vector<std::string> Leads;
   /// What makes the part unusable on its own, each naming the file: it cannot
   /// be read, is no sweep's rows, is unfinished, or differs from its record.
   std::vector<std::string> Faults;

@@ -5,14 +5,20 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <fstream>
 #include <sstream>
 
+#include "file_input.h"
 #include "output_file.h"
+#include "run_file.h"
+#include "setting_values.h"
 
 namespace {
 
 constexpr std::string_view kFirstLine = "# tomvelar-batch sweep record";
+
+// The most a record can hold: a command line's arguments (a few megabytes)
+// and the largest run file as Save run writes it (under 64 bytes a row).
+constexpr std::size_t kMostRecordBytes = (std::size_t{64} << 20) + 64 * kMostRunFileRows;
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -108,7 +114,7 @@ std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string&
     const std::string_view value =
         space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1);
     const auto bad = [&] {
-      error = "line \"" + line + "\" cannot be read";
+      error = "line " + Quoted(line) + " cannot be read";
       return std::nullopt;
     };
     if (key == "program") {
@@ -147,6 +153,13 @@ std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string&
 }
 
 bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error) {
+  // A record is a regular file: anything else in its place (a pipe would
+  // take the record and block) is refused.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = "cannot keep the sweep's record: " + UnreadableReason(path, TReadable::RegularFile);
+    return false;
+  }
   const auto file = TOutputFile::Create(path, error);
   if (!file) return false;
   file->CommitDurably();
@@ -155,17 +168,12 @@ bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::
 }
 
 std::optional<TSweepRecord> ReadSweepRecord(const std::string& path, std::string& error) {
-  error.clear();
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 && errno == ENOENT) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read \"" + path + "\"";
+  const auto text = ReadSmallFile(path, kMostRecordBytes, error);
+  if (!text) {
+    if (!error.empty()) error = "cannot read the sweep record: " + error;
     return std::nullopt;
   }
-  std::stringstream text;
-  text << file.rdbuf();
-  auto record = ParseSweepRecord(text.str(), error);
-  if (!record) error = "\"" + path + "\" is not a sweep record: " + error;
+  auto record = ParseSweepRecord(*text, error);
+  if (!record) error = Quoted(path) + " is not a sweep record: " + error;
   return record;
 }
