@@ -1,6 +1,35 @@
 #pragma once
 
+#include <Python.h>
+#include <cxxabi.h>
+
 #include <chrono>
+#include <type_traits>
+
+/// Runs `work` (plain C++, no Python object) without the interpreter lock,
+/// and takes the lock back in plain code, never in a destructor. While the
+/// interpreter shuts down, a daemon thread that asks for the lock back is
+/// ended by it, its stack unwound; a destructor could not let that through
+/// (the program would abort), plain code lets it pass.
+template <typename Work>
+auto WithoutInterpreterLock(Work&& work) -> decltype(work()) {
+  PyThreadState* const state = PyEval_SaveThread();
+  try {
+    if constexpr (std::is_void_v<decltype(work())>) {
+      work();
+      PyEval_RestoreThread(state);
+    } else {
+      auto result = work();
+      PyEval_RestoreThread(state);
+      return result;
+    }
+  } catch (abi::__forced_unwind&) {
+    throw;  // the thread is being ended: it holds no lock to give back
+  } catch (...) {
+    PyEval_RestoreThread(state);
+    throw;
+  }
+}
 
 /// Lets a computation that runs without the interpreter lock be stopped with
 /// Ctrl-C: now and then it takes the lock back and runs Python's signal

@@ -51,16 +51,14 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings
   }
 
   std::ostringstream rows;
-  std::string error;
-  {
-    py::gil_scoped_release free;
+  const std::string error = WithoutInterpreterLock([&] {
     TInterruptCheck check;
     TBatchPlan plan;
     plan.Progress = [&check](std::uint64_t, std::uint64_t) {
       if (check.Due() && !check.GoOn()) throw TInterrupted();
     };
-    error = RunBatch(options, {rows, nullptr, {}}, plan);
-  }
+    return RunBatch(options, {rows, nullptr, {}}, plan);
+  });
   if (PyErr_Occurred()) throw py::error_already_set();
   if (!error.empty()) throw std::runtime_error(error);
   return TableOf(ColumnsOfCsv(rows.str()));

@@ -50,9 +50,7 @@ TWorld::TWorld(py::object markets, py::object cellSize, py::object seed, py::obj
 
 void TWorld::Step(long long n) {
   if (n < 0) throw py::value_error("step: n must be 0 or more, not " + std::to_string(n));
-  bool interrupted = false;
-  {
-    py::gil_scoped_release free;
+  const bool interrupted = WithoutInterpreterLock([&] {
     TInterruptCheck check;
     while (n > 0) {
       {
@@ -62,12 +60,10 @@ void TWorld::Step(long long n) {
           --n;
         } while (n > 0 && !check.Due());
       }
-      if (n > 0 && !check.GoOn()) {
-        interrupted = true;
-        break;
-      }
+      if (n > 0 && !check.GoOn()) return true;
     }
-  }
+    return false;
+  });
   if (interrupted) throw py::error_already_set();
 }
 

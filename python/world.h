@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "facsSteer.h"
+#include "interrupt.h"
 
 /// A world driven from Python: set up as the batch runner sets up a run,
 /// stepped a tick at a time or many, with its parameters changed between
@@ -59,9 +60,10 @@ class TWorld {
   /// lock: whoever holds the world may need that lock before letting go.
   template <typename Work>
   auto WithWorld(Work work) -> decltype(work()) {
-    pybind11::gil_scoped_release free;
-    std::lock_guard lock(Busy);
-    return work();
+    return WithoutInterpreterLock([&]() -> decltype(work()) {
+      std::lock_guard lock(Busy);
+      return work();
+    });
   }
   /// Changes Params and writes them where the next tick reads them.
   template <typename Change>

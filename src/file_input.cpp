@@ -20,6 +20,11 @@ std::string KindOf(mode_t mode) {
   return "is not a regular file";
 }
 
+std::string Named(const std::string& path, mode_t mode) {
+  const std::string kind = KindOf(mode);
+  return Quoted(path) + (kind.starts_with(":") ? "" : " ") + kind;
+}
+
 // Opens `path` to read without waiting for a writer, and checks its kind.
 // -1 with the reason in `error`; -1 with `missing` when there is no such file.
 int OpenToRead(const std::string& path, TReadable readable, std::string& error, bool& missing) {
@@ -40,7 +45,7 @@ int OpenToRead(const std::string& path, TReadable readable, std::string& error, 
     return -1;
   }
   if (S_ISDIR(info.st_mode) || (readable == TReadable::RegularFile && !S_ISREG(info.st_mode))) {
-    error = Quoted(path) + " " + KindOf(info.st_mode);
+    error = Named(path, info.st_mode);
     close(fd);
     return -1;
   }
@@ -54,7 +59,7 @@ std::string UnreadableReason(const std::string& path, TReadable readable) {
   struct stat info;
   if (stat(path.c_str(), &info) != 0) return Quoted(path) + ": " + std::strerror(errno);
   if (S_ISDIR(info.st_mode) || (readable == TReadable::RegularFile && !S_ISREG(info.st_mode)))
-    return Quoted(path) + " " + KindOf(info.st_mode);
+    return Named(path, info.st_mode);
   return {};
 }
 

@@ -6,11 +6,14 @@
 
 #include "facsSteer.h"
 #include "lab_window.h"
+#include "output_file.h"
 #include "qt_application.h"
 #include "qt_form.h"
 #include "window_options.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int Run(int argc, char* argv[]) {
   const TWindowArgs args = ParseWindowArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (args.Help) {
     std::cout << WindowUsage();
@@ -33,4 +36,19 @@ int main(int argc, char* argv[]) {
   if (args.Options->Schedule) lab.Replay(*args.Options->Schedule, args.Options->ScheduleName);
   lab.Show();
   return application.Run();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // First of all, so that no file opened later takes a standard descriptor.
+  OpenStandardDescriptors();
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "tomvelar: " << e.what() << '\n';
+  } catch (...) {
+    std::cerr << "tomvelar: an unexpected failure\n";
+  }
+  return 1;
 }

@@ -46,3 +46,53 @@ def test_ctrl_c_stops_a_long_call(call):
     assert child.returncode == 0, err
     words = out.split()
     assert words[0] == "interrupted" and int(words[1]) > 0 and words[3] == "whole", out
+
+
+# The interpreter ends while daemon threads are inside the module: each thread
+# is ended by the interpreter (or finishes), never the whole program aborted.
+EXIT_CHILD = """
+import threading, time
+import tomvelar
+world = tomvelar.World(markets=4000, cell_size=2)
+def step():
+    while True:
+        world.step(1)
+def sweep():
+    tomvelar.run(ticks=10**6, markets=300, cell_size=2, summary=True)
+def look():
+    while True:
+        world.cells
+for work in (step, step, sweep, look):
+    threading.Thread(target=work, daemon=True).start()
+time.sleep({wait})
+print("done", flush=True)
+"""
+
+
+@pytest.mark.parametrize("wait", [0.05, 0.3])
+def test_the_interpreter_exits_while_daemon_threads_step(wait):
+    done = subprocess.run([sys.executable, "-c", EXIT_CHILD.format(wait=wait)],
+                          capture_output=True, text=True, timeout=60, env=os.environ)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == "done\n"
+
+
+def test_ctrl_c_at_any_moment_of_a_threaded_run():
+    child_code = ("import tomvelar\n"
+                  "print('started', flush=True)\n"
+                  "try:\n"
+                  "    tomvelar.run(ticks=200, markets=[10, 40], scale='0.98:1.3:0.02', runs=4,"
+                  " summary=True)\n"
+                  "except KeyboardInterrupt:\n"
+                  "    pass\n")
+    # From the start to the end of the run: every outcome is a clean one.
+    for delay in (0.0, 0.01, 0.15, 0.4, 0.8, 1.2, 1.8):
+        child = subprocess.Popen([sys.executable, "-c", child_code], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, env=os.environ)
+        assert child.stdout.readline() == "started\n"
+        time.sleep(delay)
+        child.send_signal(signal.SIGINT)
+        _, err = child.communicate(timeout=60)
+        # 0: caught or finished; -SIGINT: the signal came as the interpreter exited.
+        assert child.returncode in (0, -signal.SIGINT), err
+        assert "Abort" not in err and "terminate called" not in err, err

@@ -15,6 +15,7 @@
 #include "batch_run.h"
 #include "output_file.h"
 #include "run_memory.h"
+#include "setting_values.h"
 #include "sweep_merge.h"
 
 namespace {
@@ -78,10 +79,11 @@ int Main(int argc, char** argv) {
 
   RemoveTemporaryFilesOnSignals();
   // Rows for standard output when there is none are a failure, not a refusal.
-  if (StandardOutputWasClosed() &&
-      (options.Out.empty() || IsStandardOutput(options.Out) || IsStandardOutput(options.CellsPath)))
-    return Fail(1, "standard output was closed when the program started; give --out FILE" +
-                       std::string(IsStandardOutput(options.CellsPath) ? " and --cells FILE" : ""));
+  for (const auto& [option, path] : {std::pair{"--out", options.Out.empty() ? "-" : options.Out},
+                                     std::pair{"--cells", options.CellsPath}})
+    if (!path.empty() && NamesClosedDescriptor(path))
+      return Fail(1, std::string(option) + ": " + (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) +
+                         " was closed when the program started; give " + option + " FILE");
   if (options.Merge) {
     const TMergeOutcome merged =
         MergeSweepParts(options.Parts, options.Out.empty() ? "-" : options.Out);

@@ -58,8 +58,7 @@ extern "C" void RemovePendingAndRaise(int signal) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-constexpr const char* kClosedOutput =
-    "standard output was closed when the program started; give a file to write";
+constexpr const char* kClosedOutput = "it was closed when the program started";
 
 std::string WriteError(const std::string& name, int error) {
   return "writing " + Quoted(name) + ": " + Reason(error);
@@ -272,6 +271,13 @@ void OpenStandardDescriptors() {
 
 bool StandardOutputWasClosed() { return gClosedAtStart[STDOUT_FILENO]; }
 
+bool NamesClosedDescriptor(const std::string& path) {
+  if (IsStandardOutput(path)) return StandardOutputWasClosed();
+  const auto own = OwnDescriptor(path);
+  return own && *own >= 0 && *own <= STDERR_FILENO &&
+         gClosedAtStart[static_cast<std::size_t>(*own)];
+}
+
 void RemoveTemporaryFilesOnSignals() {
   // SIGPIPE: a reader of standard output that went away (`| head`). A signal
   // ignored from the start stays ignored (nohup ignores SIGHUP).
@@ -351,8 +357,8 @@ std::string BusyMessage(const std::string& path) {
 }  // namespace
 
 std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::string& error) {
-  if (IsStandardOutput(path) && gClosedAtStart[STDOUT_FILENO]) {
-    error = kClosedOutput;
+  if (NamesClosedDescriptor(path)) {
+    error = "cannot write " + (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) + ": " + kClosedOutput;
     return nullptr;
   }
   if (IsStandardOutput(path))
@@ -365,10 +371,6 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     return nullptr;
   }
   if (const auto own = OwnDescriptor(path)) {
-    if (*own >= 0 && *own <= STDERR_FILENO && gClosedAtStart[static_cast<std::size_t>(*own)]) {
-      error = "cannot write " + Quoted(path) + ": the descriptor was closed when the program started";
-      return nullptr;
-    }
     const int fd = fcntl(*own, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
       error = "cannot write " + Quoted(path) + ": " + Reason(errno);

@@ -110,6 +110,11 @@ void OpenStandardDescriptors();
 /// True when standard output was closed when the program started.
 bool StandardOutputWasClosed();
 
+/// True when `path` ("-", /dev/stdout, /dev/fd/N) names a standard
+/// descriptor that was closed when the program started: writing it is a
+/// failure, since what is written there goes nowhere.
+bool NamesClosedDescriptor(const std::string& path);
+
 /// Removes the temporary files of unfinished outputs that are not kept when
 /// the program is interrupted or terminated (SIGINT, SIGTERM, SIGHUP, SIGPIPE),
 /// then ends as the signal would. A signal ignored from the start (as nohup

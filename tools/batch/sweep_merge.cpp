@@ -231,10 +231,7 @@ void CheckRowsPinOneSweep(const std::vector<TSweepPart>& parts, const TSweepShap
   }
   if (std::find(seen.begin(), seen.end(), false) != seen.end()) return;  // said already
 
-  std::string names;
-  for (const TSweepPart& part : parts) names += (names.empty() ? "" : ", ") + NameOf(part);
-  const std::string cannot = "cannot tell from their rows alone that " + names +
-                             " are parts of one sweep: ";
+  const std::string cannot = "cannot tell from their rows alone that the parts are one sweep: ";
   const std::string how = "; merge them with their records (the .sweep file beside each part)";
   // Each setting's digit: the runs that share it come in blocks of `block`,
   // and its values repeat every `count` blocks.

@@ -1,4 +1,5 @@
 #include "output_file.h"
+#include "setting_values.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST_F(OutputFile, ANameThatCannotTakeTheFileIsRefusedBeforeWriting) {
   for (const Case& c : cases) {
     std::string error;
     EXPECT_FALSE(TOutputFile::Create(Dir + c.Name, error)) << c.Name;
-    EXPECT_EQ(error, "cannot write \"" + Dir + c.Name + "\": " + c.Reason);
+    EXPECT_EQ(error, "cannot write " + Quoted(Dir + c.Name) + ": " + c.Reason);
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"kept.csv", "loop-a", "loop-b"}));
   EXPECT_EQ(Read(Dir + "kept.csv"), "kept");

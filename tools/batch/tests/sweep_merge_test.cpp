@@ -58,7 +58,7 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
       {kSweep + kTicks, 1, true},
       {kSweep + kTicks + " --summary", 11, true},  // three shards hold no run
       {kSweep + kTicks, 3, false},                 // parts known by their rows alone
-      {kSweep + kTicks + " --summary", 8, false},  // a run in each
+      {kSweep + kTicks + " --seed 5 --summary", 2, false},  // seeds 5, 6 told by either
       {kSweep + " --summary --ticks 0", 2, true},
   };
   for (const Case& c : cases) {
@@ -182,6 +182,26 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
                             Shard(markets, 2, 3, true)};
        },
        {"cut the sweep differently: shard 1/3 and 0/2"}},
+      // Without records, parts must show that they belong together.
+      {"parts of sweeps with other scales, without records",
+       [&] {
+         return std::vector{Shard(summary, 0, 2, false),
+                            Shard("--markets 3,5 --scale 1,1.3 --runs 2 --cell-size 20 --summary" + kTicks, 1, 2,
+                                  false)};
+       },
+       {"cannot tell from their rows alone that the parts are one sweep: their runs' scale "
+        "values do not follow",
+        "merge them with their records"}},
+      {"parts of sweeps with other seeds, without records",
+       [&] {
+         return std::vector{Shard(summary, 0, 2, false),
+                            Shard(summary + " --seed 10", 1, 2, false)};
+       },
+       {"part-0-of-2.csv\" holds no run with seed 11, so it may come from a sweep with another "
+        "value there"}},
+      {"a run in each part, without records",
+       [&] { return Shards(summary, 8, false); },
+       {"part-0-of-8.csv\" holds no run with markets 5"}},
       {"no parts", [] { return std::vector<std::string>{}; }, {"there are no parts to merge"}},
       {"a pipe and a directory for parts, which cannot be read twice",
        [&] {
@@ -193,6 +213,14 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
          return parts;
        },
        {"part-0-of-3.csv\" is no regular file", "part-2-of-3.csv\" names a directory"}},
+      {"a record that is a pipe, which would never be written",
+       [&] {
+         std::vector<std::string> parts = Shards(markets, 2, true);
+         std::filesystem::remove(SweepRecordPath(parts[1]));
+         EXPECT_EQ(mkfifo(SweepRecordPath(parts[1]).c_str(), 0600), 0);
+         return parts;
+       },
+       {"part-1-of-2.csv.sweep\" is a named pipe, not a regular file"}},
       {"the output is a part",
        [&] {
          std::vector<std::string> parts = Shards(markets, 2, true);

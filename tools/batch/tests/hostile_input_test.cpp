@@ -1,0 +1,173 @@
+// Input a user or a scheduler may hand the program by mistake or on purpose:
+// each gives a clear message and the right status, or the right file, and
+// nothing waits for ever.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "batch_program.h"
+#include "sweep_record.h"
+
+namespace {
+
+class HostileInput : public BatchProgram {
+ protected:
+  // Runs a shell command in the test's directory, `{batch}` standing for the
+  // program; standard error goes to Stderr. A call that waits longer than
+  // half a minute is ended and gives 124.
+  int Shell(std::string command) {
+    for (auto at = command.find("{batch}"); at != std::string::npos; at = command.find("{batch}"))
+      command.replace(at, 7, std::string("timeout 30 '") + TOMVELAR_BATCH_EXE + "'");
+    const std::string line = "cd '" + Dir + "' && { " + command + " ; } 2> '" + Dir + "err.txt'";
+    const int status = std::system(("bash -c \"" + Escaped(line) + "\"").c_str());
+    Stderr = Read(Dir + "err.txt");
+    std::filesystem::remove(Dir + "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  static std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      if (c == '"' || c == '\\' || c == '$' || c == '`') out += '\\';
+      out += c;
+    }
+    return out;
+  }
+};
+
+TEST_F(HostileInput, EachCaseGivesItsMessageAndStatusWithoutWaiting) {
+  struct Case {
+    const char* What;
+    const char* Setup;    // shell commands run first in the test's directory
+    const char* Command;  // {batch} is the program
+    int Status;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"standard output closed", "", "{batch} --ticks 2 >&-", 1,
+       "standard output was closed when the program started; give --out FILE"},
+      {"standard output closed, rows to /dev/stdout", "", "{batch} --ticks 2 --out /dev/stdout >&-",
+       1, "--out: \"/dev/stdout\" was closed when the program started"},
+      {"a named pipe where the temporary file goes", "mkfifo .out.csv.part",
+       "{batch} --ticks 2 --out out.csv", 2,
+       "its temporary file \".out.csv.part\" is not a regular file"},
+      {"a named pipe where the record goes", "mkfifo out.csv.sweep",
+       "{batch} --ticks 2 --runs 2 --out out.csv", 2,
+       "\"out.csv.sweep\" is a named pipe, not a regular file"},
+      {"a named pipe as the record to resume", "mkfifo out.csv.sweep",
+       "{batch} --ticks 2 --runs 2 --out out.csv --resume", 2,
+       "--resume: cannot read the sweep record: \"out.csv.sweep\" is a named pipe"},
+      {"a named pipe as a part to merge", "mkfifo part.csv", "{batch} --merge part.csv", 2,
+       "\"part.csv\" is no regular file"},
+      {"standard input closed for --schedule -", "", "{batch} --schedule - <&-", 2,
+       "--schedule: standard input, line 1: the first line must be the header"},
+      {"an endless line for --schedule -", "", "yes | tr -d '\\n' | {batch} --schedule -", 2,
+       "standard input, line 1: longer than 4096 bytes; no row of a run file is that long"},
+      {"control bytes in a run file",
+       "printf 'tick,parameter,value\\r\\n0,sca\\000le\\r,1\\n' > run.csv",
+       "{batch} --schedule run.csv", 2, "unknown parameter \"sca\\x00le\\r\";"},
+      {"a header with a carriage return inside", "printf 'tick,para\\rmeter,value\\n' > run.csv",
+       "{batch} --schedule run.csv", 2, "not \"tick,para\\rmeter,value\""},
+      {"a field of 100 kB", "head -c 100000 /dev/zero | tr '\\0' x > field.txt",
+       "{batch} --scale $(cat field.txt)", 2, "xxx\xE2\x80\xA6\" (100000 bytes in all) is not"},
+      {"ticks beyond their range", "", "{batch} --ticks 2147483648", 2,
+       "--ticks: \"2147483648\" is outside 0 to 2147483647"},
+      {"runs beyond 64 bits", "", "{batch} --runs 18446744073709551616", 2,
+       "--runs: \"18446744073709551616\" is outside 1 to 2147483647"},
+      {"two different names, both too long", "",
+       "{batch} --out $(printf 'a%.0s' {1..300}) --cells $(printf 'b%.0s' {1..300})", 2,
+       "(300 bytes in all): File name too long"},
+      {"two paths through a loop of links", "ln -s loop2 loop1 && ln -s loop1 loop2",
+       "{batch} --out loop1/a.csv --cells loop2/b.csv", 2,
+       "--out: cannot write \"loop1/a.csv\": Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    if (*c.Setup) {
+      ASSERT_EQ(Shell(c.Setup), 0) << c.What << ": " << Stderr;
+    }
+    EXPECT_EQ(Shell(c.Command), c.Status) << c.What << ": " << Stderr;
+    EXPECT_NE(Stderr.find(c.Says), std::string::npos) << c.What << ": " << Stderr;
+    std::filesystem::remove_all(Dir);
+    std::filesystem::create_directory(Dir);
+  }
+}
+
+// With standard error or output closed, no message and no row lands in a
+// file the program opened instead.
+TEST_F(HostileInput, ClosedStandardDescriptorsAreNotTakenByFiles) {
+  const std::string files = " --ticks 2 --markets 70000 --out out.csv --cells cells.csv";
+  for (const char* closed : {"2>&-", ">&-", "<&- >&- 2>&-"}) {
+    EXPECT_EQ(Shell("{batch}" + files + " " + closed), 0) << closed << ": " << Stderr;
+    EXPECT_TRUE(Read(Dir + "out.csv").starts_with("tick,market,x,y,cells,price\n0,0,")) << closed;
+    EXPECT_TRUE(Read(Dir + "cells.csv").starts_with("row,col,market\n0,0,")) << closed;
+    EXPECT_EQ(Read(Dir + "out.csv").find("note"), std::string::npos) << closed;
+    EXPECT_EQ(Read(Dir + "out.csv").find("4464"), std::string::npos) << closed;
+  }
+}
+
+// A record is taken at its word only when its files hold exactly the runs it
+// counts; otherwise the sweep starts anew, and the files end as an
+// uninterrupted sweep's.
+TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
+  const std::string sweep = "--ticks 5 --markets 3,5 --runs 3 --cell-size 40";
+  const std::string outputs = " --out out.csv --cells cells.csv";
+  ASSERT_EQ(Run(sweep + " --out whole.csv --cells whole-cells.csv"), 0) << Stderr;
+  const std::string rows = Read(Dir + "whole.csv");
+  const std::string grids = Read(Dir + "whole-cells.csv");
+  // The text of the first `runs` runs.
+  const auto upTo = [](const std::string& text, int runs) {
+    std::size_t end = text.find('\n') + 1;
+    for (std::size_t next; end < text.size() && std::stoi(text.substr(end)) < runs; end = next)
+      next = text.find('\n', end) + 1;
+    return text.substr(0, end);
+  };
+  struct Case {
+    const char* What;
+    int Held;  // complete runs in the files
+    int Done;  // runs the record counts
+    long Cut;  // bytes the record's count of rows falls short of the file's
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"all agree", 4, 4, 0, ""},
+      {"a record that counts too few runs", 4, 2, 0, "it holds 4 runs of the sweep, its record 2 runs"},
+      {"a record that counts too many runs", 2, 4, 0, "it holds 2 runs of the sweep, its record 4 runs"},
+      {"a byte count within a line", 4, 4, 9, "it ends within a line: cut short"},
+      {"bytes before the first run", 0, 0, 0, "its record counts no runs, yet"},
+  };
+  for (const Case& c : cases) {
+    const std::string heldRows = upTo(rows, c.Held);
+    const std::string heldGrids = upTo(grids, c.Held);
+    std::ofstream(Dir + ".out.csv.part") << heldRows;
+    std::ofstream(Dir + ".cells.csv.part") << heldGrids;
+    TSweepRecord record;
+    record.Program = ThisProgram();
+    record.Started = UtcNow();
+    record.Runs = 6;
+    record.Done = static_cast<std::uint64_t>(c.Done);
+    record.OutBytes = heldRows.size() - static_cast<std::size_t>(c.Cut);
+    record.CellsBytes = heldGrids.size();
+    for (const std::string args = sweep + outputs; const auto& word :
+         {"--ticks", "5", "--markets", "3,5", "--runs", "3", "--cell-size", "40", "--out",
+          "out.csv", "--cells", "cells.csv"})
+      record.Args.emplace_back(word);
+    std::string error;
+    ASSERT_TRUE(WriteSweepRecord(Dir + "out.csv.sweep", record, error)) << error;
+
+    EXPECT_EQ(Run(sweep + outputs + " --resume"), 0) << c.What << ": " << Stderr;
+    if (*c.Says) {
+      EXPECT_NE(Stderr.find("do not agree with their record ("), std::string::npos) << Stderr;
+      EXPECT_NE(Stderr.find(c.Says), std::string::npos) << c.What << ": " << Stderr;
+    } else {
+      EXPECT_EQ(Stderr, "") << c.What;
+    }
+    EXPECT_TRUE(Read(Dir + "out.csv") == rows) << c.What;
+    EXPECT_TRUE(Read(Dir + "cells.csv") == grids) << c.What;
+  }
+}
+
+}  // namespace
