@@ -309,6 +309,16 @@ std::string CheckTogether(const TBatchOptions& options) {
   }
   const std::uint64_t runs = options.Sweep.RunCount();
   if (runs == 0) return "the sweep has more runs than can be counted; narrow its lists or ranges";
+  // The generator's state is 32 bits: a seed past its largest would wrap to 0
+  // and run a world of another seed under the number of this one.
+  if (const std::uint64_t last =
+          static_cast<std::uint64_t>(*std::max_element(options.Sweep.Seeds.begin(),
+                                                       options.Sweep.Seeds.end())) +
+          options.Sweep.Repeats - 1;
+      last > UINT32_MAX)
+    return "--runs: " + std::to_string(options.Sweep.Repeats) + " runs from seed " +
+           std::to_string(last - options.Sweep.Repeats + 1) + " would pass the largest seed, " +
+           std::to_string(UINT32_MAX) + "; start from a smaller seed or ask for fewer runs";
   if (!options.FramePath.empty() && runs > 1 &&
       options.FramePath.find("{run}") == std::string::npos)
     return "--frame: a sweep of " + std::to_string(runs) +

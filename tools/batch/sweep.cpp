@@ -146,7 +146,7 @@ TSweepRun TSweep::RunAt(std::uint64_t index) const {
   run.Scale = Scales[digit(Scales.size())];
   run.CellSize = CellSizes[digit(CellSizes.size())];
   run.Markets = Markets[digit(Markets.size())];
-  // The generator's state is 32 bits: repeats past 4294967295 wrap to 0.
+  // The options refuse repeats that would pass the largest seed.
   run.Seed = Seeds[seedDigit / Repeats] + static_cast<std::uint32_t>(seedDigit % Repeats);
   return run;
 }
