@@ -22,14 +22,14 @@ TEST(RunFile, ReadsSetupValuesAndChangesInTickOrder) {
       "57, prod_cost ,60\r\n300,travel_rate,0.02\r\n\r\n\r\n");
   ASSERT_TRUE(read.Schedule) << read.Error;
   const TRunSchedule& s = *read.Schedule;
-  EXPECT_EQ(s.Markets.Stored, 4464);
-  EXPECT_EQ(s.Seed, 4294967295u);
-  EXPECT_EQ(s.Start.TravelRate, 0.1);
-  EXPECT_EQ(s.Start.Scale, 1.0);  // as its label holds it
+  EXPECT_EQ(s.Start.Markets.Stored, 4464);
+  EXPECT_EQ(s.Start.Seed, 4294967295u);
+  EXPECT_EQ(s.Start.Params.TravelRate, 0.1);
+  EXPECT_EQ(s.Start.Params.Scale, 1.0);  // as its label holds it
   // Not given: the defaults.
-  EXPECT_EQ(s.CellSize.Stored, 6);
-  EXPECT_EQ(s.Width, 404);
-  EXPECT_EQ(s.Start.ProdCost, 100);
+  EXPECT_EQ(s.Start.CellSize.Stored, 6);
+  EXPECT_EQ(s.Start.Width, 404);
+  EXPECT_EQ(s.Start.Params.ProdCost, 100);
   ASSERT_EQ(s.Changes.size(), 3u);
   EXPECT_EQ(s.Changes[0].Tick, 57u);
   EXPECT_EQ(s.Changes[0].Parameter, TRunSetting::Scale);
@@ -46,9 +46,9 @@ TEST(RunFile, ReadsSetupValuesAndChangesInTickOrder) {
 
 TEST(RunFile, WritesWhatReadsBackToTheSameSchedule) {
   TRunSchedule schedule;
-  schedule.Markets = {"12", 12};
-  schedule.Seed = 77;
-  schedule.Start = {1.2, 0.3, 0};
+  schedule.Start.Markets = {"12", 12};
+  schedule.Start.Seed = 77;
+  schedule.Start.Params = {1.2, 0.3, 0};
   schedule.Given.fill(true);
   schedule.Changes = {{1, TRunSetting::TravelRate, 0.123456789012345, 0},
                       {1, TRunSetting::Scale, 0.98, 0},
@@ -130,13 +130,13 @@ TEST(RunFile, ASettingComesFromOnePlaceOnly) {
 
 TEST(RunFile, TheCommandGivesPlainOptionsUnlessSomethingChangesLater) {
   TRunSchedule schedule;
-  schedule.Markets = {"20", 20};
-  schedule.Start.Scale = 1.25;
+  schedule.Start.Markets = {"20", 20};
+  schedule.Start.Params.Scale = 1.25;
   schedule.Given.fill(true);
   EXPECT_EQ(BatchCommand(schedule, 57),
             "tomvelar-batch --ticks 57 --markets 20 --cell-size 6 --seed 0 --scale 1.25 "
             "--travel-rate 0.05 --prod-cost 100");
-  schedule.Height = 300;
+  schedule.Start.Height = 300;
   schedule.Changes = {{9, TRunSetting::ProdCost, 60}};
   EXPECT_EQ(BatchCommand(schedule, 57),
             "tomvelar-batch --ticks 57 --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN");

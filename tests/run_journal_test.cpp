@@ -140,19 +140,19 @@ TEST(RunJournal, GivesTheScheduleThatReproducesTheRun) {
   plate->SB_FahrtKost.SetPosition(40);
   plate->Timer1Timer();
   const TRunSchedule schedule = ScheduleOf(journal);
-  EXPECT_EQ(schedule.Markets.Stored, 4);
-  EXPECT_EQ(schedule.CellSize.Stored, 50);
-  EXPECT_EQ(schedule.Seed, 9u);
-  EXPECT_EQ(schedule.Width, 404);
-  EXPECT_EQ(schedule.Start.Scale, 1.0);
-  EXPECT_EQ(schedule.Start.ProdCost, 60);
+  EXPECT_EQ(schedule.Start.Markets.Stored, 4);
+  EXPECT_EQ(schedule.Start.CellSize.Stored, 50);
+  EXPECT_EQ(schedule.Start.Seed, 9u);
+  EXPECT_EQ(schedule.Start.Width, 404);
+  EXPECT_EQ(schedule.Start.Params.Scale, 1.0);
+  EXPECT_EQ(schedule.Start.Params.ProdCost, 60);
   ASSERT_EQ(schedule.Changes.size(), 2u);
   EXPECT_EQ(schedule.Changes[0].Tick, 2u);
   EXPECT_EQ(schedule.Changes[0].Parameter, TRunSetting::Scale);
   EXPECT_EQ(schedule.Changes[0].Value, 1.1);
   EXPECT_EQ(schedule.Changes[1].Parameter, TRunSetting::TravelRate);
   EXPECT_EQ(schedule.Changes[1].Value, 0.08);
-  for (TRunSetting setting : kRunSettings) EXPECT_TRUE(schedule.Gives(setting));
+  for (const TSettingShape& shape : kSettingShapes) EXPECT_TRUE(schedule.Gives(shape.Setting));
 }
 
 }  // namespace

@@ -85,15 +85,15 @@ int BarPosition(const std::string& text, TRunSetting parameter, double value) {
 void CompleteSchedule(TWindowOptions& options, const std::map<std::string, std::string>& given) {
   TRunSchedule& schedule = *options.Schedule;
   if (given.contains("--markets"))
-    schedule.Markets = *ReadSetupValue(TSetupField::MarketCount, options.Markets).Value;
+    schedule.Start.Markets = *ReadSetupValue(TSetupField::MarketCount, options.Markets).Value;
   if (given.contains("--cell-size"))
-    schedule.CellSize = *ReadSetupValue(TSetupField::CellSize, options.CellSize).Value;
-  if (options.Seed) schedule.Seed = *options.Seed;
+    schedule.Start.CellSize = *ReadSetupValue(TSetupField::CellSize, options.CellSize).Value;
+  if (options.Seed) schedule.Start.Seed = *options.Seed;
   if (options.ScalePosition)
-    schedule.Start.Scale = BarValue(*BarOf(TRunSetting::Scale), *options.ScalePosition);
+    schedule.Start.Params.Scale = BarValue(*BarOf(TRunSetting::Scale), *options.ScalePosition);
   if (options.TravelPosition)
-    schedule.Start.TravelRate = BarValue(*BarOf(TRunSetting::TravelRate), *options.TravelPosition);
-  if (options.ProdCostPosition) schedule.Start.ProdCost = *options.ProdCostPosition;
+    schedule.Start.Params.TravelRate = BarValue(*BarOf(TRunSetting::TravelRate), *options.TravelPosition);
+  if (options.ProdCostPosition) schedule.Start.Params.ProdCost = *options.ProdCostPosition;
 }
 
 }  // namespace
@@ -127,8 +127,8 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
   const int width = design.ZeichenPanel.Width();
   const int height = design.ZeichenPanel.Height();
   for (const auto& [setting, side, design] :
-       {std::tuple{TRunSetting::Width, schedule.Width, width},
-        std::tuple{TRunSetting::Height, schedule.Height, height}}) {
+       {std::tuple{TRunSetting::Width, schedule.Start.Width, width},
+        std::tuple{TRunSetting::Height, schedule.Start.Height, height}}) {
     if (side != design)
       return at(schedule.StartLines[static_cast<std::size_t>(setting)]) + SettingName(setting) +
              " " + std::to_string(side) + ": the window draws on " + std::to_string(width) + " x " +
@@ -140,7 +140,7 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
            " is not a value its scroll bar can show: " + BarValues(parameter);
   };
   for (const TBarScale& bar : kBars) {
-    const std::string error = check(bar.Parameter, schedule.StartValue(bar.Parameter),
+    const std::string error = check(bar.Parameter, schedule.Start.Value(bar.Parameter),
                                     schedule.StartLines[static_cast<std::size_t>(bar.Parameter)]);
     if (!error.empty()) return error;
   }
@@ -152,21 +152,28 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
 }
 
 void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
-  plate.Edit_anzAg.SetText(schedule.Markets.Text);
-  plate.Edit_size.SetText(schedule.CellSize.Text);
-  plate.RandomGen.State = schedule.Seed;
+  plate.Edit_anzAg.SetText(schedule.Start.Markets.Text);
+  plate.Edit_size.SetText(schedule.Start.CellSize.Text);
+  plate.RandomGen.State = schedule.Start.Seed;
   for (const TBarScale& bar : kBars) {
-    if (const auto position = BarPositionOf(bar.Parameter, schedule.StartValue(bar.Parameter)))
+    if (const auto position = BarPositionOf(bar.Parameter, schedule.Start.Value(bar.Parameter)))
       ParameterBar(plate, bar.Parameter).SetPosition(*position);
   }
 }
 
 TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   TWindowArgs result;
-  const TOptionSpec specs[] = {{"--markets"},        {"--cell-size"},    {"--seed"},
-                               {"--scale"},          {"--travel-rate"},  {"--prod-cost"},
-                               {"--stopped", false}, {"--plots", false}, {"--schedule"}};
-  const TGivenOptions given = ReadGivenOptions(args, specs);
+  // Every setting but the drawing area, which is the form's own.
+  const auto taken = [](const TSettingShape& shape) {
+    return shape.Setting != TRunSetting::Width && shape.Setting != TRunSetting::Height;
+  };
+  std::vector<TOptionShape> known;
+  for (const TSettingShape& shape : kSettingShapes)
+    if (taken(shape)) known.push_back({shape.Option});
+  for (const TOptionShape flag : {TOptionShape{"--stopped", false}, TOptionShape{"--plots", false},
+                                  TOptionShape{"--schedule"}})
+    known.push_back(flag);
+  const TGivenOptions given = ReadGivenOptions(args, known);
   if (given.Help || !given.Error.empty()) {
     result.Help = given.Help;
     result.Error = given.Error;
@@ -178,51 +185,62 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   }
 
   TWindowOptions options;
-  // Readers in the order errors are reported.
-  const std::pair<const char*, std::function<void(const std::string&)>> readers[] = {
-      {"--markets",
-       [&](const std::string& v) {
-         options.Markets = Taken(ReadSetupValue(TSetupField::MarketCount, v)).Text;
-       }},
-      {"--cell-size",
-       [&](const std::string& v) {
-         options.CellSize = Taken(ReadSetupValue(TSetupField::CellSize, v)).Text;
-       }},
-      {"--seed", [&](const std::string& v) { options.Seed = Taken(ReadSeed(v)); }},
-      {"--scale",
-       [&](const std::string& v) {
-         options.ScalePosition = BarPosition(v, TRunSetting::Scale, Taken(ReadScale(v)));
-       }},
-      {"--travel-rate",
-       [&](const std::string& v) {
-         options.TravelPosition = BarPosition(v, TRunSetting::TravelRate, Taken(ReadTravelRate(v)));
-       }},
-      {"--prod-cost",
-       [&](const std::string& v) {
-         options.ProdCostPosition = BarPosition(v, TRunSetting::ProdCost, Taken(ReadProdCost(v)));
-       }},
-      {"--stopped", [&](const std::string&) { options.Stopped = true; }},
-      {"--plots", [&](const std::string&) { options.Plots = true; }},
-      {"--schedule",
-       [&](const std::string& v) {
-         TRunFileRead read = ReadRunFile(v);
-         if (!read.Schedule) throw TBadValue{read.Error};
-         options.ScheduleName = RunFileName(v);
-         std::string error = CheckReplayable(*read.Schedule, options.ScheduleName);
-         if (error.empty())
-           error = OptionsAlsoInRunFile(*read.Schedule, options.ScheduleName, given.Values);
-         if (!error.empty()) throw TBadValue{error};
-         options.Schedule = std::move(read.Schedule);
-         CompleteSchedule(options, given.Values);
-       }},
+  // A setting as every front end reads it; a parameter must be one its
+  // scroll bar can show.
+  const auto readSetting = [&](const TSettingShape& shape, const std::string& v) {
+    TRunSettings settings;
+    std::string note;  // the setup says it again
+    if (std::string reason = shape.Read(settings, v, note); !reason.empty())
+      throw TBadValue{std::move(reason)};
+    switch (shape.Setting) {
+      case TRunSetting::Markets:
+        options.Markets = settings.Markets.Text;
+        break;
+      case TRunSetting::CellSize:
+        options.CellSize = settings.CellSize.Text;
+        break;
+      case TRunSetting::Seed:
+        options.Seed = settings.Seed;
+        break;
+      case TRunSetting::Scale:
+        options.ScalePosition = BarPosition(v, shape.Setting, settings.Params.Scale);
+        break;
+      case TRunSetting::TravelRate:
+        options.TravelPosition = BarPosition(v, shape.Setting, settings.Params.TravelRate);
+        break;
+      case TRunSetting::ProdCost:
+        options.ProdCostPosition = BarPosition(v, shape.Setting, settings.Params.ProdCost);
+        break;
+      case TRunSetting::Width:
+      case TRunSetting::Height:
+        break;
+    }
   };
+  // Readers in the order errors are reported.
+  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> readers;
+  for (const TSettingShape& shape : kSettingShapes)
+    if (taken(shape))
+      readers.emplace_back(shape.Option, [&](const std::string& v) { readSetting(shape, v); });
+  readers.emplace_back("--stopped", [&](const std::string&) { options.Stopped = true; });
+  readers.emplace_back("--plots", [&](const std::string&) { options.Plots = true; });
+  readers.emplace_back("--schedule", [&](const std::string& v) {
+    TRunFileRead read = ReadRunFile(v);
+    if (!read.Schedule) throw TBadValue{read.Error};
+    options.ScheduleName = RunFileName(v);
+    std::string error = CheckReplayable(*read.Schedule, options.ScheduleName);
+    if (error.empty())
+      error = OptionsAlsoInRunFile(*read.Schedule, options.ScheduleName, given.Values);
+    if (!error.empty()) throw TBadValue{error};
+    options.Schedule = std::move(read.Schedule);
+    CompleteSchedule(options, given.Values);
+  });
   for (const auto& [name, read] : readers) {
     const auto it = given.Values.find(name);
     if (it == given.Values.end()) continue;
     try {
       read(it->second);
     } catch (const TBadValue& bad) {
-      result.Error = std::string(name) + ": " + bad.Message;
+      result.Error = name + ": " + bad.Message;
       return result;
     }
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 TGivenOptions ReadGivenOptions(const std::vector<std::string>& args,
-                               std::span<const TOptionSpec> options) {
+                               std::span<const TOptionShape> options) {
   TGivenOptions given;
   const auto fail = [&given](std::string error) {
     given.Values.clear();
@@ -25,13 +25,13 @@ TGivenOptions ReadGivenOptions(const std::vector<std::string>& args,
     }
     const auto equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
-    const auto spec = std::find_if(options.begin(), options.end(), [&](const TOptionSpec& o) {
+    const auto shape = std::find_if(options.begin(), options.end(), [&](const TOptionShape& o) {
       return arg.starts_with("--") && o.Name == name;
     });
-    if (spec == options.end()) return fail(name + ": unknown option");
+    if (shape == options.end()) return fail(name + ": unknown option");
     if (given.Values.contains(name)) return fail(name + ": given more than once");
     std::string value;
-    if (!spec->TakesValue) {
+    if (!shape->TakesValue) {
       if (equals != std::string::npos) return fail(name + ": takes no value");
     } else if (equals != std::string::npos) {
       value = arg.substr(equals + 1);

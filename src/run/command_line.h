@@ -8,7 +8,7 @@
 
 /// An option of a program's command line: its name ("--markets") and whether
 /// a value follows it.
-struct TOptionSpec {
+struct TOptionShape {
   std::string_view Name;
   bool TakesValue = true;
 };
@@ -29,4 +29,4 @@ struct TGivenOptions {
 /// taken from the next option. Refuses unknown options and an option given
 /// twice. "--help" or "-h" in place of an option asks for help.
 TGivenOptions ReadGivenOptions(const std::vector<std::string>& args,
-                               std::span<const TOptionSpec> options);
+                               std::span<const TOptionShape> options);

@@ -7,51 +7,6 @@
 
 namespace {
 
-std::optional<TRunSetting> SettingNamed(std::string_view name) {
-  for (TRunSetting setting : kRunSettings)
-    if (name == SettingName(setting)) return setting;
-  return std::nullopt;
-}
-
-std::string KnownNames() {
-  std::string names;
-  for (TRunSetting setting : kRunSettings)
-    names += (names.empty() ? "" : ", ") + std::string(SettingName(setting));
-  return names;
-}
-
-// Reads `text` as the value of `setting` into the schedule's values for tick
-// 0, with the reader the batch runner's option uses. Returns the reason when
-// it cannot be used; a note goes to `note`.
-std::string ReadInto(TRunSchedule& schedule, TRunSetting setting, std::string_view text,
-                     std::string& note) {
-  const auto take = [&note](auto read, auto& into) {
-    if (!read.Value) return read.Message;
-    note = read.Message;
-    into = *read.Value;
-    return std::string();
-  };
-  switch (setting) {
-    case TRunSetting::Markets:
-      return take(ReadSetupValue(TSetupField::MarketCount, text), schedule.Markets);
-    case TRunSetting::CellSize:
-      return take(ReadSetupValue(TSetupField::CellSize, text), schedule.CellSize);
-    case TRunSetting::Seed:
-      return take(ReadSeed(text), schedule.Seed);
-    case TRunSetting::Width:
-      return take(ReadAreaSide(text), schedule.Width);
-    case TRunSetting::Height:
-      return take(ReadAreaSide(text), schedule.Height);
-    case TRunSetting::Scale:
-      return take(ReadScale(text), schedule.Start.Scale);
-    case TRunSetting::TravelRate:
-      return take(ReadTravelRate(text), schedule.Start.TravelRate);
-    case TRunSetting::ProdCost:
-      return take(ReadProdCost(text), schedule.Start.ProdCost);
-  }
-  return "unknown setting";
-}
-
 // Reads a run file a line at a time, in time and memory in proportion to
 // its rows.
 class TRunFileParser {
@@ -131,7 +86,7 @@ class TRunFileParser {
     const auto setting = SettingNamed(TrimBlanks(fields[1]));
     if (!setting)
       return Fail(Line, "unknown parameter " + Quoted(fields[1]) + "; the parameters are " +
-                            KnownNames());
+                            SettingNames());
     const std::string settingName = SettingName(*setting);
     if (IsSetupSetting(*setting) && Tick != 0)
       return Fail(Line, settingName + " is a setup value and is given at tick 0 only");
@@ -144,15 +99,14 @@ class TRunFileParser {
     std::string note;
     std::string error;
     if (Tick == 0) {
-      error = ReadInto(Schedule, *setting, fields[2], note);
+      error = ShapeOf(*setting).Read(Schedule.Start, fields[2], note);
       Schedule.Given[static_cast<std::size_t>(*setting)] = true;
       Schedule.StartLines[static_cast<std::size_t>(*setting)] = static_cast<int>(Line);
     } else {
       // Read into a schedule of its own: the changes so far are not copied.
-      TRunSchedule changed;
-      error = ReadInto(changed, *setting, fields[2], note);
-      Schedule.Changes.push_back(
-          {Tick, *setting, changed.StartValue(*setting), static_cast<int>(Line)});
+      TRunSettings changed;
+      error = ShapeOf(*setting).Read(changed, fields[2], note);
+      Schedule.Changes.push_back({Tick, *setting, changed.Value(*setting), static_cast<int>(Line)});
     }
     if (!error.empty()) return Fail(Line, settingName + ": " + error);
     if (!note.empty())
@@ -220,27 +174,21 @@ std::string FormatRunFile(const TRunSchedule& schedule) {
     text += std::to_string(tick) + "," + SettingName(setting) + "," +
             platform::ShortestDotDecimal(value) + "\n";
   };
-  for (TRunSetting setting : kRunSettings)
-    if (schedule.Given[static_cast<std::size_t>(setting)])
-      row(0, setting, schedule.StartValue(setting));
+  for (const TSettingShape& shape : kSettingShapes)
+    if (schedule.Given[static_cast<std::size_t>(shape.Setting)])
+      row(0, shape.Setting, schedule.Start.Value(shape.Setting));
   for (const TScheduledChange& change : schedule.Changes)
     row(change.Tick, change.Parameter, change.Value);
   return text;
 }
 
-std::string OptionOfSetting(TRunSetting setting) {
-  std::string option = std::string("--") + SettingName(setting);
-  std::replace(option.begin(), option.end(), '_', '-');
-  return option;
-}
-
 std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string& name,
                                  const std::map<std::string, std::string>& given) {
-  for (TRunSetting setting : kRunSettings) {
-    const std::string option = OptionOfSetting(setting);
-    if (given.contains(option) && schedule.Gives(setting))
-      return "the run file " + name + " gives " + SettingName(setting) + ", and so does " + option +
-             "; give each setting in one place";
+  for (const TSettingShape& shape : kSettingShapes) {
+    const std::string option(shape.Option);
+    if (given.contains(option) && schedule.Gives(shape.Setting))
+      return "the run file " + name + " gives " + std::string(shape.Name) + ", and so does " +
+             option + "; give each setting in one place";
   }
   return {};
 }
@@ -249,16 +197,16 @@ std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks) {
   std::string command = "tomvelar-batch --ticks " + std::to_string(ticks);
   if (!schedule.Changes.empty())
     return command + " --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN";
-  const TRunSchedule defaults;
-  for (TRunSetting setting : kRunSettings) {
+  for (const TSettingShape& shape : kSettingShapes) {
+    const TRunSetting setting = shape.Setting;
     // The drawing area only where it is not the window's, which every run
     // has unless told otherwise.
     const bool area = setting == TRunSetting::Width || setting == TRunSetting::Height;
     if (!schedule.Given[static_cast<std::size_t>(setting)] ||
-        (area && schedule.StartValue(setting) == defaults.StartValue(setting)))
+        (area && schedule.Start.Value(setting) == kDefaultRunSettings.Value(setting)))
       continue;
     for (const std::string& word :
-         {OptionOfSetting(setting), platform::ShortestDotDecimal(schedule.StartValue(setting))})
+         {std::string(shape.Option), platform::ShortestDotDecimal(schedule.Start.Value(setting))})
       command.append(1, ' ').append(word);
   }
   return command;

@@ -57,9 +57,6 @@ TRunFileRead ReadRunFile(const std::string& path);
 /// changes. Reading it back gives the same schedule.
 std::string FormatRunFile(const TRunSchedule& schedule);
 
-/// The command-line option that sets a setting: "--markets", "--cell-size", ...
-std::string OptionOfSetting(TRunSetting setting);
-
 /// A message for the first option in `given` (options by name) that sets a
 /// setting the run file `name` gives as well; empty when there is none. A
 /// setting comes from one place only.

@@ -10,13 +10,9 @@ namespace {
 
 std::size_t IndexOf(TRunParameter parameter) { return static_cast<std::size_t>(parameter); }
 
-/// Each parameter as a setting and its name for people, by kRunParameters.
-constexpr struct {
-  TRunSetting Setting;
-  const char* Caption;
-} kNames[] = {{TRunSetting::Scale, "scale"},
-              {TRunSetting::TravelRate, "travel rate"},
-              {TRunSetting::ProdCost, "product cost"}};
+/// Each parameter as a setting, by kRunParameters.
+constexpr TRunSetting kSettings[] = {TRunSetting::Scale, TRunSetting::TravelRate,
+                                     TRunSetting::ProdCost};
 
 /// The label's text with a full stop for the user's decimal separator.
 std::string DotText(std::string text) {
@@ -42,11 +38,13 @@ std::optional<std::array<TParameterValue, 3>> LabelValues(const TMovePlate& plat
 
 }  // namespace
 
-TRunSetting SettingOf(TRunParameter parameter) { return kNames[IndexOf(parameter)].Setting; }
+TRunSetting SettingOf(TRunParameter parameter) { return kSettings[IndexOf(parameter)]; }
 
 const char* ParameterName(TRunParameter parameter) { return SettingName(SettingOf(parameter)); }
 
-const char* ParameterCaption(TRunParameter parameter) { return kNames[IndexOf(parameter)].Caption; }
+const char* ParameterCaption(TRunParameter parameter) {
+  return ShapeOf(SettingOf(parameter)).Caption.data();
+}
 
 void TRunJournal::SetUp(const TMovePlate& plate) {
   Started = true;
@@ -86,11 +84,11 @@ const TParameterValue& TRunJournal::InEffect(TRunParameter parameter) const {
 TRunSchedule ScheduleOf(const TRunJournal& journal) {
   const TRunSetup& setup = journal.Setup();
   TRunSchedule schedule;
-  schedule.Markets = {std::to_string(setup.Markets), setup.Markets};
-  schedule.CellSize = {std::to_string(setup.CellSize), setup.CellSize};
-  schedule.Seed = setup.Seed;
-  schedule.Width = setup.Width;
-  schedule.Height = setup.Height;
+  schedule.Start.Markets = {std::to_string(setup.Markets), setup.Markets};
+  schedule.Start.CellSize = {std::to_string(setup.CellSize), setup.CellSize};
+  schedule.Start.Seed = setup.Seed;
+  schedule.Start.Width = setup.Width;
+  schedule.Start.Height = setup.Height;
   std::array<double, 3> start;
   for (const TRunParameter parameter : kRunParameters)
     start[IndexOf(parameter)] = setup.Parameters[IndexOf(parameter)].Value;
@@ -103,8 +101,9 @@ TRunSchedule ScheduleOf(const TRunJournal& journal) {
       schedule.Changes.push_back({change.Tick, SettingOf(change.Parameter), change.Value.Value});
     }
   }
-  schedule.Start = {start[IndexOf(TRunParameter::Scale)], start[IndexOf(TRunParameter::TravelRate)],
-                    static_cast<int>(start[IndexOf(TRunParameter::ProdCost)])};
+  schedule.Start.Params = {start[IndexOf(TRunParameter::Scale)],
+                           start[IndexOf(TRunParameter::TravelRate)],
+                           static_cast<int>(start[IndexOf(TRunParameter::ProdCost)])};
   schedule.Given.fill(true);
   return schedule;
 }

@@ -8,24 +8,10 @@
 
 #include "market_choice.h"
 #include "scenario.h"
+#include "run_settings.h"
 #include "setting_values.h"
 
 class TMovePlate;
-
-/// The settings of a run: five setup values, which a setup takes once, and
-/// three parameters, which may change between any two ticks.
-enum class TRunSetting { Markets, CellSize, Seed, Width, Height, Scale, TravelRate, ProdCost };
-
-/// Every setting, setup values first.
-inline constexpr std::array<TRunSetting, 8> kRunSettings = {
-    TRunSetting::Markets, TRunSetting::CellSize, TRunSetting::Seed,       TRunSetting::Width,
-    TRunSetting::Height,  TRunSetting::Scale,    TRunSetting::TravelRate, TRunSetting::ProdCost};
-
-/// The setting's name in run files: markets, cell_size, seed, width, height,
-/// scale, travel_rate, prod_cost.
-const char* SettingName(TRunSetting setting);
-/// True for the setup values (markets, cell size, seed, width, height).
-bool IsSetupSetting(TRunSetting setting);
 
 /// A parameter takes a new value from one tick on.
 struct TScheduledChange {
@@ -38,26 +24,20 @@ struct TScheduledChange {
 /// A run as it can be reproduced: what it was set up from, the parameters
 /// its first tick uses, and every later change of them in tick order.
 struct TRunSchedule {
-  TSetupValue Markets{"10", 10};
-  TSetupValue CellSize{"6", 6};
-  std::uint32_t Seed = 0;  ///< the generator's state before the setup
-  int Width = 404;         ///< drawing area
-  int Height = 404;
-  TChoiceParams Start;  ///< the parameters from tick 0 on, until a change
+  /// The setup, and the parameters from tick 0 on, until a change.
+  TRunSettings Start;
   /// Changes from tick 1 on, in tick order, each parameter at most once per tick.
   std::vector<TScheduledChange> Changes;
-  /// Which settings were given for tick 0, by kRunSettings' order: the
-  /// others keep their defaults, or what else sets them.
-  std::array<bool, kRunSettings.size()> Given{};
+  /// Which settings were given for tick 0, by TRunSetting: the others keep
+  /// their defaults, or what else sets them.
+  std::array<bool, kRunSettingCount> Given{};
   /// The line of a run file that gave each setting for tick 0; 0 when none did.
-  std::array<int, kRunSettings.size()> StartLines{};
+  std::array<int, kRunSettingCount> StartLines{};
 
   /// True when the setting was given (for tick 0 or later).
   bool Gives(TRunSetting setting) const;
   /// The world the run starts as.
-  TScenario Scenario() const;
-  /// The setting's value at tick 0, as a number.
-  double StartValue(TRunSetting setting) const;
+  TScenario Scenario() const { return Start.Scenario(); }
 };
 
 /// Replays a schedule's changes on a run: before each tick, the changes due

@@ -356,22 +356,22 @@ std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex) {
 bool IsHowOption(const std::string& name) { return name == "--jobs" || name == "--resume"; }
 
 TGivenOptions GivenBatchOptions(const std::vector<std::string>& args) {
-  std::vector<TOptionSpec> specs;
-  for (const TOptionDef& def : kOptions) specs.push_back({def.Name, def.TakesValue});
-  return ReadGivenOptions(args, specs);
+  std::vector<TOptionShape> known;
+  for (const TOptionDef& def : kOptions) known.push_back({def.Name, def.TakesValue});
+  return ReadGivenOptions(args, known);
 }
 
 void UseSchedule(TBatchOptions& options, TRunSchedule schedule) {
   TSweep& sweep = options.Sweep;
   const auto gives = [&schedule](TRunSetting setting) { return schedule.Gives(setting); };
-  if (gives(TRunSetting::Markets)) sweep.Markets = {schedule.Markets};
-  if (gives(TRunSetting::CellSize)) sweep.CellSizes = {schedule.CellSize};
-  if (gives(TRunSetting::Seed)) sweep.Seeds = {schedule.Seed};
-  if (gives(TRunSetting::Width)) options.Width = schedule.Width;
-  if (gives(TRunSetting::Height)) options.Height = schedule.Height;
-  if (gives(TRunSetting::Scale)) sweep.Scales = {schedule.Start.Scale};
-  if (gives(TRunSetting::TravelRate)) sweep.TravelRates = {schedule.Start.TravelRate};
-  if (gives(TRunSetting::ProdCost)) sweep.ProdCosts = {schedule.Start.ProdCost};
+  if (gives(TRunSetting::Markets)) sweep.Markets = {schedule.Start.Markets};
+  if (gives(TRunSetting::CellSize)) sweep.CellSizes = {schedule.Start.CellSize};
+  if (gives(TRunSetting::Seed)) sweep.Seeds = {schedule.Start.Seed};
+  if (gives(TRunSetting::Width)) options.Width = schedule.Start.Width;
+  if (gives(TRunSetting::Height)) options.Height = schedule.Start.Height;
+  if (gives(TRunSetting::Scale)) sweep.Scales = {schedule.Start.Params.Scale};
+  if (gives(TRunSetting::TravelRate)) sweep.TravelRates = {schedule.Start.Params.TravelRate};
+  if (gives(TRunSetting::ProdCost)) sweep.ProdCosts = {schedule.Start.Params.ProdCost};
   options.Schedule = std::move(schedule);
 }
 
