@@ -1,5 +1,6 @@
 #include "keywords.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "text.h"
@@ -7,24 +8,6 @@
 namespace py = pybind11;
 
 namespace {
-
-struct TKeyword {
-  std::string_view Name;
-  std::string_view Option;
-};
-
-constexpr TKeyword kKeywords[] = {
-    {"markets", "--markets"},
-    {"cell_size", "--cell-size"},
-    {"seed", "--seed"},
-    {"width", "--width"},
-    {"height", "--height"},
-    {"scale", "--scale"},
-    {"travel_rate", "--travel-rate"},
-    {"prod_cost", "--prod-cost"},
-    {"runs", "--runs"},
-    {"ticks", "--ticks"},
-};
 
 std::string TypeName(py::handle value) { return py::str(py::type::of(value).attr("__name__")); }
 
@@ -35,17 +18,27 @@ py::object Plain(py::handle value) {
 }
 
 std::string PlainNumberText(py::handle value, std::string_view keyword) {
-  if (PyFloat_Check(value.ptr())) return platform::ShortestDotDecimal(value.cast<double>());
+  if (PyFloat_Check(value.ptr())) {
+    const double number = value.cast<double>();
+    if (!std::isfinite(number))
+      throw py::value_error(std::string(keyword) + "=" + py::repr(value).cast<std::string>() +
+                            " is not a finite number");
+    return platform::ShortestDotDecimal(number);
+  }
   if (PyLong_Check(value.ptr()) && !PyBool_Check(value.ptr())) return py::str(value);
   throw py::type_error(std::string(keyword) + ": expected a number, not " + TypeName(value));
 }
 
 }  // namespace
 
-std::string OptionOfKeyword(std::string_view keyword) {
-  for (const TKeyword& k : kKeywords)
-    if (k.Name == keyword) return std::string(k.Option);
-  return {};
+std::optional<TRequestField> FieldOfKeyword(std::string_view keyword) {
+  const auto field = FieldNamed(keyword, TNaming::Keywords);
+  if (!field) return std::nullopt;
+  // The settings of a run, and how many runs and ticks.
+  if (*field == TRequestField::Runs || *field == TRequestField::Ticks ||
+      SettingNamed(keyword).has_value())
+    return field;
+  return std::nullopt;
 }
 
 std::string NumberText(py::handle value, std::string_view keyword) {
@@ -74,14 +67,10 @@ std::string SweepText(py::handle value, std::string_view keyword) {
   return PlainNumberText(plain, keyword);
 }
 
-std::string OptionArg(std::string_view keyword, const std::string& text) {
-  return OptionOfKeyword(keyword) + "=" + text;
-}
-
-TBatchOptions OptionsOf(const std::vector<std::string>& args) {
-  TBatchArgs parsed = ParseBatchArgs(args);
-  if (!parsed.Options) throw py::value_error(parsed.Error);
-  for (const std::string& note : parsed.Options->Notes)
+TBatchOptions OptionsOf(const TSweepRequest& request) {
+  TBatchArgs checked = CheckSweepRequest(request, TNaming::Keywords);
+  if (!checked.Options) throw py::value_error(checked.Error);
+  for (const std::string& note : checked.Options->Notes)
     if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
-  return std::move(*parsed.Options);
+  return std::move(*checked.Options);
 }

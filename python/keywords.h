@@ -2,15 +2,16 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "batch_options.h"
 
-/// The batch runner's option for one of the module's setting keywords
-/// (`cell_size` gives "--cell-size"); empty for a keyword it does not know.
-std::string OptionOfKeyword(std::string_view keyword);
+/// The field of a request for runs that a keyword of run() sets (a setting,
+/// `runs` or `ticks`); nothing for a keyword it does not know.
+std::optional<TRequestField> FieldOfKeyword(std::string_view keyword);
 
 /// A Python number as the batch runner reads it from the command line: whole
 /// numbers in full, others in the shortest form that reads back to the same
@@ -26,10 +27,7 @@ bool IsValueList(pybind11::handle value);
 /// Throws ValueError, naming `keyword`, for an empty list.
 std::string SweepText(pybind11::handle value, std::string_view keyword);
 
-/// "--option=text" for a keyword and its value's text.
-std::string OptionArg(std::string_view keyword, const std::string& text);
-
-/// Reads batch runner arguments with the batch runner's own checks. Throws
-/// ValueError with its message when they cannot be used; turns its notes
-/// (a count taken modulo 65536) into warnings.
-TBatchOptions OptionsOf(const std::vector<std::string>& args);
+/// Checks a request with the batch runner's own checks, its messages naming
+/// keywords. Throws ValueError with the message when it cannot be used;
+/// turns its notes (a count taken modulo 65536) into warnings.
+TBatchOptions OptionsOf(const TSweepRequest& request);

@@ -24,20 +24,21 @@ struct TInterrupted : std::runtime_error {
 }  // namespace
 
 py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings) {
-  std::vector<std::string> args{OptionArg("ticks", NumberText(ticks, "ticks"))};
-  if (summary) args.emplace_back("--summary");
+  TSweepRequest request;
+  request.Values[TRequestField::Ticks] = NumberText(ticks, "ticks");
+  if (summary) request.Values[TRequestField::Summary] = "";
   bool listed = false;
   for (const auto& [key, value] : settings) {
     const auto keyword = key.cast<std::string>();
-    if (OptionOfKeyword(keyword).empty())
-      throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
-    args.push_back(OptionArg(keyword, SweepText(value, keyword)));
+    const auto field = FieldOfKeyword(keyword);
+    if (!field) throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
+    request.Values[*field] = SweepText(value, keyword);
     listed = listed || IsValueList(value);
   }
   // A list makes a sweep even when it holds one value, so that the rows'
   // columns do not depend on the length of a list.
-  if (listed && !settings.contains("runs")) args.emplace_back("--runs=1");
-  const TBatchOptions options = OptionsOf(args);
+  if (listed && !settings.contains("runs")) request.Values[TRequestField::Runs] = "1";
+  const TBatchOptions options = OptionsOf(request);
   // All rows are held at once: ask for no more than the machine has.
   const std::uint64_t needs = TableMemory(options);
   if (const auto available = AvailableMemoryNow(); available && needs > *available) {

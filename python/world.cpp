@@ -17,29 +17,26 @@ namespace py = pybind11;
 
 namespace {
 
-// The one value a keyword takes in a world, read as the batch runner reads it.
-TBatchOptions OptionOf(const char* keyword, py::handle value) {
-  return OptionsOf({OptionArg(keyword, NumberText(value, keyword))});
+// The one value a setting takes in a world, read as the batch runner reads it.
+TBatchOptions OptionOf(TRunSetting setting, py::handle value) {
+  const std::string_view keyword = ShapeOf(setting).Name;
+  TSweepRequest request;
+  request.Values[*FieldNamed(keyword, TNaming::Keywords)] = NumberText(value, keyword);
+  return OptionsOf(request);
 }
 
 }  // namespace
 
 TWorld::TWorld(py::object markets, py::object cellSize, py::object seed, py::object width,
                py::object height, py::object scale, py::object travelRate, py::object prodCost) {
-  const std::pair<const char*, const py::object&> settings[] = {
-      {"markets", markets},
-      {"cell_size", cellSize},
-      {"seed", seed},
-      {"width", width},
-      {"height", height},
-      {"scale", scale},
-      {"travel_rate", travelRate},
-      {"prod_cost", prodCost},
-  };
-  std::vector<std::string> args;
-  for (const auto& [keyword, value] : settings)
-    args.push_back(OptionArg(keyword, NumberText(value, keyword)));
-  const TBatchOptions options = OptionsOf(args);
+  // By the table's order of settings.
+  const py::object* const values[] = {&markets, &cellSize, &seed,       &width,
+                                      &height,  &scale,    &travelRate, &prodCost};
+  TSweepRequest request;
+  for (const TSettingShape& shape : kSettingShapes)
+    request.Values[*FieldNamed(shape.Name, TNaming::Keywords)] =
+        NumberText(*values[static_cast<std::size_t>(shape.Setting)], shape.Name);
+  const TBatchOptions options = OptionsOf(request);
 
   const TSweepRun run = options.Sweep.RunAt(0);
   std::string message;
@@ -92,17 +89,17 @@ void TWorld::Apply(Change change) {
 }
 
 void TWorld::SetScale(py::handle value) {
-  const double scale = OptionOf("scale", value).Sweep.Scales.front();
+  const double scale = OptionOf(TRunSetting::Scale, value).Sweep.Scales.front();
   Apply([scale](TParams& params) { params.Scale = scale; });
 }
 
 void TWorld::SetTravelRate(py::handle value) {
-  const double rate = OptionOf("travel_rate", value).Sweep.TravelRates.front();
+  const double rate = OptionOf(TRunSetting::TravelRate, value).Sweep.TravelRates.front();
   Apply([rate](TParams& params) { params.TravelRate = rate; });
 }
 
 void TWorld::SetProdCost(py::handle value) {
-  const int cost = OptionOf("prod_cost", value).Sweep.ProdCosts.front();
+  const int cost = OptionOf(TRunSetting::ProdCost, value).Sweep.ProdCosts.front();
   Apply([cost](TParams& params) { params.ProdCost = cost; });
 }
 

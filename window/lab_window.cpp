@@ -417,14 +417,15 @@ bool TLabWindow::StartDataSave(const QString& path, TSaved table,
     return false;
   }
   // The batch runner's run of the journal, up to the tick asked at.
-  std::vector<std::string> args = {"--ticks", std::to_string(run->Ticks)};
-  if (table == TSaved::Summary) args.emplace_back("--summary");
-  TBatchArgs parsed = ParseBatchArgs(args);
-  if (!parsed.Options)  // more ticks than tomvelar-batch --ticks takes
-    return Saved("Could not save \"" + path.toStdString() + "\": " + parsed.Error + ".",
+  TSweepRequest request;
+  request.Values[TRequestField::Ticks] = std::to_string(run->Ticks);
+  if (table == TSaved::Summary) request.Values[TRequestField::Summary] = "";
+  request.Schedule = run->Schedule;
+  TBatchArgs checked = CheckSweepRequest(request, TNaming::Options);
+  if (!checked.Options)  // more ticks than tomvelar-batch --ticks takes
+    return Saved("Could not save \"" + path.toStdString() + "\": " + checked.Error + ".",
                  QStringLiteral("data"), path);
-  UseSchedule(*parsed.Options, run->Schedule);
-  DataSave = std::make_unique<TBackgroundTable>(std::move(*parsed.Options), path.toStdString());
+  DataSave = std::make_unique<TBackgroundTable>(std::move(*checked.Options), path.toStdString());
 
   DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
                                      QStringLiteral("Cancel"), 0, 1000, &Main());

@@ -36,6 +36,11 @@ Numbers use a full stop as decimal separator, whatever the locale.
 Exit status: 0 closed, 2 bad arguments.
 )";
 
+// The window's own options, besides the settings of its first run.
+constexpr const char* kStopped = "--stopped";
+constexpr const char* kPlots = "--plots";
+constexpr const char* kSchedule = "--schedule";
+
 struct TBadValue {
   std::string Message;
 };
@@ -84,9 +89,12 @@ int BarPosition(const std::string& text, TRunSetting parameter, double value) {
 // into the file's setup, so that the first setup and its replay are one.
 void CompleteSchedule(TWindowOptions& options, const std::map<std::string, std::string>& given) {
   TRunSchedule& schedule = *options.Schedule;
-  if (given.contains("--markets"))
+  const auto gives = [&given](TRunSetting setting) {
+    return given.contains(std::string(ShapeOf(setting).Option));
+  };
+  if (gives(TRunSetting::Markets))
     schedule.Start.Markets = *ReadSetupValue(TSetupField::MarketCount, options.Markets).Value;
-  if (given.contains("--cell-size"))
+  if (gives(TRunSetting::CellSize))
     schedule.Start.CellSize = *ReadSetupValue(TSetupField::CellSize, options.CellSize).Value;
   if (options.Seed) schedule.Start.Seed = *options.Seed;
   if (options.ScalePosition)
@@ -170,9 +178,9 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   std::vector<TOptionShape> known;
   for (const TSettingShape& shape : kSettingShapes)
     if (taken(shape)) known.push_back({shape.Option});
-  for (const TOptionShape flag : {TOptionShape{"--stopped", false}, TOptionShape{"--plots", false},
-                                  TOptionShape{"--schedule"}})
-    known.push_back(flag);
+  for (const TOptionShape own : {TOptionShape{kStopped, false}, TOptionShape{kPlots, false},
+                                 TOptionShape{kSchedule}})
+    known.push_back(own);
   const TGivenOptions given = ReadGivenOptions(args, known);
   if (given.Help || !given.Error.empty()) {
     result.Help = given.Help;
@@ -221,9 +229,9 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   for (const TSettingShape& shape : kSettingShapes)
     if (taken(shape))
       readers.emplace_back(shape.Option, [&](const std::string& v) { readSetting(shape, v); });
-  readers.emplace_back("--stopped", [&](const std::string&) { options.Stopped = true; });
-  readers.emplace_back("--plots", [&](const std::string&) { options.Plots = true; });
-  readers.emplace_back("--schedule", [&](const std::string& v) {
+  readers.emplace_back(kStopped, [&](const std::string&) { options.Stopped = true; });
+  readers.emplace_back(kPlots, [&](const std::string&) { options.Plots = true; });
+  readers.emplace_back(kSchedule, [&](const std::string& v) {
     TRunFileRead read = ReadRunFile(v);
     if (!read.Schedule) throw TBadValue{read.Error};
     options.ScheduleName = RunFileName(v);

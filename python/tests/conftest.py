@@ -43,6 +43,22 @@ def batch_message(*args, status=2):
     return done.stderr.splitlines()[0].removeprefix("tomvelar-batch: ")
 
 
+def keyword_message(message):
+    """The batch runner's message as the module words it: the setting named by
+    its keyword (`travel_rate`), not by its option (`--travel-rate`)."""
+    option, rest = message.split(":", 1)
+    return option.removeprefix("--").replace("-", "_") + ":" + rest
+
+
+def python_message(**settings):
+    """The message the module raises for bad settings: a value that is no
+    finite number is refused as such, any other as the batch runner refuses it."""
+    for name, value in settings.items():
+        if isinstance(value, float) and not math.isfinite(value):
+            return f"{name}={value!r} is not a finite number"
+    return keyword_message(batch_message(*batch_args(**settings)))
+
+
 def csv_columns(text):
     """CSV as exact Python values by column: whole numbers as int, other
     numbers as float (which reads the shortest form back bit for bit),

@@ -9,7 +9,7 @@ from PIL import Image
 
 import tomvelar
 from conftest import (assert_same_columns, batch_args, batch_message, batch_text, csv_columns,
-                      run_batch, same)
+                      keyword_message, python_message, run_batch, same)
 
 
 # A 12 x 12 area with cell size 4 has 3 x 3 cells centred at 2, 6 and 10;
@@ -130,7 +130,7 @@ BAD_SETTINGS = [
 def test_bad_settings_raise_the_batch_runners_message(make, settings):
     with pytest.raises(ValueError) as error:
         make(**settings)
-    assert str(error.value) == batch_message(*batch_args(**settings))
+    assert str(error.value) == python_message(**settings)
 
 
 @pytest.mark.parametrize("name,value", [("prod_cost", 1.5), ("prod_cost", -2**31 - 1),
@@ -141,7 +141,7 @@ def test_a_bad_parameter_keeps_the_one_before(name, value):
     before = getattr(world, name)
     with pytest.raises(ValueError) as error:
         setattr(world, name, value)
-    assert str(error.value) == batch_message(*batch_args(**{name: value}))
+    assert str(error.value) == python_message(**{name: value})
     assert getattr(world, name) == before
     world.step(2)
     rows = csv_columns(run_batch(*batch_args(ticks=4, markets=8, scale=1.2)))
@@ -149,7 +149,7 @@ def test_a_bad_parameter_keeps_the_one_before(name, value):
 
 
 def test_a_count_taken_modulo_65536_warns_with_the_batch_runners_note():
-    note = batch_message("--markets=70000", "--ticks=0", status=0)
+    note = keyword_message(batch_message("--markets=70000", "--ticks=0", status=0))
     with pytest.warns(UserWarning) as caught:
         world = tomvelar.World(markets=70000)
     assert [str(w.message) for w in caught] == [note]

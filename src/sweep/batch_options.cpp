@@ -89,9 +89,9 @@ int WholeNumber(const std::string& text, int min, int max) {
 // The value a setting's reader gives, or its reason; a note about how the
 // value was taken goes to `notes` after the option's name.
 template <typename T>
-T Taken(TSettingRead<T> read, std::vector<std::string>& notes, const char* option) {
+T Taken(TSettingRead<T> read, std::vector<std::string>& notes) {
   if (!read.Value) throw TBadValue{std::move(read.Message)};
-  if (!read.Message.empty()) notes.push_back(std::string(option) + ": " + read.Message);
+  if (!read.Message.empty()) notes.push_back(read.Message);
   return std::move(*read.Value);
 }
 
@@ -117,7 +117,7 @@ std::vector<T> NumberValues(const std::string& text, TSettingRead<T> (*read)(std
   std::vector<T> values;
   std::vector<std::string> notes;  // numbers are taken as they are, without notes
   for (double number : Numbers(text))
-    values.push_back(Taken(read(platform::ShortestDotDecimal(number)), notes, ""));
+    values.push_back(Taken(read(platform::ShortestDotDecimal(number)), notes));
   RefuseRepeats(
       text, values, [](T v) { return v; },
       [](T v) { return platform::ShortestDotDecimal(static_cast<double>(v)); });
@@ -128,10 +128,10 @@ std::vector<T> NumberValues(const std::string& text, TSettingRead<T> (*read)(std
 // setup reads exactly what was typed, with the edit field's checks and
 // messages; ranges give plain decimals.
 std::vector<TSetupValue> SetupValues(const std::string& text, TSetupField field,
-                                     std::vector<std::string>& notes, const char* option) {
+                                     std::vector<std::string>& notes) {
   std::vector<TSetupValue> values;
   const auto take = [&](std::string_view item) {
-    values.push_back(Taken(ReadSetupValue(field, item), notes, option));
+    values.push_back(Taken(ReadSetupValue(field, item), notes));
     if (values.size() > kMaxSweepValues) throw TBadValue{"too many values"};
   };
   for (std::string_view item : SplitList(text)) {
@@ -170,72 +170,72 @@ std::string FileName(const std::string& text) {
   return text;
 }
 
-// An option: its name, whether it takes a value, and how its value is read.
+// What a request sets: whether it takes a value, and how its value is read.
 // The table's order is the order in which errors are reported.
 struct TOptionDef {
-  const char* Name;
+  TRequestField Field;
   bool TakesValue;
   void (*Read)(TBatchOptions& options, const std::string& value);
   bool SweepsValues = false;  ///< a list or range of it makes a sweep
 };
 
 constexpr TOptionDef kOptions[] = {
-    {"--markets", true,
+    {TRequestField::Markets, true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.Markets = SetupValues(v, TSetupField::MarketCount, o.Notes, "--markets");
+       o.Sweep.Markets = SetupValues(v, TSetupField::MarketCount, o.Notes);
      },
      true},
-    {"--cell-size", true,
+    {TRequestField::CellSize, true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.CellSizes = SetupValues(v, TSetupField::CellSize, o.Notes, "--cell-size");
+       o.Sweep.CellSizes = SetupValues(v, TSetupField::CellSize, o.Notes);
      },
      true},
-    {"--scale", true,
+    {TRequestField::Scale, true,
      [](TBatchOptions& o, const std::string& v) { o.Sweep.Scales = NumberValues(v, ReadScale); },
      true},
-    {"--travel-rate", true,
+    {TRequestField::TravelRate, true,
      [](TBatchOptions& o, const std::string& v) {
        o.Sweep.TravelRates = NumberValues(v, ReadTravelRate);
      },
      true},
-    {"--prod-cost", true,
+    {TRequestField::ProdCost, true,
      [](TBatchOptions& o, const std::string& v) {
        o.Sweep.ProdCosts = NumberValues(v, ReadProdCost);
      },
      true},
-    {"--seed", true,
+    {TRequestField::Seed, true,
      [](TBatchOptions& o, const std::string& v) { o.Sweep.Seeds = NumberValues(v, ReadSeed); },
      true},
     // Read by ParseBatchArgs once the other options are, from where it says.
-    {"--schedule", true, [](TBatchOptions&, const std::string&) {}},
-    {"--runs", true,
+    {TRequestField::Schedule, true, [](TBatchOptions&, const std::string&) {}},
+    {TRequestField::Runs, true,
      [](TBatchOptions& o, const std::string& v) {
        o.Sweep.Repeats = static_cast<std::uint32_t>(WholeNumber(v, 1, INT_MAX));
        o.SweepColumns = true;
      }},
-    {"--ticks", true,
+    {TRequestField::Ticks, true,
      [](TBatchOptions& o, const std::string& v) { o.Ticks = WholeNumber(v, 0, INT_MAX); }},
-    {"--width", true,
-     [](TBatchOptions& o, const std::string& v) { o.Width = Taken(ReadAreaSide(v), o.Notes, ""); }},
-    {"--height", true,
+    {TRequestField::Width, true,
+     [](TBatchOptions& o, const std::string& v) { o.Width = Taken(ReadAreaSide(v), o.Notes); }},
+    {TRequestField::Height, true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Height = Taken(ReadAreaSide(v), o.Notes, "");
+       o.Height = Taken(ReadAreaSide(v), o.Notes);
      }},
-    {"--out", true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
-    {"--summary", false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
-    {"--cells", true, [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
-    {"--frame", true, [](TBatchOptions& o, const std::string& v) { o.FramePath = FileName(v); }},
-    {"--jobs", true,
+    {TRequestField::Out, true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
+    {TRequestField::Summary, false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
+    {TRequestField::Cells, true, [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
+    {TRequestField::Frame, true, [](TBatchOptions& o, const std::string& v) { o.FramePath = FileName(v); }},
+    {TRequestField::Jobs, true,
      [](TBatchOptions& o, const std::string& v) {
        o.Jobs = static_cast<unsigned>(WholeNumber(v, 1, 1024));
      }},
-    {"--shard", true,
+    {TRequestField::Shard, true,
      [](TBatchOptions& o, const std::string& v) {
        o.Shard = ShardOf(v);
        o.SweepColumns = true;
      }},
-    {"--resume", false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
-    {"--merge", false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
+    {TRequestField::Resume, false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
+    {TRequestField::Merge, false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
 };
 
 // The run of the options' shard whose picture would be written to `path`.
@@ -293,8 +293,10 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
   return {};
 }
 
-// What the options ask for as a whole; an error names the option it blames.
-std::string CheckTogether(const TBatchOptions& options) {
+// What the options ask for as a whole; an error names what it blames as
+// `naming` says.
+std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
+  const auto name = [naming](TRequestField field) { return std::string(FieldName(field, naming)); };
   if (!options.Parts.empty())
     return Quoted(options.Parts.front()) +
            ": unexpected argument (files to merge go with --merge alone)";
@@ -302,7 +304,7 @@ std::string CheckTogether(const TBatchOptions& options) {
     const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
                             GridCount(options.Height, size.Stored);
     if (cells > kMaxCells)
-      return "--cell-size: " + std::to_string(size.Stored) + " on " +
+      return name(TRequestField::CellSize) + ": " + std::to_string(size.Stored) + " on " +
              std::to_string(options.Width) + " x " + std::to_string(options.Height) +
              " pixels gives " + std::to_string(cells) + " cells, more than " +
              std::to_string(kMaxCells) + " per run";
@@ -316,7 +318,8 @@ std::string CheckTogether(const TBatchOptions& options) {
                                                        options.Sweep.Seeds.end())) +
           options.Sweep.Repeats - 1;
       last > UINT32_MAX)
-    return "--runs: " + std::to_string(options.Sweep.Repeats) + " runs from seed " +
+    return name(TRequestField::Runs) + ": " + std::to_string(options.Sweep.Repeats) +
+           " runs from seed " +
            std::to_string(last - options.Sweep.Repeats + 1) + " would pass the largest seed, " +
            std::to_string(UINT32_MAX) + "; start from a smaller seed or ask for fewer runs";
   if (!options.FramePath.empty() && runs > 1 &&
@@ -343,6 +346,65 @@ std::string CheckMerge(const TBatchOptions& options) {
 
 const char* BatchUsage() { return kUsage; }
 
+namespace {
+
+// The fields that are no setting of a run, with their option and keyword.
+struct TFieldNames {
+  TRequestField Field;
+  std::string_view Option;
+  std::string_view Keyword;
+};
+constexpr TFieldNames kFieldNames[] = {
+    {TRequestField::Schedule, "--schedule", "schedule"}, {TRequestField::Runs, "--runs", "runs"},
+    {TRequestField::Ticks, "--ticks", "ticks"},          {TRequestField::Out, "--out", "out"},
+    {TRequestField::Summary, "--summary", "summary"},    {TRequestField::Cells, "--cells", "cells"},
+    {TRequestField::Frame, "--frame", "frame"},          {TRequestField::Jobs, "--jobs", "jobs"},
+    {TRequestField::Shard, "--shard", "shard"},          {TRequestField::Resume, "--resume", "resume"},
+    {TRequestField::Merge, "--merge", "merge"},
+};
+
+// The setting a field sets, if it is one.
+std::optional<TRunSetting> SettingOfField(TRequestField field) {
+  switch (field) {
+    case TRequestField::Markets:
+      return TRunSetting::Markets;
+    case TRequestField::CellSize:
+      return TRunSetting::CellSize;
+    case TRequestField::Scale:
+      return TRunSetting::Scale;
+    case TRequestField::TravelRate:
+      return TRunSetting::TravelRate;
+    case TRequestField::ProdCost:
+      return TRunSetting::ProdCost;
+    case TRequestField::Seed:
+      return TRunSetting::Seed;
+    case TRequestField::Width:
+      return TRunSetting::Width;
+    case TRequestField::Height:
+      return TRunSetting::Height;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+std::string_view FieldName(TRequestField field, TNaming naming) {
+  if (const auto setting = SettingOfField(field)) {
+    const TSettingShape& shape = ShapeOf(*setting);
+    return naming == TNaming::Options ? shape.Option : shape.Name;
+  }
+  for (const TFieldNames& names : kFieldNames)
+    if (names.Field == field) return naming == TNaming::Options ? names.Option : names.Keyword;
+  return {};
+}
+
+std::optional<TRequestField> FieldNamed(std::string_view name, TNaming naming) {
+  for (const TOptionDef& def : kOptions)
+    if (FieldName(def.Field, naming) == name) return def.Field;
+  return std::nullopt;
+}
+
 std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex) {
   std::string path = pattern;
   const std::string index = std::to_string(runIndex);
@@ -353,11 +415,15 @@ std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex) {
   return path;
 }
 
-bool IsHowOption(const std::string& name) { return name == "--jobs" || name == "--resume"; }
+bool IsHowOption(const std::string& name) {
+  return name == FieldName(TRequestField::Jobs, TNaming::Options) ||
+         name == FieldName(TRequestField::Resume, TNaming::Options);
+}
 
 TGivenOptions GivenBatchOptions(const std::vector<std::string>& args) {
   std::vector<TOptionShape> known;
-  for (const TOptionDef& def : kOptions) known.push_back({def.Name, def.TakesValue});
+  for (const TOptionDef& def : kOptions)
+    known.push_back({FieldName(def.Field, TNaming::Options), def.TakesValue});
   return ReadGivenOptions(args, known);
 }
 
@@ -392,38 +458,59 @@ std::string ReadSchedule(TBatchOptions& options, const std::string& path,
 
 }  // namespace
 
-TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileReader& readRunFile) {
+TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
+                             const TRunFileReader& readRunFile) {
   TBatchArgs result;
   TBatchOptions options;
-  options.Args = args;
+  options.Parts = request.Parts;
+  // What the request gives, by option, as records keep and compare it.
+  for (const auto& [field, value] : request.Values)
+    options.Given[std::string(FieldName(field, TNaming::Options))] = value;
+  const auto name = [naming](TRequestField field) { return std::string(FieldName(field, naming)); };
+  for (const TOptionDef& def : kOptions) {
+    const auto it = request.Values.find(def.Field);
+    if (it == request.Values.end()) continue;
+    const std::size_t notes = options.Notes.size();
+    try {
+      def.Read(options, it->second);
+    } catch (const TBadValue& bad) {
+      result.Error = name(def.Field) + ": " + bad.Message;
+      return result;
+    }
+    for (std::size_t i = notes; i < options.Notes.size(); ++i)
+      options.Notes[i] = name(def.Field) + ": " + options.Notes[i];
+    if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
+  }
+  if (const auto path = request.Values.find(TRequestField::Schedule);
+      path != request.Values.end()) {
+    const std::string error = ReadSchedule(options, path->second, readRunFile);
+    if (!error.empty()) {
+      result.Error = name(TRequestField::Schedule) + ": " + error;
+      return result;
+    }
+  }
+  if (request.Schedule) UseSchedule(options, *request.Schedule);
+  result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options, naming);
+  if (result.Error.empty()) result.Options = std::move(options);
+  return result;
+}
+
+TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileReader& readRunFile) {
+  TBatchArgs result;
   TGivenOptions given = GivenBatchOptions(args);
   if (given.Help || !given.Error.empty()) {
     result.Help = given.Help;
     result.Error = std::move(given.Error);
     return result;
   }
-  options.Given = std::move(given.Values);
-  options.Parts = std::move(given.Others);
-  for (const TOptionDef& def : kOptions) {
-    const auto it = options.Given.find(def.Name);
-    if (it == options.Given.end()) continue;
-    try {
-      def.Read(options, it->second);
-    } catch (const TBadValue& bad) {
-      result.Error = std::string(def.Name) + ": " + bad.Message;
-      return result;
-    }
-    if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
-  }
-  if (const auto path = options.Given.find("--schedule"); path != options.Given.end()) {
-    const std::string error = ReadSchedule(options, path->second, readRunFile);
-    if (!error.empty()) {
-      result.Error = "--schedule: " + error;
-      return result;
-    }
-  }
-  result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options);
-  if (result.Error.empty()) result.Options = std::move(options);
+  TSweepRequest request;
+  request.Parts = std::move(given.Others);
+  for (const TOptionDef& def : kOptions)
+    if (const auto it = given.Values.find(std::string(FieldName(def.Field, TNaming::Options)));
+        it != given.Values.end())
+      request.Values[def.Field] = it->second;
+  result = CheckSweepRequest(request, TNaming::Options, readRunFile);
+  if (result.Options) result.Options->Args = args;
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <string_view>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,50 @@ struct TBatchArgs {
   bool Help = false;
 };
 
+/// What a request for runs can set: the settings of a run, then how the runs
+/// go and where they are written. The order is the one in which problems are
+/// reported.
+enum class TRequestField {
+  Markets,
+  CellSize,
+  Scale,
+  TravelRate,
+  ProdCost,
+  Seed,
+  Schedule,  ///< a run file's path ("-" for standard input)
+  Runs,
+  Ticks,
+  Width,
+  Height,
+  Out,
+  Summary,  ///< a flag: its value is ""
+  Cells,
+  Frame,
+  Jobs,
+  Shard,
+  Resume,  ///< a flag
+  Merge,   ///< a flag
+};
+
+/// How messages name what a request sets: as the batch runner's options
+/// ("--travel-rate") or as the Python module's keywords ("travel_rate").
+enum class TNaming { Options, Keywords };
+
+/// The name of a field as `naming` has it.
+std::string_view FieldName(TRequestField field, TNaming naming);
+/// The field a name stands for; nothing for none.
+std::optional<TRequestField> FieldNamed(std::string_view name, TNaming naming);
+
+/// A request for runs, as a front end gives it: the text of each value it
+/// sets, in the grammar every front end shares (a number, a comma list, a
+/// range start:stop:step), the files to merge, and a schedule given as it is
+/// (the window's journal) rather than by a file.
+struct TSweepRequest {
+  std::map<TRequestField, std::string> Values;
+  std::vector<std::string> Parts;
+  std::optional<TRunSchedule> Schedule;
+};
+
 /// Most cells one run may have: each costs about a hundred bytes, and every
 /// thread holds a run.
 constexpr long long kMaxCells = 1 << 20;
@@ -58,8 +103,14 @@ constexpr long long kMaxCells = 1 << 20;
 /// Reads a run file named on the command line (as ReadRunFile does).
 using TRunFileReader = std::function<TRunFileRead(const std::string& path)>;
 
-/// Reads the arguments after the program name; the run file of --schedule
-/// with `readRunFile`.
+/// The one check of a request: the options it asks for, with the batch
+/// runner's checks and messages, each naming what it blames as `naming`
+/// says; or the first reason it cannot be used.
+TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
+                             const TRunFileReader& readRunFile = ReadRunFile);
+
+/// Reads the arguments after the program name into a request and checks it;
+/// the run file of --schedule with `readRunFile`.
 TBatchArgs ParseBatchArgs(const std::vector<std::string>& args,
                           const TRunFileReader& readRunFile = ReadRunFile);
 
