@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "run_settings.h"
 #include "sweep.h"
 
 namespace py = pybind11;
@@ -15,14 +16,15 @@ namespace py = pybind11;
 namespace {
 
 // Columns that hold reals even when every value happens to be whole (all
-// prices at scale 1), so that their type does not depend on the run.
-constexpr std::string_view kRealColumns[] = {"price",      "largest_share", "hhi",
-                                             "mean_price", "scale",         "travel_rate"};
+// prices at scale 1), so that their type does not depend on the run: the
+// statistics, and the settings that are real numbers.
+constexpr std::string_view kRealStatistics[] = {"price", "largest_share", "hhi", "mean_price"};
 
 bool IsRealColumn(std::string_view name) {
-  for (std::string_view real : kRealColumns)
+  for (std::string_view real : kRealStatistics)
     if (name == real) return true;
-  return false;
+  const auto setting = SettingNamed(name);
+  return setting && ShapeOf(*setting).Real;
 }
 
 template <typename T>

@@ -104,4 +104,15 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
   EXPECT_TRUE(ParseWindowArgs({"--markets", "x", "--help"}).Help);
 }
 
+// The window's command line takes every setting of a run but the drawing
+// area, which is the form's own.
+TEST_F(WindowOptions, EverySettingButTheAreaIsAnOption) {
+  for (const TSettingShape& shape : kSettingShapes) {
+    const bool area = shape.Setting == TRunSetting::Width || shape.Setting == TRunSetting::Height;
+    const TWindowArgs args = ParseWindowArgs({std::string(shape.Option), "1"});
+    EXPECT_EQ(args.Error.find("unknown option") != std::string::npos, area)
+        << shape.Option << ": " << args.Error;
+  }
+}
+
 }  // namespace

@@ -206,3 +206,15 @@ def test_threads_whose_first_calls_come_together_do_not_wait_for_each_other():
     done = subprocess.run([sys.executable, "-c", FIRST_CALLS_IN_THREADS], capture_output=True,
                           text=True, timeout=60)
     assert (done.returncode, done.stdout) == (0, "10\n"), done.stderr
+
+
+def test_every_setting_of_a_run_is_a_keyword_of_both_calls():
+    # The module's keywords are the run files' names of the settings.
+    names = ["markets", "cell_size", "seed", "width", "height", "scale", "travel_rate",
+             "prod_cost"]
+    for name in names:
+        with pytest.raises((ValueError, TypeError)) as error:
+            tomvelar.World(**{name: "x"})
+        assert "unexpected keyword" not in str(error.value), name
+        rows = tomvelar.run(ticks=1, summary=True, **{name: [3 if name != "scale" else 1.1]})
+        assert name in rows.columns or name in ("width", "height"), name

@@ -15,35 +15,35 @@ std::string Take(TSettingRead<T> read, U& into, std::string& note) {
 
 // The names are NUL-terminated literals: SettingName hands them on as C strings.
 const std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
-    {TRunSetting::Markets, "markets", "--markets", "markets", true,
+    {TRunSetting::Markets, "markets", "--markets", "markets", true, false,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadSetupValue(TSetupField::MarketCount, text), s.Markets, note);
      }},
-    {TRunSetting::CellSize, "cell_size", "--cell-size", "cell size", true,
+    {TRunSetting::CellSize, "cell_size", "--cell-size", "cell size", true, false,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadSetupValue(TSetupField::CellSize, text), s.CellSize, note);
      }},
-    {TRunSetting::Seed, "seed", "--seed", "seed", true,
+    {TRunSetting::Seed, "seed", "--seed", "seed", true, false,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadSeed(text), s.Seed, note);
      }},
-    {TRunSetting::Width, "width", "--width", "width", true,
+    {TRunSetting::Width, "width", "--width", "width", true, false,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadAreaSide(text), s.Width, note);
      }},
-    {TRunSetting::Height, "height", "--height", "height", true,
+    {TRunSetting::Height, "height", "--height", "height", true, false,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadAreaSide(text), s.Height, note);
      }},
-    {TRunSetting::Scale, "scale", "--scale", "scale", false,
+    {TRunSetting::Scale, "scale", "--scale", "scale", false, true,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadScale(text), s.Params.Scale, note);
      }},
-    {TRunSetting::TravelRate, "travel_rate", "--travel-rate", "travel rate", false,
+    {TRunSetting::TravelRate, "travel_rate", "--travel-rate", "travel rate", false, true,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadTravelRate(text), s.Params.TravelRate, note);
      }},
-    {TRunSetting::ProdCost, "prod_cost", "--prod-cost", "product cost", false,
+    {TRunSetting::ProdCost, "prod_cost", "--prod-cost", "product cost", false, false,
      [](TRunSettings& s, std::string_view text, std::string& note) {
        return Take(ReadProdCost(text), s.Params.ProdCost, note);
      }},

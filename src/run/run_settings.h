@@ -54,6 +54,8 @@ struct TSettingShape {
   std::string_view Caption;
   /// A setup value (given once, before the first tick), else a parameter.
   bool Setup;
+  /// A real number (scale, travel rate), else a whole one.
+  bool Real;
   /// Reads `text` into the setting of `settings` with the checks every front
   /// end shares; the reason when it cannot be used, with a note about how it
   /// was taken (a count kept in 16 bits) in `note`.

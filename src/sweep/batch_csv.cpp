@@ -1,7 +1,9 @@
 #include "batch_csv.h"
 
 std::string SweepColumnsHeader() {
-  return "run,markets,cell_size,scale,travel_rate,prod_cost,seed,";
+  std::string header = "run,";
+  for (const TRunSetting setting : kSweptSettings) header += std::string(SettingName(setting)) + ",";
+  return header;
 }
 
 std::string SweepColumnsOf(const TSweepRun& run) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "run_settings.h"
 #include "setting_values.h"
 
 /// The settings of one run of a sweep.
@@ -19,6 +20,13 @@ struct TSweepRun {
   int ProdCost = 100;
   std::uint32_t Seed = 0;
 };
+
+/// The settings a sweep goes through, slowest first: its runs are numbered
+/// through their cartesian product, and its rows' leading columns name them
+/// in this order.
+inline constexpr TRunSetting kSweptSettings[] = {TRunSetting::Markets,    TRunSetting::CellSize,
+                                                 TRunSetting::Scale,      TRunSetting::TravelRate,
+                                                 TRunSetting::ProdCost,   TRunSetting::Seed};
 
 /// The values each setting takes, and how often each point repeats with the
 /// next seeds. Runs are numbered through the cartesian product with the last

@@ -197,9 +197,11 @@ void CheckRunsOfRows(const std::vector<TSweepPart>& parts, const TSweepShape& sh
 }
 
 // The settings that identify a run, as its leading columns give them.
-constexpr const char* kSettingNames[] = {"markets", "cell size", "scale", "travel rate",
-                                         "product cost", "seed"};
-constexpr std::size_t kSettings = std::size(kSettingNames);
+constexpr std::size_t kSettings = std::size(kSweptSettings);
+
+std::string CaptionOf(std::size_t column) {
+  return std::string(ShapeOf(kSweptSettings[column]).Caption);
+}
 
 // Parts that have no records are one sweep's only when their rows show it:
 // the runs' settings, taken together, follow the order of one sweep (a
@@ -249,7 +251,7 @@ void CheckRowsPinOneSweep(const std::vector<TSweepPart>& parts, const TSweepShap
     std::uint64_t count = s == 0 ? n / block : 1;
     while (count <= n / block && !repeats(count)) ++count;
     if (count > n / block) {
-      problems.Add(cannot + "their runs' " + kSettingNames[s] +
+      problems.Add(cannot + "their runs' " + CaptionOf(s) +
                    " values do not follow the order of one sweep" + how);
       return;
     }
@@ -275,7 +277,7 @@ void CheckRowsPinOneSweep(const std::vector<TSweepPart>& parts, const TSweepShap
       const auto missing = std::find(held.begin(), held.end(), false);
       if (missing == held.end()) continue;
       const auto value = settings[static_cast<std::uint64_t>(missing - held.begin()) * blocks[s]][s];
-      problems.Add(cannot + NameOf(part) + " holds no run with " + kSettingNames[s] + " " +
+      problems.Add(cannot + NameOf(part) + " holds no run with " + CaptionOf(s) + " " +
                    std::string(value) + ", so it may come from a sweep with another value there" +
                    how);
       return;

@@ -15,8 +15,8 @@ namespace {
 
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
-// The run, markets, cell size, scale, travel rate, product cost and seed.
-constexpr std::size_t kSweepFields = 7;
+// The run and the settings a sweep goes through.
+constexpr std::size_t kSweepFields = 1 + std::size(kSweptSettings);
 // The most fields a row of a sweep has: those and six of the market rows.
 constexpr std::size_t kMostFields = kSweepFields + 6;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "batch_csv.h"
+
 namespace {
 
 TBatchArgs Parse(std::initializer_list<std::string> args) { return ParseBatchArgs(args); }
@@ -161,5 +163,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--seed", "0,1", "--resume", "--out", "-"}, "--resume"},
         // 8192 / 4 = 2048 columns and rows: four times the most cells a run may have.
         BadCase{{"--width", "8192", "--height", "8192", "--cell-size", "20,4"}, "--cell-size"}));
+
+// Every setting of a run is an option of the batch runner and a column or
+// a keyword where it sweeps: the table of settings makes each list.
+TEST(BatchOptions, EverySettingIsAnOptionAndEverySweptOneAColumn) {
+  for (const TSettingShape& shape : kSettingShapes) {
+    const std::string value = shape.Setting == TRunSetting::Scale ? "1.1" : "3";
+    const TBatchArgs args = ParseBatchArgs({std::string(shape.Option), value});
+    ASSERT_TRUE(args.Options) << shape.Option << ": " << args.Error;
+    EXPECT_EQ(FieldNamed(shape.Name, TNaming::Keywords),
+              FieldNamed(shape.Option, TNaming::Options))
+        << shape.Name;
+  }
+  for (const TRunSetting setting : kSweptSettings) {
+    std::string column(1, ',');
+    column.append(SettingName(setting)).push_back(',');
+    EXPECT_NE(SweepColumnsHeader().find(column), std::string::npos) << column;
+  }
+}
 
 }  // namespace
