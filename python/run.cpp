@@ -13,16 +13,6 @@
 
 namespace py = pybind11;
 
-namespace {
-
-// Thrown from the progress report to stop the runs; the Python exception
-// that asked for it is already set.
-struct TInterrupted : std::runtime_error {
-  TInterrupted() : std::runtime_error("interrupted") {}
-};
-
-}  // namespace
-
 py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings) {
   TSweepRequest request;
   request.Values[TRequestField::Ticks] = NumberText(ticks, "ticks");
@@ -52,15 +42,17 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings
   }
 
   std::ostringstream rows;
-  const std::string error = WithoutInterpreterLock([&] {
+  const TBatchOutcome outcome = WithoutInterpreterLock([&] {
     TInterruptCheck check;
+    std::stop_source stop;
     TBatchPlan plan;
-    plan.Progress = [&check](std::uint64_t, std::uint64_t) {
-      if (check.Due() && !check.GoOn()) throw TInterrupted();
+    // A signal handler that raised (Ctrl-C) stops the runs; its exception is set.
+    plan.Progress = [&check, &stop](std::uint64_t, std::uint64_t) {
+      if (check.Due() && !check.GoOn()) stop.request_stop();
     };
-    return RunBatch(options, {rows, nullptr, {}}, plan);
+    return RunBatch(options, {rows, nullptr, {}}, plan, stop.get_token());
   });
-  if (PyErr_Occurred()) throw py::error_already_set();
-  if (!error.empty()) throw std::runtime_error(error);
+  if (outcome.End == TBatchEnd::Stopped || PyErr_Occurred()) throw py::error_already_set();
+  if (outcome.End == TBatchEnd::Failed) throw std::runtime_error(outcome.Error);
   return TableOf(ColumnsOfCsv(rows.str()));
 }

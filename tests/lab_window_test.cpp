@@ -627,7 +627,7 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   ASSERT_TRUE(args.Options) << args.Error;
   std::ostringstream rows;
   std::ostringstream cells;
-  ASSERT_EQ(RunBatch(*args.Options, {rows, &cells, {}}), "");
+  ASSERT_EQ(RunBatch(*args.Options, {rows, &cells, {}}).End, TBatchEnd::Done);
   EXPECT_TRUE(rows.str() == TicksHeader("", false) + seen.Rows) << "every tick's markets";
   // The command, pasted into a shell, gives the same rows.
   QProcess shell;

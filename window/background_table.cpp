@@ -1,18 +1,7 @@
 #include "background_table.h"
 
-#include <stdexcept>
-
-#include "batch_run.h"
 #include "output_file.h"
-
-namespace {
-
-// Thrown from the progress report to stop the runs.
-struct TCancelled : std::runtime_error {
-  TCancelled() : std::runtime_error("cancelled") {}
-};
-
-}  // namespace
+#include "setting_values.h"
 
 TBackgroundTable::TBackgroundTable(TBatchOptions options, std::string path)
     : Options(std::move(options)),
@@ -22,34 +11,36 @@ TBackgroundTable::TBackgroundTable(TBatchOptions options, std::string path)
 
 TBackgroundTable::~TBackgroundTable() { Cancel(); }
 
+TBatchEnd TBackgroundTable::End() const {
+  std::lock_guard lock(Guard);
+  return Outcome.End;
+}
+
 std::string TBackgroundTable::Error() const {
   std::lock_guard lock(Guard);
-  return Failure;
+  return Outcome.Error;
 }
 
 void TBackgroundTable::Write() {
-  std::string error;
+  TBatchOutcome outcome;
   // Nothing may leave the thread: what goes wrong is the write's failure.
   try {
+    std::string error;
     if (const auto file = TOutputFile::Create(File, error)) {
       TBatchPlan plan;
-      plan.Progress = [this](std::uint64_t done, std::uint64_t) {
-        WorkDone.store(done);
-        if (Cancelled.load()) throw TCancelled();
-      };
-      try {
-        error = RunBatch(Options, {file->Stream(), nullptr, {}}, plan);
-      } catch (const TCancelled& cancelled) {  // at the last report, past the runs
-        error = cancelled.what();
-      }
-      if (error.empty()) file->Commit(error);
+      plan.Progress = [this](std::uint64_t done, std::uint64_t) { WorkDone.store(done); };
+      outcome = RunBatch(Options, {file->Stream(), nullptr, {}}, plan, Stop.get_token());
+      if (outcome.End == TBatchEnd::Done && !file->Commit(error))
+        outcome = {TBatchEnd::Failed, error};
+    } else {
+      outcome = {TBatchEnd::Failed, error};
     }
   } catch (const std::exception& failure) {
-    error = "cannot write \"" + File + "\": " + failure.what();
+    outcome = {TBatchEnd::Failed, "cannot write " + Quoted(File) + ": " + failure.what()};
   }
   {
     std::lock_guard lock(Guard);
-    Failure = error;
+    Outcome = outcome;
   }
   Over.store(true);
 }

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 #include "batch_options.h"
+#include "batch_run.h"
 
 /// Writes the per-tick table of a run to a file in the background: the batch
 /// runner's own code on a thread of its own, so the window goes on ticking
@@ -26,9 +28,11 @@ class TBackgroundTable {
   std::uint64_t Total() const { return WorkTotal; }
   /// True once the file is written or the write has failed.
   bool Finished() const { return Over.load(); }
-  /// Asks the write to stop soon; it then fails with "cancelled".
-  void Cancel() { Cancelled.store(true); }
-  /// Why the write failed, naming the file; empty when it succeeded (or runs).
+  /// Asks the write to stop soon; it then ends as Stopped, writing nothing.
+  void Cancel() { Stop.request_stop(); }
+  /// How the write ended (once Finished).
+  TBatchEnd End() const;
+  /// Why the write failed, naming the file; empty when it did not fail.
   std::string Error() const;
   const std::string& Path() const { return File; }
 
@@ -39,9 +43,9 @@ class TBackgroundTable {
   const std::string File;
   const std::uint64_t WorkTotal;
   std::atomic<std::uint64_t> WorkDone{0};
-  std::atomic<bool> Cancelled{false};
+  std::stop_source Stop;
   std::atomic<bool> Over{false};
-  mutable std::mutex Guard;  ///< over Failure
-  std::string Failure;
+  mutable std::mutex Guard;  ///< over Outcome
+  TBatchOutcome Outcome;
   std::jthread Worker;  ///< last: it starts once everything else is there
 };

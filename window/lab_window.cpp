@@ -464,7 +464,7 @@ void TLabWindow::FollowDataSave() {
   SaveSummaryEntry->setEnabled(true);
   const QString path = QString::fromStdString(save->Path());
   const std::string error = save->Error();
-  if (error == "cancelled") {
+  if (save->End() == TBatchEnd::Stopped) {
     Main().statusBar()->showMessage(QStringLiteral("Saving %1 was cancelled.").arg(path), 5000);
   } else {
     Saved(error.empty() ? error : "Could not save the data: " + error + ".", QStringLiteral("data"),

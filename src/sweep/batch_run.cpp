@@ -93,21 +93,27 @@ void ComputeRuns(const TBatchOptions& options, TRunHandOver& handOver,
   }
 }
 
-// Writes the runs' pieces as the hand-over gives them, in run order.
-std::string WriteRuns(const TBatchOptions& options, const TBatchTables& tables,
-                      TRunHandOver& handOver, const std::function<void()>& showProgress) {
+TBatchOutcome Failure(std::string error) { return {TBatchEnd::Failed, std::move(error)}; }
+
+// Writes the runs' pieces as the hand-over gives them, in run order, until
+// all are written or a stop is asked for.
+TBatchOutcome WriteRuns(const TBatchOptions& options, const TBatchTables& tables,
+                        TRunHandOver& handOver, const std::function<void()>& showProgress,
+                        const std::stop_token& stop) {
   while (!handOver.AllWritten()) {
-    const auto piece = handOver.NextPiece(std::chrono::milliseconds(200));
+    if (stop.stop_requested()) return {TBatchEnd::Stopped, {}};
+    const auto piece = handOver.NextPiece(std::chrono::milliseconds(50));
     if (showProgress) showProgress();
     if (!piece) continue;
     if (!piece->Error.empty())
-      return "run " + std::to_string(options.Shard.RunIndex(piece->Run)) + ": " + piece->Error;
+      return Failure("run " + std::to_string(options.Shard.RunIndex(piece->Run)) + ": " +
+                     piece->Error);
     tables.Rows << piece->Rows;
     if (tables.Cells) *tables.Cells << piece->Cells;
-    if (!tables.Rows || (tables.Cells && !*tables.Cells)) return "writing the output failed";
+    if (!tables.Rows || (tables.Cells && !*tables.Cells)) return Failure("writing the output failed");
     if (piece->Last && tables.RunsWritten) {
       std::string error = tables.RunsWritten(piece->Run + 1);
-      if (!error.empty()) return error;
+      if (!error.empty()) return Failure(std::move(error));
     }
   }
   return {};
@@ -115,8 +121,8 @@ std::string WriteRuns(const TBatchOptions& options, const TBatchTables& tables,
 
 }  // namespace
 
-std::string RunBatch(const TBatchOptions& options, const TBatchTables& tables,
-                     const TBatchPlan& plan) {
+TBatchOutcome RunBatch(const TBatchOptions& options, const TBatchTables& tables,
+                       const TBatchPlan& plan, std::stop_token stop) {
   const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
   if (plan.First == 0) {
     const std::string prefix = options.SweepColumns ? SweepColumnsHeader() : std::string();
@@ -137,18 +143,18 @@ std::string RunBatch(const TBatchOptions& options, const TBatchTables& tables,
 
   // A run starts only while it is less than four rounds of jobs ahead of the writer.
   TRunHandOver handOver(plan.First, count, 4 * static_cast<std::uint64_t>(jobs), plan.Limits);
-  std::string error;
+  TBatchOutcome outcome;
   {
     std::vector<std::jthread> workers;
     for (unsigned j = 0; j < jobs; ++j)
       workers.emplace_back([&] { ComputeRuns(options, handOver, work); });
     try {
-      error = WriteRuns(options, tables, handOver, showProgress);
+      outcome = WriteRuns(options, tables, handOver, showProgress, stop);
     } catch (const std::exception& e) {
-      error = e.what();
+      outcome = Failure(e.what());
     }
     handOver.Stop();  // lets waiting workers go; they join here
   }
-  if (showProgress) showProgress();
-  return error;
+  if (showProgress && outcome.End == TBatchEnd::Done) showProgress();
+  return outcome;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <stop_token>
 #include <string>
 
 #include "batch_options.h"
@@ -32,7 +33,7 @@ inline std::uint64_t WorkPerRun(const TBatchOptions& options) {
 }
 
 /// Called now and then on the calling thread with the work done and the
-/// work in all.
+/// work in all. It may ask the batch to stop (through its stop source).
 using TProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 /// Where a batch writes: the tables as streams, and a call after each run
@@ -55,8 +56,22 @@ struct TBatchPlan {
   TStreamLimits Limits;
 };
 
+/// How a batch ended.
+enum class TBatchEnd {
+  Done,     ///< every run written
+  Stopped,  ///< asked to stop: what was written stays, its last run perhaps in part
+  Failed,   ///< a run or a write failed: Error says which and why
+};
+
+/// How a batch ended, and why it failed.
+struct TBatchOutcome {
+  TBatchEnd End = TBatchEnd::Done;
+  std::string Error;  ///< for Failed
+};
+
 /// Runs the options' shard of the sweep from `plan.First` on, some runs at a
 /// time, and writes the headers and every run's rows in run order, whatever
-/// the number of threads. Returns the first failure, empty on success.
-std::string RunBatch(const TBatchOptions& options, const TBatchTables& tables,
-                     const TBatchPlan& plan = {});
+/// the number of threads. A stop asked for through `stop` (from any thread,
+/// or from the progress report) ends it after the run pieces under way.
+TBatchOutcome RunBatch(const TBatchOptions& options, const TBatchTables& tables,
+                       const TBatchPlan& plan = {}, std::stop_token stop = {});

@@ -111,9 +111,9 @@ int Main(int argc, char** argv) {
   plan.Jobs = jobs.Jobs;
   if (isatty(STDERR_FILENO))
     plan.Progress = [&bar](std::uint64_t d, std::uint64_t t) { bar.Show(d, t); };
-  error = RunBatch(options, files->Tables(), plan);
+  const TBatchOutcome outcome = RunBatch(options, files->Tables(), plan);
   bar.Clear();
-  if (!error.empty()) return Fail(1, files->Abandon(error));
+  if (outcome.End != TBatchEnd::Done) return Fail(1, files->Abandon(outcome.Error));
   if (!files->Commit(error)) return Fail(1, error);
   return 0;
 }

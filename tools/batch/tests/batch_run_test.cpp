@@ -43,7 +43,7 @@ struct Output {
 Output RunWith(const TBatchOptions& options, const TBatchPlan& plan) {
   std::ostringstream rows;
   std::ostringstream cells;
-  const std::string error = RunBatch(options, {rows, &cells, {}}, plan);
+  const std::string error = RunBatch(options, {rows, &cells, {}}, plan).Error;
   EXPECT_EQ(error, "");
   return {rows.str(), cells.str()};
 }
@@ -269,6 +269,25 @@ std::size_t StartOfRun(const std::string& table, const TBatchOptions& options, s
   lead += std::to_string(options.Shard.RunIndex(k)) + ",";
   const std::size_t at = table.find(lead);
   return at == std::string::npos ? table.size() : at + 1;
+}
+
+// A stop asked for while the runs go (here from the progress report, as the
+// Python module does on Ctrl-C) ends the batch as stopped, not failed, long
+// before its last run.
+TEST(RunBatch, AStopEndsTheBatchAsStopped) {
+  TBatchArgs args = ParseBatchArgs({"--runs", "400", "--ticks", "200", "--summary", "--jobs", "2"});
+  ASSERT_TRUE(args.Options) << args.Error;
+  std::ostringstream rows;
+  std::stop_source stop;
+  TBatchPlan plan;
+  std::uint64_t reports = 0;
+  plan.Progress = [&](std::uint64_t, std::uint64_t) {
+    if (++reports == 2) stop.request_stop();
+  };
+  const TBatchOutcome outcome = RunBatch(*args.Options, {rows, nullptr, {}}, plan, stop.get_token());
+  EXPECT_EQ(outcome.End, TBatchEnd::Stopped);
+  EXPECT_EQ(outcome.Error, "");
+  EXPECT_EQ(rows.str().find("\n399,"), std::string::npos);
 }
 
 TEST(RunBatch, GoingOnAfterRunsTakenOverGivesTheRestOfTheTables) {
