@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "qt_form.h"
 
 namespace platform::qt {
 namespace {
@@ -262,7 +261,7 @@ void SetBackground(QWidget& widget, TColor color) {
 
 // --- TWidgetPeer ---------------------------------------------------------------
 
-TWidgetPeer::TWidgetPeer(TQtForm& owner, TControl& control, QWidget* widget, QWidget* client)
+TWidgetPeer::TWidgetPeer(THandlerCaller& owner, TControl& control, QWidget* widget, QWidget* client)
     : Owner(owner), Subject(&control), View(widget), Inner(client) {
   View->setObjectName(ToQString(control.Name));
   control.SetPeer(this);
@@ -322,102 +321,161 @@ void TWidgetPeer::Released(TControl& /*control*/) {
 
 // --- Realizing each kind of control --------------------------------------------
 
-std::unique_ptr<TWidgetPeer> RealizeControl(TQtForm& owner, TControl& control, QWidget* parent) {
-  std::unique_ptr<TWidgetPeer> peer;
-  QWidget* view = nullptr;
+namespace {
 
-  if (auto* button = dynamic_cast<TButton*>(&control)) {
-    auto* push = new QPushButton(parent);
-    QObject::connect(push, &QPushButton::clicked, push,
-                     [&owner, button] { owner.Call([button] { button->Click(); }); });
-    peer = std::make_unique<TWidgetPeer>(owner, control, push, push);
-    peer->Sync = [push, button] {
-      push->setText(ToQString(button->Caption()));
-      SyncBounds(*push, *button);
-    };
-    view = push;
-  } else if (auto* group = dynamic_cast<TGroupBox*>(&control)) {
-    auto* box = new TGroupBoxView(parent);
-    SetBackground(*box, group->Color);
-    peer = std::make_unique<TWidgetPeer>(owner, control, box, box);
-    peer->Sync = [box, group] {
-      box->setTitle(ToQString(group->Caption()));
-      SyncBounds(*box, *group);
-    };
-    view = box;
-  } else if (auto* panel = dynamic_cast<TPanel*>(&control)) {
-    auto* frame = new QFrame(parent);
-    SetBackground(*frame, panel->Color);
-    QWidget* client = frame;
-    if (panel->BorderStyle == TBorderStyle::bsSingle) {
-      // Children sit inside the border and are clipped by it.
-      frame->setFrameStyle(QFrame::Box | QFrame::Plain);
-      frame->setLineWidth(1);
-      client = new QWidget(frame);
-      client->setObjectName(ToQString(control.Name + ".client"));
-    }
-    peer = std::make_unique<TWidgetPeer>(owner, control, frame, client);
-    peer->Sync = [frame, client, panel] {
-      SyncBounds(*frame, *panel);
-      if (client != frame) client->setGeometry(frame->contentsRect());
-    };
-    view = frame;
-  } else if (auto* label = dynamic_cast<TLabel*>(&control)) {
-    auto* text = new QLabel(parent);
-    text->setTextFormat(Qt::PlainText);
-    text->setAlignment(ToQAlignment(label->Alignment) | Qt::AlignTop);
-    if (label->BiDiMode == TBiDiMode::bdRightToLeft) text->setLayoutDirection(Qt::RightToLeft);
-    peer = std::make_unique<TWidgetPeer>(owner, control, text, text);
-    peer->Sync = [text, label] { SyncLabel(*text, *label); };
-    view = text;
-  } else if (auto* edit = dynamic_cast<TEdit*>(&control)) {
-    auto* line = new QLineEdit(parent);
-    QObject::connect(line, &QLineEdit::textEdited, line, [&owner, edit](const QString& typed) {
-      owner.Call([edit, typed] { edit->SetText(typed.toStdString()); });
-    });
-    peer = std::make_unique<TWidgetPeer>(owner, control, line, line);
-    peer->Sync = [line, edit] {
-      const QString text = ToQString(edit->Text());
-      if (line->text() != text) line->setText(text);
-      SyncBounds(*line, *edit);
-    };
-    view = line;
-  } else if (auto* upDown = dynamic_cast<TUpDown*>(&control)) {
-    auto* spin = new TUpDownView(
-        parent, [&owner, upDown](int direction) { owner.Call([=] { upDown->Step(direction); }); });
-    peer = std::make_unique<TWidgetPeer>(owner, control, spin, spin);
-    peer->Sync = [spin, upDown] { SyncBounds(*spin, *upDown); };
-    view = spin;
-  } else if (auto* bar = dynamic_cast<TScrollBar*>(&control)) {
-    auto* slider = new TScrollBarView(parent);
-    slider->setFocusPolicy(Qt::TabFocus);
-    QObject::connect(slider, &QScrollBar::valueChanged, slider, [&owner, bar](int position) {
-      owner.Call([bar, position] { bar->SetPosition(position); });
-    });
-    QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [slider, bar](int action) {
-      // Qt pages by the slider's size; the plain bar pages by its large change.
-      if (action == QAbstractSlider::SliderPageStepAdd) {
-        slider->setSliderPosition(slider->value() + bar->LargeChange);
-      } else if (action == QAbstractSlider::SliderPageStepSub) {
-        slider->setSliderPosition(slider->value() - bar->LargeChange);
-      }
-    });
-    peer = std::make_unique<TWidgetPeer>(owner, control, slider, slider);
-    peer->Sync = [slider, bar] { SyncScrollBar(*slider, *bar); };
-    view = slider;
-  } else if (auto* image = dynamic_cast<TImage*>(&control)) {
-    auto* picture = new TImageView(*image, parent);
-    peer = std::make_unique<TWidgetPeer>(owner, control, picture, picture);
-    peer->Sync = [picture, image] { SyncBounds(*picture, *image); };
-    peer->Forget = [picture] { picture->Forget(); };
-    view = picture;
-  } else {
-    auto* plain = new QWidget(parent);
-    peer = std::make_unique<TWidgetPeer>(owner, control, plain, plain);
-    peer->Sync = [plain, &control] { SyncBounds(*plain, control); };
-    view = plain;
+// Makes the widget of one kind of control under `parent`, with its peer.
+using TFactory = std::unique_ptr<TWidgetPeer> (*)(THandlerCaller& owner, TControl& control,
+                                                  QWidget* parent);
+
+std::unique_ptr<TWidgetPeer> MakeButton(THandlerCaller& owner, TControl& control,
+                                        QWidget* parent) {
+  auto* button = static_cast<TButton*>(&control);
+  auto* push = new QPushButton(parent);
+  QObject::connect(push, &QPushButton::clicked, push,
+                   [&owner, button] { owner.Call([button] { button->Click(); }); });
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, push, push);
+  peer->Sync = [push, button] {
+    push->setText(ToQString(button->Caption()));
+    SyncBounds(*push, *button);
+  };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakeGroupBox(THandlerCaller& owner, TControl& control,
+                                          QWidget* parent) {
+  auto* group = static_cast<TGroupBox*>(&control);
+  auto* box = new TGroupBoxView(parent);
+  SetBackground(*box, group->Color);
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, box, box);
+  peer->Sync = [box, group] {
+    box->setTitle(ToQString(group->Caption()));
+    SyncBounds(*box, *group);
+  };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakePanel(THandlerCaller& owner, TControl& control, QWidget* parent) {
+  auto* panel = static_cast<TPanel*>(&control);
+  auto* frame = new QFrame(parent);
+  SetBackground(*frame, panel->Color);
+  QWidget* client = frame;
+  if (panel->BorderStyle == TBorderStyle::bsSingle) {
+    // Children sit inside the border and are clipped by it.
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    client = new QWidget(frame);
+    client->setObjectName(ToQString(control.Name + ".client"));
   }
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, frame, client);
+  peer->Sync = [frame, client, panel] {
+    SyncBounds(*frame, *panel);
+    if (client != frame) client->setGeometry(frame->contentsRect());
+  };
+  return peer;
+}
 
+std::unique_ptr<TWidgetPeer> MakeLabel(THandlerCaller& owner, TControl& control, QWidget* parent) {
+  auto* label = static_cast<TLabel*>(&control);
+  auto* text = new QLabel(parent);
+  text->setTextFormat(Qt::PlainText);
+  text->setAlignment(ToQAlignment(label->Alignment) | Qt::AlignTop);
+  if (label->BiDiMode == TBiDiMode::bdRightToLeft) text->setLayoutDirection(Qt::RightToLeft);
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, text, text);
+  peer->Sync = [text, label] { SyncLabel(*text, *label); };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakeEdit(THandlerCaller& owner, TControl& control, QWidget* parent) {
+  auto* edit = static_cast<TEdit*>(&control);
+  auto* line = new QLineEdit(parent);
+  QObject::connect(line, &QLineEdit::textEdited, line, [&owner, edit](const QString& typed) {
+    owner.Call([edit, typed] { edit->SetText(typed.toStdString()); });
+  });
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, line, line);
+  peer->Sync = [line, edit] {
+    const QString text = ToQString(edit->Text());
+    if (line->text() != text) line->setText(text);
+    SyncBounds(*line, *edit);
+  };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakeUpDown(THandlerCaller& owner, TControl& control,
+                                        QWidget* parent) {
+  auto* upDown = static_cast<TUpDown*>(&control);
+  auto* spin = new TUpDownView(
+      parent, [&owner, upDown](int direction) { owner.Call([=] { upDown->Step(direction); }); });
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, spin, spin);
+  peer->Sync = [spin, upDown] { SyncBounds(*spin, *upDown); };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakeScrollBar(THandlerCaller& owner, TControl& control,
+                                           QWidget* parent) {
+  auto* bar = static_cast<TScrollBar*>(&control);
+  auto* slider = new TScrollBarView(parent);
+  slider->setFocusPolicy(Qt::TabFocus);
+  QObject::connect(slider, &QScrollBar::valueChanged, slider, [&owner, bar](int position) {
+    owner.Call([bar, position] { bar->SetPosition(position); });
+  });
+  QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [slider, bar](int action) {
+    // Qt pages by the slider's size; the plain bar pages by its large change.
+    if (action == QAbstractSlider::SliderPageStepAdd) {
+      slider->setSliderPosition(slider->value() + bar->LargeChange);
+    } else if (action == QAbstractSlider::SliderPageStepSub) {
+      slider->setSliderPosition(slider->value() - bar->LargeChange);
+    }
+  });
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, slider, slider);
+  peer->Sync = [slider, bar] { SyncScrollBar(*slider, *bar); };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakeImage(THandlerCaller& owner, TControl& control, QWidget* parent) {
+  auto* image = static_cast<TImage*>(&control);
+  auto* picture = new TImageView(*image, parent);
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, picture, picture);
+  peer->Sync = [picture, image] { SyncBounds(*picture, *image); };
+  peer->Forget = [picture] { picture->Forget(); };
+  return peer;
+}
+
+std::unique_ptr<TWidgetPeer> MakePlain(THandlerCaller& owner, TControl& control, QWidget* parent) {
+  auto* plain = new QWidget(parent);
+  auto peer = std::make_unique<TWidgetPeer>(owner, control, plain, plain);
+  peer->Sync = [plain, &control] { SyncBounds(*plain, control); };
+  return peer;
+}
+
+// True when the control is a T (or made from one).
+template <typename T>
+bool Is(const TControl& control) {
+  return dynamic_cast<const T*>(&control) != nullptr;
+}
+
+// The factory of each kind, the more particular kinds first.
+constexpr struct {
+  bool (*Matches)(const TControl&);
+  TFactory Make;
+} kFactories[] = {
+    {Is<TButton>, MakeButton}, {Is<TGroupBox>, MakeGroupBox}, {Is<TPanel>, MakePanel},
+    {Is<TLabel>, MakeLabel},   {Is<TEdit>, MakeEdit},         {Is<TUpDown>, MakeUpDown},
+    {Is<TScrollBar>, MakeScrollBar}, {Is<TImage>, MakeImage},
+};
+
+}  // namespace
+
+std::unique_ptr<TWidgetPeer> RealizeControl(THandlerCaller& owner, TControl& control,
+                                            QWidget* parent) {
+  TFactory make = MakePlain;
+  for (const auto& factory : kFactories) {
+    if (factory.Matches(control)) {
+      make = factory.Make;
+      break;
+    }
+  }
+  std::unique_ptr<TWidgetPeer> peer = make(owner, control, parent);
+  QWidget* view = peer->Widget();
   if (control.TabOrder < 0) view->setFocusPolicy(Qt::NoFocus);
   view->setFont(FontOf(control));
   SetFontColor(*view, control);

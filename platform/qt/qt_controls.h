@@ -13,7 +13,17 @@ class QWidget;
 
 namespace platform::qt {
 
-class TQtForm;
+/// Runs the form's handlers for its widgets: a handler's failure is shown as
+/// the form shows it, never thrown into Qt. The form is one; its controls
+/// know it only as this.
+class THandlerCaller {
+ public:
+  /// Runs `handler`; false when it failed (the failure has been shown).
+  virtual bool Call(const std::function<void()>& handler) noexcept = 0;
+
+ protected:
+  ~THandlerCaller() = default;
+};
 
 /// Mirrors one plain control on its widget and keeps the peers of its children,
 /// creating widgets for children that arrive and dropping those of children that
@@ -22,7 +32,7 @@ class TWidgetPeer : public TControlPeer {
  public:
   /// `widget` shows the control; `client` holds its children's widgets (the
   /// same widget unless a border insets the children).
-  TWidgetPeer(TQtForm& owner, TControl& control, QWidget* widget, QWidget* client);
+  TWidgetPeer(THandlerCaller& owner, TControl& control, QWidget* widget, QWidget* client);
   ~TWidgetPeer() override;
   TWidgetPeer(const TWidgetPeer&) = delete;
   TWidgetPeer& operator=(const TWidgetPeer&) = delete;
@@ -46,7 +56,7 @@ class TWidgetPeer : public TControlPeer {
   void Released(TControl& control) override;
 
  private:
-  TQtForm& Owner;
+  THandlerCaller& Owner;
   TControl* Subject;
   QWidget* View;
   QWidget* Inner;
@@ -57,7 +67,7 @@ class TWidgetPeer : public TControlPeer {
 
 /// Creates the widget, under `parent`, and the peer of a control that is not a
 /// form, with the widgets of all its children.
-std::unique_ptr<TWidgetPeer> RealizeControl(TQtForm& owner, TControl& control, QWidget* parent);
+std::unique_ptr<TWidgetPeer> RealizeControl(THandlerCaller& owner, TControl& control, QWidget* parent);
 
 /// A colour as Qt shows it; system colours come from the desktop's palette.
 QColor ToQColor(TColor color);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "qt_controls.h"
 
 class QMainWindow;
 class QMessageBox;
@@ -31,7 +32,7 @@ class TWidgetPeer;
 /// window's frame and caption: whatever is added around it is left out.
 /// Leaving the maximized state gives the form its design client size again,
 /// centred on the screen.
-class TQtForm {
+class TQtForm : public THandlerCaller {
  public:
   explicit TQtForm(TForm& form);
   ~TQtForm();
@@ -50,7 +51,7 @@ class TQtForm {
   void Show();
   /// Runs plain code on behalf of a Qt event; whatever it throws is shown as a
   /// message of the form. False when it threw.
-  bool Call(const std::function<void()>& handler) noexcept;
+  bool Call(const std::function<void()>& handler) noexcept override;
 
   /// The top-level window.
   QWidget* Window() const;
