@@ -87,7 +87,7 @@ void TScrollBar::SetParams(int position, int min, int max) {
 void TTimer::SetEnabled(bool enabled) {
   if (IsEnabled == enabled) return;
   IsEnabled = enabled;
-  if (OnStateChanged) OnStateChanged();
+  StateChanged();
 }
 
 void TForm::SetWindowState(TWindowState state) {

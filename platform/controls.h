@@ -6,6 +6,7 @@
 
 #include "bitmap.h"
 #include "color.h"
+#include "event.h"
 
 namespace platform {
 
@@ -212,8 +213,9 @@ class TTimer {
   void Fire() {
     if (IsEnabled && OnTimer) OnTimer();
   }
-  /// Notified when Enabled or Interval change.
-  std::function<void()> OnStateChanged;
+  /// Told when the timer is started or stopped, and when its Interval
+  /// changed (told by whoever changed it).
+  TEvent<> StateChanged;
 
  private:
   bool IsEnabled = true;

@@ -313,8 +313,8 @@ TEST(RunSettings, EverySetupRecordsTheSeedThatReproducesIt) {
   TMovePlate plate;
   int setups = 0;
   std::vector<std::uint32_t> ticks;
-  plate.OnSetUp = [&] { ++setups; };
-  plate.OnTicked = [&] { ticks.push_back(plate.StepCount); };
+  const auto followSetUps = plate.SetUpDone.Join([&] { ++setups; });
+  const auto followTicks = plate.Ticked.Join([&] { ticks.push_back(plate.StepCount); });
   plate.FormCreate();
   EXPECT_EQ(plate.SetupSeed, 0u);
   plate.Timer1Timer();

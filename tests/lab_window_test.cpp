@@ -551,23 +551,23 @@ TEST_F(LabTest, ARunFileReplayedInTheWindowReachesTheBatchRunnersFrame) {
 class TTicksSeen {
  public:
   explicit TTicksSeen(TMovePlate& plate) {
-    plate.OnTicked = [&plate, ticked = plate.OnTicked, this] {
-      ticked();
+    Ticks = plate.Ticked.Join([&plate, this] {
       MarketRowsOf(plate, Markets);
       AppendMarketRows(Rows, "", plate.StepCount - 1, Markets);
       AppendSummaryRow(Summary, "", plate.StepCount - 1, Summarize(Markets));
-    };
-    plate.OnSetUp = [setUp = plate.OnSetUp, this] {
-      setUp();
+    });
+    SetUps = plate.SetUpDone.Join([this] {
       Rows.clear();
       Summary.clear();
-    };
+    });
   }
   std::string Rows;
   std::string Summary;
 
  private:
   std::vector<TMarketRow> Markets;
+  platform::TEvent<>::TSubscription Ticks;
+  platform::TEvent<>::TSubscription SetUps;
 };
 
 /// Moves a scroll bar as the user does, with a key.

@@ -71,3 +71,35 @@ TEST(Control, ChildrenFollowTheirParentAndLeaveItWhenReleased) {
   }
   EXPECT_EQ(image->Parent(), nullptr);
 }
+
+namespace {
+
+// Listeners are told in the order they joined, leave with their
+// subscriptions, and may leave or join while the event is told.
+TEST(PlatformEvent, ListenersJoinAndLeaveWithTheirSubscriptions) {
+  platform::TEvent<int> event;
+  std::vector<std::string> told;
+  auto first = event.Join([&](int n) { told.push_back("first " + std::to_string(n)); });
+  platform::TEvent<int>::TSubscription second;
+  platform::TEvent<int>::TSubscription late;
+  second = event.Join([&](int n) {
+    told.push_back("second " + std::to_string(n));
+    second.Leave();  // leaves while told
+    late = event.Join([&](int m) { told.push_back("late " + std::to_string(m)); });
+  });
+  event(1);
+  event(2);
+  {
+    auto brief = event.Join([&](int) { told.push_back("brief"); });
+    event(3);
+  }
+  first.Leave();
+  event(4);
+  EXPECT_EQ(told, (std::vector<std::string>{"first 1", "second 1", "first 2", "late 2", "first 3",
+                                            "late 3", "brief", "late 4"}));
+  EXPECT_TRUE(event.Heard());
+  late.Leave();
+  EXPECT_FALSE(event.Heard());
+}
+
+}  // namespace

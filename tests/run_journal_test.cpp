@@ -16,14 +16,22 @@ namespace {
 /// A small world whose ticks cost next to nothing, followed by the journal
 /// as the window follows it, set up once the scenario's parameters are in the
 /// labels.
-std::unique_ptr<TMovePlate> World(TRunJournal& journal) {
+struct TJournaledWorld {
+  std::unique_ptr<TMovePlate> Plate;
+  platform::TEvent<>::TSubscription Following;
+
+  TMovePlate* operator->() const { return Plate.get(); }
+  TMovePlate& operator*() const { return *Plate; }
+};
+
+TJournaledWorld World(TRunJournal& journal) {
   std::string message;
   auto plate = SetUpScenario({.Markets = "4", .CellSize = "50", .Seed = 9}, message);
   EXPECT_TRUE(plate) << message;
   journal.SetUp(*plate);
   TMovePlate& run = *plate;
-  run.OnTicked = [&journal, &run] { journal.Ticked(run); };
-  return plate;
+  auto following = run.Ticked.Join([&journal, &run] { journal.Ticked(run); });
+  return {std::move(plate), std::move(following)};
 }
 
 TEST(RunJournal, KeepsTheSetupAsTypedAndAsStored) {

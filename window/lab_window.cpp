@@ -94,9 +94,6 @@ TLabWindow::~TLabWindow() {
   DataSave.reset();  // cancels a save under way
   // The dock outlives this window's parts and says when it is hidden.
   QObject::disconnect(PlotsShown);
-  Plate.OnSetUp = nullptr;
-  Plate.OnTicked = nullptr;
-  Plate.Timer1.OnStateChanged = TimerStateChanged;
   Form.PlaceMessage = nullptr;
 }
 
@@ -205,15 +202,15 @@ void TLabWindow::BuildStatusBar() {
 }
 
 void TLabWindow::FollowTheRun() {
-  Plate.OnSetUp = [this] {
+  Following.push_back(Plate.SetUpDone.Join([this] {
     Rate.Restart();
     Log.SetUp(Plate);
     Replaying.SetUp();
     Inspect.SetUp();
     Plotting.SetUp();
     RefreshStatus();
-  };
-  Plate.OnTicked = [this] {
+  }));
+  Following.push_back(Plate.Ticked.Join([this] {
     // The journal records what the tick used before the replay moves the
     // scroll bars for the next one.
     Rate.Ticked(Clock.nsecsElapsed());
@@ -221,7 +218,7 @@ void TLabWindow::FollowTheRun() {
     Inspect.Ticked();
     Plotting.Ticked();
     Replaying.Ticked();
-  };
+  }));
   Replaying.OnEnded = [this](const std::string& why) {
     Main().statusBar()->showMessage(
         QStringLiteral("Replay of %1 ended: %2.")
@@ -234,11 +231,8 @@ void TLabWindow::FollowTheRun() {
     InspectorPanel->raise();
     Inspect.Refresh();
   };
-  TimerStateChanged = Plate.Timer1.OnStateChanged;
-  Plate.Timer1.OnStateChanged = [this] {
-    if (TimerStateChanged) TimerStateChanged();
-    UpdateRunActions();
-  };
+  // After the form, which joined first and starts or stops its timer.
+  Following.push_back(Plate.Timer1.StateChanged.Join([this] { UpdateRunActions(); }));
 }
 
 void TLabWindow::UpdateRunActions() {
@@ -253,7 +247,7 @@ void TLabWindow::SetSpeed(std::size_t index) {
   SpeedIndex = index;
   Speeds[index]->setChecked(true);
   Plate.Timer1.Interval = kRunSpeeds[index].IntervalMs;
-  if (Plate.Timer1.OnStateChanged) Plate.Timer1.OnStateChanged();
+  Plate.Timer1.StateChanged();
 }
 
 void TLabWindow::Step() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "background_table.h"
 #include "dock_panels.h"
@@ -180,7 +181,8 @@ class TLabWindow {
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
   QMetaObject::Connection PlotsShown;       ///< the plots panel shown or hidden
-  std::function<void()> TimerStateChanged;  ///< what the form had, called first
+  /// The run's setups and ticks and its timer's changes, followed while this lives.
+  std::vector<platform::TEvent<>::TSubscription> Following;
 
   QAction* StartStop = nullptr;
   QAction* StepOnce = nullptr;

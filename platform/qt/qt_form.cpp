@@ -146,7 +146,7 @@ TQtForm::TQtForm(TForm& form)
 
 TQtForm::~TQtForm() {
   Close();
-  for (TTimerLink& link : Timers) link.Plain->OnStateChanged = nullptr;
+  Timers.clear();  // stops following the timers
   Form.OnShowMessage = nullptr;
   Root.reset();
   Win.reset();
@@ -162,8 +162,9 @@ void TQtForm::AddTimer(TTimer& timer) {
       Call([&timer] { timer.Fire(); });
     }
   });
-  timer.OnStateChanged = [this, &timer, runner] { RunTimer(timer, *runner, !Closed); };
-  Timers.push_back({&timer, runner});
+  Timers.push_back({&timer, runner, timer.StateChanged.Join([this, &timer, runner] {
+                       RunTimer(timer, *runner, !Closed);
+                     })});
   RunTimer(timer, *runner, !Closed);
 }
 

@@ -43,7 +43,7 @@ class TQtForm : public THandlerCaller {
   /// enabled, it fires every Interval milliseconds or as fast as its handler
   /// allows. An Interval of 0 fires back to back in slices of at most
   /// kSliceMs, between which the window answers input and paints. Whoever
-  /// changes Interval calls the timer's OnStateChanged.
+  /// changes Interval tells the timer's StateChanged.
   void AddTimer(TTimer& timer);
   /// The longest a slice of back-to-back timer events holds the window.
   static constexpr int kSliceMs = 10;
@@ -77,6 +77,7 @@ class TQtForm : public THandlerCaller {
   struct TTimerLink {
     TTimer* Plain;
     QTimer* Runner;
+    TEvent<>::TSubscription Following;  ///< of the timer's StateChanged
   };
 
   void SyncForm();

@@ -249,7 +249,7 @@ bool TMovePlate::DoSetup() {
     marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
   CellMarkets.clear();  // read afresh from the new cells
-  if (OnSetUp) OnSetUp();
+  SetUpDone();
   return true;
 }
 
@@ -399,7 +399,7 @@ void TMovePlate::Timer1Timer() {
   CopyToDisplay();
   lbl_Steps.SetCaption(platform::IntToStr(StepCount));
   ++StepCount;
-  if (OnTicked) OnTicked();
+  Ticked();
 }
 
 void TMovePlate::ClearSetup() {

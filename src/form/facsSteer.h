@@ -142,8 +142,8 @@ class TMovePlate : public platform::TForm {
 
   /// Called after every setup that built a run and after every tick, for
   /// whatever follows the run from outside (a window's inspector, a history).
-  std::function<void()> OnSetUp;
-  std::function<void()> OnTicked;
+  platform::TEvent<> SetUpDone;
+  platform::TEvent<> Ticked;
 
  private:
   void BuildLayout();
