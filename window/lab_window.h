@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QString>
 #include <array>
@@ -11,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "background_table.h"
 #include "dock_panels.h"
 #include "inspector.h"
 #include "plots_panel.h"
+#include "run_saving.h"
 #include "run_journal.h"
-#include "tick_rate.h"
+#include "run_status.h"
 #include "window_replay.h"
 
 class QAction;
@@ -30,23 +29,6 @@ class TMovePlate;
 namespace platform::qt {
 class TQtForm;
 }
-
-/// A speed the run can tick at: the timer's interval (0: back to back).
-struct TRunSpeed {
-  const char* Name;
-  int IntervalMs;
-};
-
-/// The speeds offered, slowest first; "as designed" is the form's own timer.
-inline constexpr std::array<TRunSpeed, 5> kRunSpeeds = {{
-    {"1 tick per second", 1000},
-    {"10 ticks per second", 100},
-    {"100 ticks per second", 10},
-    {"As designed (1 ms timer)", 1},
-    {"As fast as possible", 0},
-}};
-/// Index of "as designed" in kRunSpeeds.
-inline constexpr std::size_t kDesignedSpeed = 3;
 
 /// The program's window as a place to study a run: the form as designed in
 /// the middle, and around it a menu bar (File, Run, View, Help), a status bar
@@ -78,11 +60,11 @@ class TLabWindow {
   bool SetNextSeed(const QString& text);
   /// Saves the picture or the grid; false, with a message naming the file and
   /// the reason, when that failed.
-  bool SavePictureAs(const QString& path);
-  bool SaveCellsAs(const QString& path);
+  bool SavePictureAs(const QString& path) { return Saving->SavePictureAs(path); }
+  bool SaveCellsAs(const QString& path) { return Saving->SaveCellsAs(path); }
   /// Saves the plots panel as shown, as PNG; false, with a message naming the
   /// file and the reason, when that failed.
-  bool SavePlotAs(const QString& path);
+  bool SavePlotAs(const QString& path) { return Saving->SavePlotAs(path); }
 
   /// Replays a run file from the next setup on, which the caller makes from
   /// the file's setup (the first setup, for the command line).
@@ -95,19 +77,19 @@ class TLabWindow {
 
   /// Saves the run file of the run up to the current tick; false, with a
   /// message naming the file and the reason, when that failed.
-  bool SaveRunAs(const QString& path);
+  bool SaveRunAs(const QString& path) { return Saving->SaveRunAs(path); }
   /// Puts on the clipboard, and returns, the tomvelar-batch command that
   /// gives the run up to the current tick.
-  QString CopyCommand();
+  QString CopyCommand() { return Saving->CopyCommand(); }
   /// Starts saving what tomvelar-batch writes for the run up to the current
   /// tick (one row per market and tick, or with SaveSummaryAs one row per
   /// tick, as the plots show them): the run is replayed from its journal in
   /// the background, with the progress shown. False, with a message, while
   /// another such save is under way.
-  bool SaveDataAs(const QString& path);
-  bool SaveSummaryAs(const QString& path);
+  bool SaveDataAs(const QString& path) { return Saving->SaveDataAs(path); }
+  bool SaveSummaryAs(const QString& path) { return Saving->SaveSummaryAs(path); }
   /// True while a save of data runs in the background.
-  bool SavingData() const { return DataSave != nullptr; }
+  bool SavingData() const { return Saving->SavingData(); }
 
   /// Brings the status bar up to date.
   void RefreshStatus();
@@ -125,22 +107,22 @@ class TLabWindow {
   QAction* StepAction() const { return StepOnce; }
   QAction* SpeedAction(std::size_t index) const { return Speeds[index]; }
   QAction* SeedAction() const { return SeedEntry; }
-  QAction* SavePictureAction() const { return SavePictureEntry; }
-  QAction* SaveCellsAction() const { return SaveCellsEntry; }
-  QAction* SavePlotAction() const { return SavePlotEntry; }
+  QAction* SavePictureAction() const { return Saving->SavePictureAction(); }
+  QAction* SaveCellsAction() const { return Saving->SaveCellsAction(); }
+  QAction* SavePlotAction() const { return Saving->SavePlotAction(); }
   QAction* OpenRunAction() const { return OpenRunEntry; }
-  QAction* SaveRunAction() const { return SaveRunEntry; }
-  QAction* CopyCommandAction() const { return CopyCommandEntry; }
-  QAction* SaveDataAction() const { return SaveDataEntry; }
-  QAction* SaveSummaryAction() const { return SaveSummaryEntry; }
+  QAction* SaveRunAction() const { return Saving->SaveRunAction(); }
+  QAction* CopyCommandAction() const { return Saving->CopyCommandAction(); }
+  QAction* SaveDataAction() const { return Saving->SaveDataAction(); }
+  QAction* SaveSummaryAction() const { return Saving->SaveSummaryAction(); }
 
   /// The status bar's fields: tick, ticks per second, markets, seed.
-  QLabel* TickField() const { return TickText; }
-  QLabel* RateField() const { return RateText; }
-  QLabel* MarketsField() const { return MarketsText; }
-  QLabel* SeedField() const { return SeedText; }
+  QLabel* TickField() const { return Status->TickField(); }
+  QLabel* RateField() const { return Status->RateField(); }
+  QLabel* MarketsField() const { return Status->MarketsField(); }
+  QLabel* SeedField() const { return Status->SeedField(); }
   /// Shows the run file being replayed; hidden while there is none.
-  QLabel* ReplayField() const { return ReplayText; }
+  QLabel* ReplayField() const { return Status->ReplayField(); }
 
  private:
   void BuildMenus();
@@ -150,24 +132,7 @@ class TLabWindow {
   void PlaceBesidePanel(QWidget& box) const;
   void UpdateRunActions();
   void AskForSeed();
-  /// What File > Save … offers: the picture, the cells or the plots.
-  enum class TSaved { Picture, Cells, Plot, Run, Data, Summary };
-  void AskToSave(TSaved what);
   void AskToOpenRun();
-  /// What a save of the run needs of it, taken at one moment.
-  struct TRunSnapshot {
-    TRunSchedule Schedule;
-    std::uint32_t Ticks = 0;
-  };
-  /// The run up to now; nothing before the first setup.
-  std::optional<TRunSnapshot> Snapshot() const;
-  bool SaveRunFile(const QString& path, const std::optional<TRunSnapshot>& run);
-  /// Starts the background save of the run's table; see SaveDataAs.
-  bool StartDataSave(const QString& path, TSaved table, const std::optional<TRunSnapshot>& run);
-  /// Shows the background save's progress, and its outcome once it is over.
-  void FollowDataSave();
-  /// Shows how saving `what` to `path` went; true when `error` is empty.
-  bool Saved(const std::string& error, const QString& what, const QString& path);
   void ShowUsage();
   void ShowAbout();
 
@@ -177,10 +142,10 @@ class TLabWindow {
   TRunJournal Log;
   TPlotsPanel Plotting;
   TWindowReplay Replaying;
+  std::unique_ptr<TRunSaving> Saving;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
-  QMetaObject::Connection PlotsShown;       ///< the plots panel shown or hidden
   /// The run's setups and ticks and its timer's changes, followed while this lives.
   std::vector<platform::TEvent<>::TSubscription> Following;
 
@@ -188,27 +153,9 @@ class TLabWindow {
   QAction* StepOnce = nullptr;
   std::array<QAction*, kRunSpeeds.size()> Speeds{};
   QAction* SeedEntry = nullptr;
-  QAction* SavePictureEntry = nullptr;
-  QAction* SaveCellsEntry = nullptr;
-  QAction* SavePlotEntry = nullptr;
   QAction* OpenRunEntry = nullptr;
-  QAction* SaveRunEntry = nullptr;
-  QAction* CopyCommandEntry = nullptr;
-  QAction* SaveDataEntry = nullptr;
-  QAction* SaveSummaryEntry = nullptr;
-  std::unique_ptr<TBackgroundTable> DataSave;  ///< the save of data under way
-  QProgressDialog* DataProgress = nullptr;
-  QTimer* DataWatch = nullptr;
   std::size_t SpeedIndex = kDesignedSpeed;
 
-  QLabel* TickText = nullptr;
-  QLabel* RateText = nullptr;
-  QLabel* MarketsText = nullptr;
-  QLabel* SeedText = nullptr;
-  QLabel* ReplayText = nullptr;
+  std::unique_ptr<TRunStatus> Status;
   QTimer* Refresher = nullptr;
-  /// Ticks per second are measured over stretches of at least this.
-  static constexpr int kRateMs = 500;
-  QElapsedTimer Clock;  ///< when the ticks were done
-  TTickRate Rate{std::int64_t{kRateMs} * 1000000};
 };

@@ -1,0 +1,62 @@
+#include "run_status.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <vector>
+
+#include "facsSteer.h"
+#include "market_stats.h"
+#include "window_replay.h"
+
+namespace {
+
+QLabel* StatusField(QStatusBar& bar, const QString& name) {
+  auto* label = new QLabel(&bar);
+  label->setObjectName(name);
+  label->setContentsMargins(6, 0, 6, 0);
+  bar.addPermanentWidget(label);
+  return label;
+}
+
+}  // namespace
+
+TRunStatus::TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TWindowReplay& replay)
+    : Plate(plate), Replaying(replay) {
+  TickText = StatusField(bar, QStringLiteral("tick"));
+  RateText = StatusField(bar, QStringLiteral("rate"));
+  MarketsText = StatusField(bar, QStringLiteral("markets"));
+  SeedText = StatusField(bar, QStringLiteral("seed"));
+  ReplayText = StatusField(bar, QStringLiteral("replay"));
+  ReplayText->hide();
+  Clock.start();
+}
+
+void TRunStatus::Ticked() { Rate.Ticked(Clock.nsecsElapsed()); }
+
+void TRunStatus::Restart() { Rate.Restart(); }
+
+void TRunStatus::Refresh() {
+  const std::uint32_t steps = Plate.StepCount;
+  const bool running = Plate.Timer1.Enabled();
+  std::vector<TMarketRow> rows;
+  MarketRowsOf(Plate, rows);
+  const int active = Summarize(rows).ActiveMarkets;
+  // The last tick's number, as the timesteps box and the tables count it.
+  TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1)
+                              : QStringLiteral("tick –"));
+  const std::optional<double> rate = Rate.PerSecond(Clock.nsecsElapsed());
+  RateText->setText(!running ? QStringLiteral("stopped")
+                    : rate   ? QStringLiteral("%1 ticks/s").arg(qRound(*rate))
+                             : QStringLiteral("– ticks/s"));
+  MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
+                                   : QStringLiteral("%1 markets with customers").arg(active));
+  SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
+  ReplayText->setVisible(Replaying.Active());
+  if (Replaying.Active()) {
+    const auto left = static_cast<qulonglong>(Replaying.Left());
+    ReplayText->setText(QStringLiteral("replaying %1: %2 %3 to come")
+                            .arg(QString::fromStdString(Replaying.Name()))
+                            .arg(left)
+                            .arg(left == 1 ? QStringLiteral("change") : QStringLiteral("changes")));
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "tick_rate.h"
+
+class QLabel;
+class QStatusBar;
+class TMovePlate;
+class TWindowReplay;
+
+/// A speed the run can tick at: the timer's interval (0: back to back).
+struct TRunSpeed {
+  const char* Name;
+  int IntervalMs;
+};
+
+/// The speeds offered, slowest first; "as designed" is the form's own timer.
+inline constexpr std::array<TRunSpeed, 5> kRunSpeeds = {{
+    {"1 tick per second", 1000},
+    {"10 ticks per second", 100},
+    {"100 ticks per second", 10},
+    {"As designed (1 ms timer)", 1},
+    {"As fast as possible", 0},
+}};
+/// Index of "as designed" in kRunSpeeds.
+inline constexpr std::size_t kDesignedSpeed = 3;
+
+/// The status bar's account of the run: the last tick's number, the ticks
+/// per second measured from tick to tick, the markets with customers, the
+/// seed of the setup and, while a run file is replayed, its changes to come.
+class TRunStatus {
+ public:
+  TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TWindowReplay& replay);
+
+  /// Brings the fields up to date.
+  void Refresh();
+  /// Counts a tick for the rate.
+  void Ticked();
+  /// Measures the rate anew (after a setup, a start, a stop, another speed).
+  void Restart();
+
+  QLabel* TickField() const { return TickText; }
+  QLabel* RateField() const { return RateText; }
+  QLabel* MarketsField() const { return MarketsText; }
+  QLabel* SeedField() const { return SeedText; }
+  QLabel* ReplayField() const { return ReplayText; }
+
+ private:
+  const TMovePlate& Plate;
+  const TWindowReplay& Replaying;
+  QLabel* TickText = nullptr;
+  QLabel* RateText = nullptr;
+  QLabel* MarketsText = nullptr;
+  QLabel* SeedText = nullptr;
+  QLabel* ReplayText = nullptr;
+  /// Ticks per second are measured over stretches of at least this.
+  static constexpr int kRateMs = 500;
+  QElapsedTimer Clock;  ///< when the ticks were done
+  TTickRate Rate{std::int64_t{kRateMs} * 1000000};
+};
