@@ -48,8 +48,8 @@ void BM_ReadMillionRowRunFile(benchmark::State& state) {
     const auto parsed = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(CountLines(text));
     const auto counted = std::chrono::steady_clock::now();
-    if (!read.Schedule) state.SkipWithError(read.Error.c_str());
-    benchmark::DoNotOptimize(read.Schedule);
+    if (!read.Value) state.SkipWithError(read.Message.c_str());
+    benchmark::DoNotOptimize(read.Value);
     readSeconds += std::chrono::duration<double>(parsed - start).count();
     lineSeconds += std::chrono::duration<double>(counted - parsed).count();
   }

@@ -69,8 +69,8 @@ std::string SweepText(py::handle value, std::string_view keyword) {
 
 TBatchOptions OptionsOf(const TSweepRequest& request) {
   TBatchArgs checked = CheckSweepRequest(request, TNaming::Keywords);
-  if (!checked.Options) throw py::value_error(checked.Error);
-  for (const std::string& note : checked.Options->Notes)
+  if (!checked.Value) throw py::value_error(checked.Message);
+  for (const std::string& note : checked.Value->Notes)
     if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
-  return std::move(*checked.Options);
+  return std::move(*checked.Value);
 }

@@ -57,13 +57,13 @@ struct TShownLab {
   std::unique_ptr<TLabWindow> Lab;
   explicit TShownLab(const std::vector<std::string>& args) {
     const TWindowArgs parsed = ParseWindowArgs(args);
-    if (!parsed.Options) throw std::runtime_error(parsed.Error);
-    ApplyWindowOptions(Plate, *parsed.Options);
+    if (!parsed.Value) throw std::runtime_error(parsed.Message);
+    ApplyWindowOptions(Plate, *parsed.Value);
     Form.AddTimer(Plate.Timer1);
     Lab = std::make_unique<TLabWindow>(Plate, Form);
-    if (parsed.Options->Plots) Lab->ShowPlots();
-    if (parsed.Options->Schedule)
-      Lab->Replay(*parsed.Options->Schedule, parsed.Options->ScheduleName);
+    if (parsed.Value->Plots) Lab->ShowPlots();
+    if (parsed.Value->Schedule)
+      Lab->Replay(*parsed.Value->Schedule, parsed.Value->ScheduleName);
     Lab->Show();
   }
 };
@@ -624,10 +624,10 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   const TBatchArgs args =
       ParseBatchArgs({"--schedule", run.toStdString(), "--ticks", std::to_string(ticks), "--frame",
                       dir.filePath("batch.png").toStdString(), "--cells", "unused.csv"});
-  ASSERT_TRUE(args.Options) << args.Error;
+  ASSERT_TRUE(args.Value) << args.Message;
   std::ostringstream rows;
   std::ostringstream cells;
-  ASSERT_EQ(RunBatch(*args.Options, {rows, &cells, {}}).End, TBatchEnd::Done);
+  ASSERT_EQ(RunBatch(*args.Value, {rows, &cells, {}}).End, TBatchEnd::Done);
   EXPECT_TRUE(rows.str() == TicksHeader("", false) + seen.Rows) << "every tick's markets";
   // The command, pasted into a shell, gives the same rows.
   QProcess shell;

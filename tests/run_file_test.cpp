@@ -20,8 +20,8 @@ TEST(RunFile, ReadsSetupValuesAndChangesInTickOrder) {
       "\xEF\xBB\xBFtick,parameter,value\r\n0,markets,70000\r\n0,seed,4294967295\r\n"
       "0,travel_rate,0.1\r\n0,scale,1.00000000000000022\r\n57,scale,1.1\r\n"
       "57, prod_cost ,60\r\n300,travel_rate,0.02\r\n\r\n\r\n");
-  ASSERT_TRUE(read.Schedule) << read.Error;
-  const TRunSchedule& s = *read.Schedule;
+  ASSERT_TRUE(read.Value) << read.Message;
+  const TRunSchedule& s = *read.Value;
   EXPECT_EQ(s.Start.Markets.Stored, 4464);
   EXPECT_EQ(s.Start.Seed, 4294967295u);
   EXPECT_EQ(s.Start.Params.TravelRate, 0.1);
@@ -39,8 +39,7 @@ TEST(RunFile, ReadsSetupValuesAndChangesInTickOrder) {
   EXPECT_EQ(s.Changes[2].Line, 8);
   EXPECT_TRUE(s.Gives(TRunSetting::ProdCost));  // at a later tick only
   EXPECT_FALSE(s.Gives(TRunSetting::CellSize));
-  ASSERT_EQ(read.Notes.size(), 1u);
-  EXPECT_EQ(read.Notes[0],
+  EXPECT_EQ(read.Message,
             kName + ", line 2: number of markets: 70000 is above 65535 and is taken as 4464.");
 }
 
@@ -63,8 +62,8 @@ TEST(RunFile, WritesWhatReadsBackToTheSameSchedule) {
             "0,height,404\n0,scale,1.2\n0,travel_rate,0.3\n0,prod_cost,0\n"
             "1,travel_rate,0.123456789012345\n1,scale,0.98\n40,prod_cost,2147483647\n");
   const TRunFileRead read = Parse(text);
-  ASSERT_TRUE(read.Schedule) << read.Error;
-  EXPECT_EQ(FormatRunFile(*read.Schedule), text);
+  ASSERT_TRUE(read.Value) << read.Message;
+  EXPECT_EQ(FormatRunFile(*read.Value), text);
   // Only what was given: defaults are no rows.
   schedule.Given = {};
   schedule.Given[static_cast<std::size_t>(TRunSetting::Seed)] = true;
@@ -101,19 +100,19 @@ TEST(RunFile, IsRefusedNamingTheLineAndTheReason) {
   };
   for (const auto& c : cases) {
     const TRunFileRead read = Parse(c.Text);
-    EXPECT_FALSE(read.Schedule) << c.Text;
-    EXPECT_TRUE(read.Error.starts_with(kName + c.Says)) << read.Error;
+    EXPECT_FALSE(read.Value) << c.Text;
+    EXPECT_TRUE(read.Message.starts_with(kName + c.Says)) << read.Message;
   }
 }
 
 TEST(RunFile, AFileThatCannotBeReadIsNamed) {
   const TRunFileRead missing = ReadRunFile("no/such/run.csv");
-  EXPECT_EQ(missing.Error, "\"no/such/run.csv\": No such file or directory");
-  EXPECT_EQ(ReadRunFile(".").Error, "\".\": Is a directory");
+  EXPECT_EQ(missing.Message, "\"no/such/run.csv\": No such file or directory");
+  EXPECT_EQ(ReadRunFile(".").Message, "\".\": Is a directory");
 
   const std::string path = ::testing::TempDir() + "tomvelar-run-file.csv";
   std::ofstream(path) << "tick,parameter,value\n0,cell_size,x\n";
-  EXPECT_EQ(ReadRunFile(path).Error,
+  EXPECT_EQ(ReadRunFile(path).Message,
             "\"" + path + "\", line 2: cell_size: cell size: \"x\" is not a whole number. " +
                 "Enter a whole number from 1 to 65535 for the cell size.");
   std::remove(path.c_str());
@@ -121,9 +120,9 @@ TEST(RunFile, AFileThatCannotBeReadIsNamed) {
 
 TEST(RunFile, ASettingComesFromOnePlaceOnly) {
   const TRunFileRead read = Parse("tick,parameter,value\n0,markets,5\n9,travel_rate,0.1\n");
-  ASSERT_TRUE(read.Schedule) << read.Error;
-  EXPECT_EQ(OptionsAlsoInRunFile(*read.Schedule, kName, {{"--scale", "1.1"}, {"--seed", "3"}}), "");
-  EXPECT_EQ(OptionsAlsoInRunFile(*read.Schedule, kName, {{"--travel-rate", "0.2"}}),
+  ASSERT_TRUE(read.Value) << read.Message;
+  EXPECT_EQ(OptionsAlsoInRunFile(*read.Value, kName, {{"--scale", "1.1"}, {"--seed", "3"}}), "");
+  EXPECT_EQ(OptionsAlsoInRunFile(*read.Value, kName, {{"--travel-rate", "0.2"}}),
             "the run file " + kName +
                 " gives travel_rate, and so does --travel-rate; give each setting in one place");
 }

@@ -46,12 +46,12 @@ TEST(RunSettings, EachSettingGoesThroughARunFile) {
   for (const auto& v : values)
     text += "\n0," + std::string(ShapeOf(v.Setting).Name) + "," + v.Text;
   const TRunFileRead read = ParseRunFile(text + "\n", "run");
-  ASSERT_TRUE(read.Schedule) << read.Error;
+  ASSERT_TRUE(read.Value) << read.Message;
   for (const auto& v : values) {
-    EXPECT_EQ(read.Schedule->Start.Value(v.Setting), v.Value) << v.Text;
+    EXPECT_EQ(read.Value->Start.Value(v.Setting), v.Value) << v.Text;
     EXPECT_NE(kDefaultRunSettings.Value(v.Setting), v.Value) << "a default was taken";
   }
-  EXPECT_EQ(FormatRunFile(*read.Schedule), text + "\n");
+  EXPECT_EQ(FormatRunFile(*read.Value), text + "\n");
 }
 
 }  // namespace

@@ -16,31 +16,31 @@ struct ReadCase {
   const char* Says = "";        // the message starts with this (a note, or the reason)
 };
 
-using Reader = std::function<TSettingRead<double>(std::string_view)>;
+using Reader = std::function<TResult<double>(std::string_view)>;
 
 template <typename T>
-Reader AsNumber(TSettingRead<T> (*read)(std::string_view)) {
+Reader AsNumber(TResult<T> (*read)(std::string_view)) {
   return [read](std::string_view text) {
-    const TSettingRead<T> r = read(text);
-    return TSettingRead<double>{
+    const TResult<T> r = read(text);
+    return TResult<double>{
         r.Value ? std::optional<double>(static_cast<double>(*r.Value)) : std::nullopt, r.Message};
   };
 }
 
 Reader SetupReader(TSetupField field) {
   return [field](std::string_view text) {
-    const TSettingRead<TSetupValue> r = ReadSetupValue(field, text);
+    const TResult<TSetupValue> r = ReadSetupValue(field, text);
     if (r.Value) {
       EXPECT_EQ(r.Value->Text, text);  // kept as typed, for the field
     }
-    return TSettingRead<double>{r.Value ? std::optional<double>(r.Value->Stored) : std::nullopt,
+    return TResult<double>{r.Value ? std::optional<double>(r.Value->Stored) : std::nullopt,
                                 r.Message};
   };
 }
 
 void Check(const char* setting, const Reader& read, std::initializer_list<ReadCase> cases) {
   for (const ReadCase& c : cases) {
-    const TSettingRead<double> r = read(c.Text);
+    const TResult<double> r = read(c.Text);
     EXPECT_EQ(r.Value, c.Value) << setting << " \"" << c.Text << "\": " << r.Message;
     EXPECT_TRUE(r.Message.starts_with(c.Says)) << setting << " \"" << c.Text << "\": " << r.Message;
   }

@@ -15,9 +15,9 @@ TEST(SetupSettings, UsableValuesAreStoredInSixteenBits) {
                {"10", "65537", 10, 1, true},    {"+8", "808", 8, 808, false}};
   for (const auto& c : cases) {
     const TSetupCheck check = CheckSetupSettings(c.Markets, c.CellSize);
-    ASSERT_TRUE(check.Settings) << c.Markets << " " << c.CellSize << ": " << check.Message;
-    EXPECT_EQ(check.Settings->MarketCount, c.MarketCount);
-    EXPECT_EQ(check.Settings->CellSize, c.Cell);
+    ASSERT_TRUE(check.Value) << c.Markets << " " << c.CellSize << ": " << check.Message;
+    EXPECT_EQ(check.Value->MarketCount, c.MarketCount);
+    EXPECT_EQ(check.Value->CellSize, c.Cell);
     EXPECT_EQ(!check.Message.empty(), c.Note) << check.Message;
   }
 }
@@ -43,7 +43,7 @@ TEST(SetupSettings, UnusableValuesAreRefusedWithAMessageNamingTheField) {
   };
   for (const auto& c : cases) {
     const TSetupCheck check = CheckSetupSettings(c.Markets, c.CellSize);
-    EXPECT_FALSE(check.Settings) << c.Markets << " " << c.CellSize;
+    EXPECT_FALSE(check.Value) << c.Markets << " " << c.CellSize;
     EXPECT_NE(check.Message.find(c.Field), std::string::npos) << check.Message;
     EXPECT_NE(check.Message.find(c.Why), std::string::npos) << check.Message;
     EXPECT_NE(check.Message.find("from 1 to 65535"), std::string::npos) << check.Message;

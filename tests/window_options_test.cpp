@@ -21,9 +21,9 @@ TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
   const TWindowArgs args =
       ParseWindowArgs({"--markets", "70000", "--cell-size=3", "--seed", "4294967295", "--scale",
                        "0.98", "--travel-rate", "0.2", "--prod-cost", "7", "--stopped", "--plots"});
-  ASSERT_TRUE(args.Options) << args.Error;
+  ASSERT_TRUE(args.Value) << args.Message;
   TMovePlate plate;
-  ApplyWindowOptions(plate, *args.Options);
+  ApplyWindowOptions(plate, *args.Value);
   plate.FormCreate();
   EXPECT_EQ(plate.MarketCount, 4464);  // as the field reads it, with its note
   EXPECT_NE(plate.LastMessage().find("4464"), std::string::npos);
@@ -34,11 +34,11 @@ TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
   EXPECT_EQ(plate.Lbl_ProdKost.Caption(), "7");
   EXPECT_EQ((*plate.Markets)[0].Price, 7.0);  // markets start at the product cost
   EXPECT_FALSE(plate.Timer1.Enabled());
-  EXPECT_TRUE(args.Options->Plots);
+  EXPECT_TRUE(args.Value->Plots);
 
   // Without options the window starts as it always did.
   TMovePlate plain;
-  const TWindowOptions none = *ParseWindowArgs({}).Options;
+  const TWindowOptions none = *ParseWindowArgs({}).Value;
   EXPECT_FALSE(none.Plots);
   ApplyWindowOptions(plain, none);
   plain.FormCreate();
@@ -62,8 +62,8 @@ TEST_F(WindowOptions, EveryValueAScrollBarCanShowIsTaken) {
       std::string text = bar.Text(p);
       std::replace(text.begin(), text.end(), ',', '.');
       const TWindowArgs args = ParseWindowArgs({bar.Option, text});
-      ASSERT_TRUE(args.Options) << args.Error;
-      const auto& o = *args.Options;
+      ASSERT_TRUE(args.Value) << args.Message;
+      const auto& o = *args.Value;
       EXPECT_EQ(o.ScalePosition.value_or(o.TravelPosition.value_or(o.ProdCostPosition.value_or(0))),
                 p)
           << bar.Option << " " << text;
@@ -98,8 +98,8 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
   };
   for (const auto& c : cases) {
     const TWindowArgs args = ParseWindowArgs(c.Args);
-    EXPECT_FALSE(args.Options) << c.Named;
-    EXPECT_EQ(args.Error.rfind(c.Named, 0), 0u) << args.Error;
+    EXPECT_FALSE(args.Value) << c.Named;
+    EXPECT_EQ(args.Message.rfind(c.Named, 0), 0u) << args.Message;
   }
   EXPECT_TRUE(ParseWindowArgs({"--markets", "x", "--help"}).Help);
 }
@@ -110,8 +110,8 @@ TEST_F(WindowOptions, EverySettingButTheAreaIsAnOption) {
   for (const TSettingShape& shape : kSettingShapes) {
     const bool area = shape.Setting == TRunSetting::Width || shape.Setting == TRunSetting::Height;
     const TWindowArgs args = ParseWindowArgs({std::string(shape.Option), "1"});
-    EXPECT_EQ(args.Error.find("unknown option") != std::string::npos, area)
-        << shape.Option << ": " << args.Error;
+    EXPECT_EQ(args.Message.find("unknown option") != std::string::npos, area)
+        << shape.Option << ": " << args.Message;
   }
 }
 

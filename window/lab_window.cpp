@@ -220,7 +220,7 @@ void TLabWindow::Step() {
 void TLabWindow::RefreshStatus() { Status->Refresh(); }
 
 bool TLabWindow::SetNextSeed(const QString& text) {
-  const TSettingRead<std::uint32_t> seed = ReadSeed(text.toStdString());
+  const TResult<std::uint32_t> seed = ReadSeed(text.toStdString());
   if (!seed.Value) {
     Plate.ShowMessage("seed for next setup: " + seed.Message + ".");
     return false;
@@ -246,16 +246,16 @@ void TLabWindow::Replay(const TRunSchedule& schedule, const std::string& name) {
 bool TLabWindow::OpenRun(const QString& path) {
   const std::string file = path.toStdString();
   TRunFileRead read = ReadRunFile(file);
-  std::string error = read.Error;
-  if (read.Schedule) error = CheckReplayable(*read.Schedule, RunFileName(file));
+  std::string error = read.Message;
+  if (read.Value) error = CheckReplayable(*read.Value, RunFileName(file));
   if (!error.empty()) {
     Plate.ShowMessage("Could not open the run: " + error + ".");
     return false;
   }
   Replaying.Stop("another run file was opened");
   Form.Call([&] {
-    ApplySchedule(Plate, *read.Schedule);
-    Replay(*read.Schedule, RunFileName(file));
+    ApplySchedule(Plate, *read.Value);
+    Replay(*read.Value, RunFileName(file));
     Plate.B_setupClick();
   });
   if (!Replaying.Active()) Replaying.Stop("the setup failed");

@@ -19,8 +19,8 @@ int Run(int argc, char* argv[]) {
     std::cout << WindowUsage();
     return 0;
   }
-  if (!args.Options) {
-    std::cerr << "tomvelar: " << args.Error << "\nTry 'tomvelar --help'.\n";
+  if (!args.Value) {
+    std::cerr << "tomvelar: " << args.Message << "\nTry 'tomvelar --help'.\n";
     return 2;
   }
 
@@ -28,12 +28,12 @@ int Run(int argc, char* argv[]) {
   int qtArgc = 1;
   platform::qt::TQtApplication application(qtArgc, argv);
   TMovePlate movePlate;
-  ApplyWindowOptions(movePlate, *args.Options);
+  ApplyWindowOptions(movePlate, *args.Value);
   platform::qt::TQtForm window(movePlate);
   window.AddTimer(movePlate.Timer1);
   TLabWindow lab(movePlate, window);
-  if (args.Options->Plots) lab.ShowPlots();
-  if (args.Options->Schedule) lab.Replay(*args.Options->Schedule, args.Options->ScheduleName);
+  if (args.Value->Plots) lab.ShowPlots();
+  if (args.Value->Schedule) lab.Replay(*args.Value->Schedule, args.Value->ScheduleName);
   lab.Show();
   return application.Run();
 }

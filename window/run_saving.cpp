@@ -172,10 +172,10 @@ bool TRunSaving::StartDataSave(const QString& path, TSaved table,
   if (table == TSaved::Summary) request.Values[TRequestField::Summary] = "";
   request.Schedule = run->Schedule;
   TBatchArgs checked = CheckSweepRequest(request, TNaming::Options);
-  if (!checked.Options)  // more ticks than tomvelar-batch --ticks takes
-    return Saved("Could not save \"" + path.toStdString() + "\": " + checked.Error + ".",
+  if (!checked.Value)  // more ticks than tomvelar-batch --ticks takes
+    return Saved("Could not save \"" + path.toStdString() + "\": " + checked.Message + ".",
                  QStringLiteral("data"), path);
-  DataSave = std::make_unique<TBackgroundTable>(std::move(*checked.Options), path.toStdString());
+  DataSave = std::make_unique<TBackgroundTable>(std::move(*checked.Value), path.toStdString());
 
   DataProgress = new QProgressDialog(QStringLiteral("Saving %1…").arg(path),
                                      QStringLiteral("Cancel"), 0, 1000, &Main);

@@ -74,7 +74,7 @@ double BarValue(const TBarScale& bar, int position) {
 
 // A value read as the batch runner reads it, or its reason thrown.
 template <typename T>
-T Taken(TSettingRead<T> read) {
+T Taken(TResult<T> read) {
   if (!read.Value) throw TBadValue{std::move(read.Message)};
   return *read.Value;
 }
@@ -184,11 +184,11 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   const TGivenOptions given = ReadGivenOptions(args, known);
   if (given.Help || !given.Error.empty()) {
     result.Help = given.Help;
-    result.Error = given.Error;
+    result.Message = given.Error;
     return result;
   }
   if (!given.Others.empty()) {
-    result.Error = Quoted(given.Others.front()) + ": unexpected argument";
+    result.Message = Quoted(given.Others.front()) + ": unexpected argument";
     return result;
   }
 
@@ -233,13 +233,13 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   readers.emplace_back(kPlots, [&](const std::string&) { options.Plots = true; });
   readers.emplace_back(kSchedule, [&](const std::string& v) {
     TRunFileRead read = ReadRunFile(v);
-    if (!read.Schedule) throw TBadValue{read.Error};
+    if (!read.Value) throw TBadValue{read.Message};
     options.ScheduleName = RunFileName(v);
-    std::string error = CheckReplayable(*read.Schedule, options.ScheduleName);
+    std::string error = CheckReplayable(*read.Value, options.ScheduleName);
     if (error.empty())
-      error = OptionsAlsoInRunFile(*read.Schedule, options.ScheduleName, given.Values);
+      error = OptionsAlsoInRunFile(*read.Value, options.ScheduleName, given.Values);
     if (!error.empty()) throw TBadValue{error};
-    options.Schedule = std::move(read.Schedule);
+    options.Schedule = std::move(read.Value);
     CompleteSchedule(options, given.Values);
   });
   for (const auto& [name, read] : readers) {
@@ -248,11 +248,11 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
     try {
       read(it->second);
     } catch (const TBadValue& bad) {
-      result.Error = name + ": " + bad.Message;
+      result.Message = name + ": " + bad.Message;
       return result;
     }
   }
-  result.Options = std::move(options);
+  result.Value = std::move(options);
   return result;
 }
 

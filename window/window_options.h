@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
 #include "run_schedule.h"
 
 class TMovePlate;
@@ -33,9 +34,7 @@ struct TWindowOptions {
 
 /// The outcome of reading the command line: options, or an error that names
 /// the option, or a request for help.
-struct TWindowArgs {
-  std::optional<TWindowOptions> Options;
-  std::string Error;
+struct TWindowArgs : TResult<TWindowOptions> {
   bool Help = false;
 };
 

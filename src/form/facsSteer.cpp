@@ -177,7 +177,7 @@ void TMovePlate::B_setupClick() {
   // Check the settings before tearing anything down: a setting that cannot be
   // used leaves the running world as it is.
   const TSetupCheck check = CheckSetupSettings(Edit_anzAg.Text(), Edit_size.Text());
-  if (!check.Settings) {
+  if (!check.Value) {
     ShowMessage(check.Message);
     return;
   }
@@ -209,14 +209,14 @@ void TMovePlate::SB_SkalenChange() { Lbl_Skalen.SetCaption(SkalenText(SB_Skalen.
 
 bool TMovePlate::DoSetup() {
   const TSetupCheck check = CheckSetupSettings(Edit_anzAg.Text(), Edit_size.Text());
-  if (!check.Settings) {
+  if (!check.Value) {
     ShowMessage(check.Message);
     return false;
   }
   if (HasRun()) ClearSetup();
 
-  CellSize = check.Settings->CellSize;
-  MarketCount = check.Settings->MarketCount;
+  CellSize = check.Value->CellSize;
+  MarketCount = check.Value->MarketCount;
   const int w = ZeichenPanel.Width();
   const int h = ZeichenPanel.Height();
   const std::string note = JoinMessages(check.Message, EmptyGridNote(CellSize, w, h));

@@ -16,7 +16,7 @@ double LabelledValue(double value) { return platform::StrToFloat(platform::Float
 std::unique_ptr<TMovePlate> SetUpScenario(const TScenario& scenario, std::string& message) {
   const TSetupCheck check = CheckSetupSettings(scenario.Markets, scenario.CellSize);
   message = check.Message;
-  if (!check.Settings) return nullptr;
+  if (!check.Value) return nullptr;
   if (scenario.Width <= 0 || scenario.Height <= 0) {
     message = "drawing area: " + platform::IntToStr(scenario.Width) + " x " +
               platform::IntToStr(scenario.Height) + " pixels has no room for a grid.";

@@ -10,7 +10,7 @@ namespace {
 constexpr const char* kMarketField = "number of markets";
 constexpr const char* kCellField = "cell size";
 
-TSetupFieldCheck ReadField(const char* field, std::string_view text) {
+TResult<std::uint16_t> ReadField(const char* field, std::string_view text) {
   const std::string accepts =
       std::string(" Enter a whole number from 1 to 65535 for the ") + field + ".";
   const auto value = platform::TryStrToInt(text);
@@ -55,13 +55,13 @@ std::string EmptyGridNote(std::uint16_t cellSize, int width, int height) {
          platform::IntToStr(largest) + ".";
 }
 
-TSetupFieldCheck CheckSetupField(TSetupField field, std::string_view text) {
+TResult<std::uint16_t> CheckSetupField(TSetupField field, std::string_view text) {
   return ReadField(field == TSetupField::MarketCount ? kMarketField : kCellField, text);
 }
 
 TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cellSizeText) {
-  const TSetupFieldCheck markets = CheckSetupField(TSetupField::MarketCount, marketText);
-  const TSetupFieldCheck cells = CheckSetupField(TSetupField::CellSize, cellSizeText);
+  const TResult<std::uint16_t> markets = CheckSetupField(TSetupField::MarketCount, marketText);
+  const TResult<std::uint16_t> cells = CheckSetupField(TSetupField::CellSize, cellSizeText);
   TSetupCheck check;
   if (!markets.Value || !cells.Value) {
     // Only the errors: a note about a usable field would only distract.
@@ -69,7 +69,7 @@ TSetupCheck CheckSetupSettings(std::string_view marketText, std::string_view cel
                                  cells.Value ? std::string() : cells.Message);
     return check;
   }
-  check.Settings = TSetupSettings{*markets.Value, *cells.Value};
+  check.Value = TSetupSettings{*markets.Value, *cells.Value};
   check.Message = JoinMessages(markets.Message, cells.Message);
   return check;
 }

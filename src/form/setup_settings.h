@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.h"
+
 /// The two settings a setup reads from its edit fields, as stored (16 bits).
 struct TSetupSettings {
   std::uint16_t MarketCount = 10;
@@ -12,27 +14,16 @@ struct TSetupSettings {
 };
 
 /// The outcome of reading the settings: the settings when they can be used,
-/// and a message for the user (an error when Settings is empty, otherwise a
-/// note about how a value was taken, or nothing).
-struct TSetupCheck {
-  std::optional<TSetupSettings> Settings;
-  std::string Message;
-};
+/// and a message for the user (an error without them, otherwise a note about
+/// how a value was taken, or nothing).
+using TSetupCheck = TResult<TSetupSettings>;
 
 /// One of the two settings a setup reads from its edit fields.
 enum class TSetupField { MarketCount, CellSize };
 
-/// The outcome of reading one field: the value as stored when it can be used,
-/// and a message for the user (an error when Value is empty, otherwise a note
-/// about how the value was taken, or nothing).
-struct TSetupFieldCheck {
-  std::optional<std::uint16_t> Value;
-  std::string Message;
-};
-
 /// Reads one field's text as a setup does, with the same messages as
 /// CheckSetupSettings.
-TSetupFieldCheck CheckSetupField(TSetupField field, std::string_view text);
+TResult<std::uint16_t> CheckSetupField(TSetupField field, std::string_view text);
 
 /// Reads market count and cell size from their texts. Each must be a whole
 /// number; it is stored in 16 bits (modulo 65536), and after that a market

@@ -151,33 +151,30 @@ std::string TLineReader::Reason() const {
   return Error ? std::strerror(Error) : "it ends early";
 }
 
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes,
-                                         std::string& error) {
-  error.clear();
+TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes) {
+  using TText = TResult<std::string>;
+  std::string error;
   bool missing = false;
   const int fd = OpenToRead(path, TReadable::RegularFile, error, missing);
-  if (fd < 0) {
-    if (missing) error.clear();
-    return std::nullopt;
-  }
+  if (fd < 0) return TText::Refused(missing ? std::string() : error);
   std::string text;
   char chunk[1 << 14];
   for (;;) {
     const ssize_t n = read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = Quoted(path) + ": " + std::strerror(errno);
+      const int reason = errno;
       close(fd);
-      return std::nullopt;
+      return TText::Refused(Quoted(path) + ": " + std::strerror(reason));
     }
     if (n == 0) break;
     if (text.size() + static_cast<std::size_t>(n) > mostBytes) {
-      error = Quoted(path) + " holds more than " + std::to_string(mostBytes) + " bytes";
       close(fd);
-      return std::nullopt;
+      return TText::Refused(Quoted(path) + " holds more than " + std::to_string(mostBytes) +
+                            " bytes");
     }
     text.append(chunk, static_cast<std::size_t>(n));
   }
   close(fd);
-  return text;
+  return {std::move(text), {}};
 }

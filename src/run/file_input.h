@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
+
 // Reading what a user hands the program (run files, sweep records, the parts
 // of a sweep) without trusting it: a read never waits for a writer that may
 // never come where a regular file is expected, takes time in proportion to
@@ -77,8 +79,6 @@ class TLineReader {
   std::string Long;  // a line that spans refills
 };
 
-/// Reads a regular file whole, if it holds at most `mostBytes`. Nothing, with
-/// the reason naming the file in `error`, otherwise; nothing with `error`
-/// empty when there is no such file.
-std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes,
-                                         std::string& error);
+/// Reads a regular file whole, if it holds at most `mostBytes`; otherwise the
+/// reason, naming the file. No text and no reason when there is no such file.
+TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes);

@@ -37,9 +37,9 @@ class TRunFileParser {
   }
 
   TRunFileRead Finish() {
-    if (Result.Error.empty() && Line == 0) Fail(1, HeaderMessage() + ", the file is empty");
-    if (Result.Error.empty()) Result.Schedule = std::move(Schedule);
-    return std::move(Result);
+    if (!Failed && Line == 0) Fail(1, HeaderMessage() + ", the file is empty");
+    if (Failed) return TRunFileRead::Refused(std::move(Reason));
+    return {std::move(Schedule), std::move(Notes)};
   }
 
  private:
@@ -48,8 +48,8 @@ class TRunFileParser {
   }
 
   bool Fail(std::uint64_t line, const std::string& reason) {
-    Result.Error = Name + ", line " + std::to_string(line) + ": " + reason;
-    Result.Notes.clear();
+    Failed = true;
+    Reason = Name + ", line " + std::to_string(line) + ": " + reason;
     return false;
   }
 
@@ -110,12 +110,14 @@ class TRunFileParser {
     }
     if (!error.empty()) return Fail(Line, settingName + ": " + error);
     if (!note.empty())
-      Result.Notes.push_back(Name + ", line " + std::to_string(Line) + ": " + note);
+      Notes = JoinMessages(Notes, Name + ", line " + std::to_string(Line) + ": " + note);
     return true;
   }
 
   const std::string& Name;
-  TRunFileRead Result;
+  bool Failed = false;
+  std::string Reason;
+  std::string Notes;  // one a line
   TRunSchedule Schedule;
   std::uint64_t Line = 0;
   std::uint64_t Rows = 0;
@@ -150,14 +152,14 @@ TRunFileRead ReadRunFile(const std::string& path) {
   // A run file is read once, so a pipe will do (--schedule <(...)).
   const auto reader =
       TLineReader::Open(path, TReadable::FileOrStream, name, kMostRunFileLine + 1, error);
-  if (!reader) return {std::nullopt, error, {}};
+  if (!reader) return TRunFileRead::Refused(error);
   TRunFileParser parser(name);
   for (;;) {
     std::string_view line;
     const TLineReader::TNext next = reader->Next(line);
     if (next == TLineReader::TNext::End) break;
     if (next == TLineReader::TNext::Failed)
-      return {std::nullopt, name + " cannot be read: " + reader->Reason(), {}};
+      return TRunFileRead::Refused(name + " cannot be read: " + reader->Reason());
     if (next == TLineReader::TNext::TooLong) {
       parser.TooLong();
       break;

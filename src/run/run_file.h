@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
 #include "run_schedule.h"
 
 // A run file: a run as CSV, one setting or change a line, so that a run seen
@@ -35,13 +36,9 @@ inline constexpr std::uint64_t kMostRunFileRows = 10'000'000;
 inline constexpr std::string_view kRunFileHeader = "tick,parameter,value";
 
 /// The outcome of reading a run file: the schedule, or the reason naming the
-/// file and the line; notes about values taken differently from how they
-/// were written (a count kept in 16 bits).
-struct TRunFileRead {
-  std::optional<TRunSchedule> Schedule;
-  std::string Error;
-  std::vector<std::string> Notes;
-};
+/// file and the line; with the schedule, notes about values taken otherwise
+/// than written (a count kept in 16 bits), one a line.
+using TRunFileRead = TResult<TRunSchedule>;
 
 /// How messages name a run file: the path in quotes, or "standard input" for "-".
 std::string RunFileName(const std::string& path);

@@ -4,7 +4,7 @@ namespace {
 
 // Reads with a setting's reader into `into`; the reason when it cannot.
 template <typename T, typename U>
-std::string Take(TSettingRead<T> read, U& into, std::string& note) {
+std::string Take(TResult<T> read, U& into, std::string& note) {
   if (!read.Value) return std::move(read.Message);
   note = std::move(read.Message);
   into = std::move(*read.Value);

@@ -9,13 +9,13 @@
 namespace {
 
 template <typename T>
-TSettingRead<T> Refused(std::string message) {
-  return {std::nullopt, std::move(message)};
+TResult<T> Refused(std::string message) {
+  return TResult<T>::Refused(std::move(message));
 }
 
 // A number that must be whole and lie from `min` to `max`.
-TSettingRead<long long> ReadWholeNumber(std::string_view text, long long min, long long max) {
-  const TSettingRead<double> number = ReadNumber(text);
+TResult<long long> ReadWholeNumber(std::string_view text, long long min, long long max) {
+  const TResult<double> number = ReadNumber(text);
   if (!number.Value) return Refused<long long>(number.Message);
   const double value = *number.Value;
   if (value != std::trunc(value))
@@ -29,7 +29,7 @@ TSettingRead<long long> ReadWholeNumber(std::string_view text, long long min, lo
 // Travel and product costs below 0 mean nothing in the model (and would make
 // the choice step scan every market for every cell).
 template <typename T>
-TSettingRead<T> RefuseNegative(TSettingRead<T> read) {
+TResult<T> RefuseNegative(TResult<T> read) {
   if (read.Value && *read.Value < 0)
     return Refused<T>(platform::ShortestDotDecimal(static_cast<double>(*read.Value)) +
                       " is negative; costs are 0 or more");
@@ -37,8 +37,8 @@ TSettingRead<T> RefuseNegative(TSettingRead<T> read) {
 }
 
 // A parameter as its label holds it, which is what the run uses.
-TSettingRead<double> ReadLabelled(std::string_view text) {
-  TSettingRead<double> read = ReadNumber(text);
+TResult<double> ReadLabelled(std::string_view text) {
+  TResult<double> read = ReadNumber(text);
   if (read.Value) read.Value = LabelledValue(*read.Value);
   return read;
 }
@@ -106,7 +106,7 @@ std::optional<std::string> DoubledSign(std::string_view text) {
   return Quoted(text) + " has two signs";
 }
 
-TSettingRead<double> ReadNumber(std::string_view text) {
+TResult<double> ReadNumber(std::string_view text) {
   if (auto doubled = DoubledSign(text)) return Refused<double>(std::move(*doubled));
   const auto value = platform::TryParseDotDecimal(text);
   if (!value)
@@ -115,20 +115,20 @@ TSettingRead<double> ReadNumber(std::string_view text) {
   return {value, {}};
 }
 
-TSettingRead<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text) {
+TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text) {
   if (auto doubled = DoubledSign(text)) return Refused<TSetupValue>(std::move(*doubled));
-  TSetupFieldCheck check = CheckSetupField(field, text);
+  TResult<std::uint16_t> check = CheckSetupField(field, text);
   if (!check.Value) return Refused<TSetupValue>(std::move(check.Message));
   return {TSetupValue{std::string(text), *check.Value}, std::move(check.Message)};
 }
 
-TSettingRead<std::uint32_t> ReadSeed(std::string_view text) {
-  const TSettingRead<long long> read = ReadWholeNumber(text, 0, UINT32_MAX);
+TResult<std::uint32_t> ReadSeed(std::string_view text) {
+  const TResult<long long> read = ReadWholeNumber(text, 0, UINT32_MAX);
   if (!read.Value) return Refused<std::uint32_t>(read.Message);
   return {static_cast<std::uint32_t>(*read.Value), {}};
 }
 
-TSettingRead<int> ReadAreaSide(std::string_view text) {
+TResult<int> ReadAreaSide(std::string_view text) {
   const auto value = platform::TryStrToInt(text);
   if (!value) return Refused<int>(NoWholeNumber(text, 1, kMaxAreaSide));
   if (*value < 1 || *value > kMaxAreaSide)
@@ -137,16 +137,16 @@ TSettingRead<int> ReadAreaSide(std::string_view text) {
   return {*value, {}};
 }
 
-TSettingRead<double> ReadScale(std::string_view text) { return ReadLabelled(text); }
+TResult<double> ReadScale(std::string_view text) { return ReadLabelled(text); }
 
-TSettingRead<double> ReadTravelRate(std::string_view text) {
+TResult<double> ReadTravelRate(std::string_view text) {
   return RefuseNegative(ReadLabelled(text));
 }
 
-TSettingRead<int> ReadProdCost(std::string_view text) {
+TResult<int> ReadProdCost(std::string_view text) {
   // Negative first, so that the range a message names is the one that holds.
   constexpr long long kExact = 1LL << 53;  // whole numbers a double holds exactly
-  const TSettingRead<long long> read = RefuseNegative(ReadWholeNumber(text, -kExact, kExact));
+  const TResult<long long> read = RefuseNegative(ReadWholeNumber(text, -kExact, kExact));
   if (!read.Value) return Refused<int>(read.Message);
   if (*read.Value > INT_MAX)
     return Refused<int>(platform::ShortestDotDecimal(static_cast<double>(*read.Value)) +

@@ -18,14 +18,6 @@ struct TSetupValue {
   std::uint16_t Stored = 0;
 };
 
-/// One value read from text: the value when it can be used, and a message
-/// for the user (the reason when Value is empty; otherwise a note about how
-/// the value was taken, or nothing).
-template <typename T>
-struct TSettingRead {
-  std::optional<T> Value;
-  std::string Message;
-};
 
 /// The most bytes of a text that Quoted shows.
 constexpr std::size_t kMostQuoted = 200;
@@ -52,18 +44,18 @@ constexpr int kMaxAreaSide = 8192;
 std::optional<std::string> DoubledSign(std::string_view text);
 
 /// A number with a full stop as decimal separator.
-TSettingRead<double> ReadNumber(std::string_view text);
+TResult<double> ReadNumber(std::string_view text);
 
 /// A market count or cell size, read as the window's field reads it (a whole
 /// number kept in 16 bits; a note when it is taken modulo 65536).
-TSettingRead<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text);
+TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text);
 /// The generator's state a setup starts from: a whole number from 0 to 4294967295.
-TSettingRead<std::uint32_t> ReadSeed(std::string_view text);
+TResult<std::uint32_t> ReadSeed(std::string_view text);
 /// A side of the drawing area in pixels: a whole number from 1 to kMaxAreaSide.
-TSettingRead<int> ReadAreaSide(std::string_view text);
+TResult<int> ReadAreaSide(std::string_view text);
 /// Returns to scale, as its label holds it (15 significant digits).
-TSettingRead<double> ReadScale(std::string_view text);
+TResult<double> ReadScale(std::string_view text);
 /// Travel expenses per pixel, 0 or more, as the label holds it.
-TSettingRead<double> ReadTravelRate(std::string_view text);
+TResult<double> ReadTravelRate(std::string_view text);
 /// Product costs: a whole number, 0 or more.
-TSettingRead<int> ReadProdCost(std::string_view text);
+TResult<int> ReadProdCost(std::string_view text);

@@ -119,8 +119,8 @@ std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& op
     return "the sweep was made by " + record.Program + ", this is " + ThisProgram();
   // The run file as the record keeps it: what the sweep ran.
   const TBatchArgs then = ParseRecordedArgs(record);
-  if (!then.Options) return "the recorded arguments cannot be read (" + then.Error + ")";
-  const std::string differences = ArgumentDifferences(*then.Options, "then", options, "now");
+  if (!then.Value) return "the recorded arguments cannot be read (" + then.Message + ")";
+  const std::string differences = ArgumentDifferences(*then.Value, "then", options, "now");
   if (differences.empty()) return {};
   return "the sweep was started with other arguments: " + differences;
 }
@@ -136,12 +136,12 @@ std::unique_ptr<TBatchFiles> TBatchFiles::Open(const TBatchOptions& options,
       options.SweepColumns && !options.Out.empty() && !IsStandardOutput(options.Out);
   if (sweepToFile) files->RecordPath = SweepRecordPath(options.Out);
   if (options.Resume) {
-    const auto record = ReadSweepRecord(files->RecordPath, error);
-    if (!error.empty()) {
-      error = "--resume: " + error;
+    const TResult<TSweepRecord> read = ReadSweepRecord(files->RecordPath);
+    if (!read && !read.Message.empty()) {
+      error = "--resume: " + read.Message;
       return nullptr;
     }
-    if (record) {
+    if (const auto& record = read.Value) {
       const std::string differences = SweepDifferences(*record, options);
       if (!differences.empty()) {
         error = "--resume: " + Quoted(options.Out) + ": " + differences;

@@ -89,7 +89,7 @@ int WholeNumber(const std::string& text, int min, int max) {
 // The value a setting's reader gives, or its reason; a note about how the
 // value was taken goes to `notes` after the option's name.
 template <typename T>
-T Taken(TSettingRead<T> read, std::vector<std::string>& notes) {
+T Taken(TResult<T> read, std::vector<std::string>& notes) {
   if (!read.Value) throw TBadValue{std::move(read.Message)};
   if (!read.Message.empty()) notes.push_back(read.Message);
   return std::move(*read.Value);
@@ -104,16 +104,15 @@ void RefuseRepeats(const std::string& list, const std::vector<T>& values, Key ke
 }
 
 std::vector<double> Numbers(const std::string& text) {
-  std::string error;
-  auto values = ExpandNumbers(text, error);
-  if (!values) throw TBadValue{error};
-  return *values;
+  auto values = ExpandNumbers(text);
+  if (!values) throw TBadValue{std::move(values.Message)};
+  return std::move(*values.Value);
 }
 
 // Each number of a list or range, read as one value of its setting (which
 // says whether it can be used and what the run makes of it).
 template <typename T>
-std::vector<T> NumberValues(const std::string& text, TSettingRead<T> (*read)(std::string_view)) {
+std::vector<T> NumberValues(const std::string& text, TResult<T> (*read)(std::string_view)) {
   std::vector<T> values;
   std::vector<std::string> notes;  // numbers are taken as they are, without notes
   for (double number : Numbers(text))
@@ -448,11 +447,15 @@ namespace {
 std::string ReadSchedule(TBatchOptions& options, const std::string& path,
                          const TRunFileReader& read) {
   TRunFileRead file = read(path);
-  if (!file.Schedule) return file.Error;
-  std::string twice = OptionsAlsoInRunFile(*file.Schedule, RunFileName(path), options.Given);
+  if (!file.Value) return file.Message;
+  std::string twice = OptionsAlsoInRunFile(*file.Value, RunFileName(path), options.Given);
   if (!twice.empty()) return twice;
-  for (const std::string& note : file.Notes) options.Notes.push_back("--schedule: " + note);
-  UseSchedule(options, std::move(*file.Schedule));
+  for (std::string_view rest = file.Message; !rest.empty();) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    options.Notes.push_back("--schedule: " + std::string(rest.substr(0, end)));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  UseSchedule(options, std::move(*file.Value));
   return {};
 }
 
@@ -474,7 +477,7 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
     try {
       def.Read(options, it->second);
     } catch (const TBadValue& bad) {
-      result.Error = name(def.Field) + ": " + bad.Message;
+      result.Message = name(def.Field) + ": " + bad.Message;
       return result;
     }
     for (std::size_t i = notes; i < options.Notes.size(); ++i)
@@ -485,13 +488,13 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
       path != request.Values.end()) {
     const std::string error = ReadSchedule(options, path->second, readRunFile);
     if (!error.empty()) {
-      result.Error = name(TRequestField::Schedule) + ": " + error;
+      result.Message = name(TRequestField::Schedule) + ": " + error;
       return result;
     }
   }
   if (request.Schedule) UseSchedule(options, *request.Schedule);
-  result.Error = options.Merge ? CheckMerge(options) : CheckTogether(options, naming);
-  if (result.Error.empty()) result.Options = std::move(options);
+  result.Message = options.Merge ? CheckMerge(options) : CheckTogether(options, naming);
+  if (result.Message.empty()) result.Value = std::move(options);
   return result;
 }
 
@@ -500,7 +503,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileRe
   TGivenOptions given = GivenBatchOptions(args);
   if (given.Help || !given.Error.empty()) {
     result.Help = given.Help;
-    result.Error = std::move(given.Error);
+    result.Message = std::move(given.Error);
     return result;
   }
   TSweepRequest request;
@@ -510,7 +513,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileRe
         it != given.Values.end())
       request.Values[def.Field] = it->second;
   result = CheckSweepRequest(request, TNaming::Options, readRunFile);
-  if (result.Options) result.Options->Args = args;
+  if (result.Value) result.Value->Args = args;
   return result;
 }
 

@@ -46,9 +46,7 @@ struct TBatchOptions {
 
 /// The outcome of reading the command line: options, or an error that names
 /// the argument, or a request for help.
-struct TBatchArgs {
-  std::optional<TBatchOptions> Options;
-  std::string Error;
+struct TBatchArgs : TResult<TBatchOptions> {
   bool Help = false;
 };
 

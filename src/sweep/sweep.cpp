@@ -18,7 +18,7 @@ bool ExpandItem(std::string_view list, std::string_view item, std::vector<double
       error = *misread;
       return false;
     }
-    const TSettingRead<double> number = ReadNumber(item);
+    const TResult<double> number = ReadNumber(item);
     if (!number.Value) {
       error = number.Message;
       return false;
@@ -102,21 +102,20 @@ bool IsSweepText(std::string_view text) {
   return text.find(',') != std::string_view::npos || text.find(':') != std::string_view::npos;
 }
 
-std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::string& error) {
+TResult<std::vector<double>> ExpandNumbers(std::string_view text) {
+  using TNumbers = TResult<std::vector<double>>;
   std::vector<double> values;
+  std::string error;
   for (std::string_view item : SplitList(text)) {
-    if (!ExpandItem(text, item, values, error)) return std::nullopt;
-    if (values.size() > kMaxSweepValues) {
-      error =
-          "more than " + platform::IntToStr(static_cast<long long>(kMaxSweepValues)) + " values";
-      return std::nullopt;
-    }
+    if (!ExpandItem(text, item, values, error)) return TNumbers::Refused(std::move(error));
+    if (values.size() > kMaxSweepValues)
+      return TNumbers::Refused("more than " +
+                               platform::IntToStr(static_cast<long long>(kMaxSweepValues)) +
+                               " values");
   }
-  if (const auto twice = RepeatedIn(values, [](double v) { return v; })) {
-    error = RepeatedValue(text, platform::ShortestDotDecimal(*twice));
-    return std::nullopt;
-  }
-  return values;
+  if (const auto twice = RepeatedIn(values, [](double v) { return v; }))
+    return TNumbers::Refused(RepeatedValue(text, platform::ShortestDotDecimal(*twice)));
+  return {std::move(values), {}};
 }
 
 std::uint64_t TSweep::RunCount() const {

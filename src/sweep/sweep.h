@@ -90,9 +90,9 @@ std::optional<T> RepeatedIn(const std::vector<T>& values, Key key) {
 /// Expands a sweep value: a number, a range "start:stop:step" (step above 0,
 /// stop not below start; stop itself is included when the steps reach it up to
 /// rounding, and no value passes it), or a comma list of those. Numbers use a
-/// full stop as decimal separator whatever the locale. Nothing, with the reason
-/// in `error`, for anything else and for a list that gives a value twice.
-std::optional<std::vector<double>> ExpandNumbers(std::string_view text, std::string& error);
+/// full stop as decimal separator whatever the locale. The reason, for anything
+/// else and for a list that gives a value twice.
+TResult<std::vector<double>> ExpandNumbers(std::string_view text);
 
 /// True when a setting's text asks for more than one value (a list or a range).
 bool IsSweepText(std::string_view text);

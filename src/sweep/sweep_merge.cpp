@@ -305,7 +305,7 @@ void AllowOpenFiles(std::size_t files) {
 
 }  // namespace
 
-std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::string& error) {
+TResult<TMergePlan> PlanMerge(const std::vector<std::string>& paths) {
   TProblems problems;
   if (paths.empty()) problems.Add("there are no parts to merge");
   std::vector<TSweepPart> parts;
@@ -338,10 +338,7 @@ std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::
   CheckShards(parts, shape, problems);
   CheckRunsOfRows(parts, shape, problems);
   if (problems.Empty() && recorded == parts.end()) CheckRowsPinOneSweep(parts, shape, problems);
-  if (!problems.Empty() || !lead) {
-    error = problems.Message();
-    return std::nullopt;
-  }
+  if (!problems.Empty() || !lead) return TResult<TMergePlan>::Refused(problems.Message());
 
   TMergePlan plan;
   plan.Header = lead->Rows.Header + "\n";
@@ -353,7 +350,7 @@ std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& paths, std::
     const auto index = ShardIndexOf(part);
     if (index && *index < plan.ByShard.size()) plan.ByShard[*index] = part.Path;
   }
-  return plan;
+  return {std::move(plan), {}};
 }
 
 std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
@@ -392,12 +389,12 @@ TMergeOutcome MergeSweepParts(const std::vector<std::string>& parts, const std::
     if (SameFile(out, SweepRecordPath(part)))
       return {2, "--out: the same file as the record of " + Quoted(part)};
   }
+  const TResult<TMergePlan> plan = PlanMerge(parts);
+  if (!plan) return {2, plan.Message};
   std::string error;
-  const auto plan = PlanMerge(parts, error);
-  if (!plan) return {2, error};
   const auto file = TOutputFile::Create(out, error);
   if (!file) return {2, "--out: " + error};
-  error = WriteMerge(*plan, file->Stream());
+  error = WriteMerge(*plan.Value, file->Stream());
   if (!error.empty()) {
     const std::string failure = file->Failure();
     return {1, failure.empty() ? error : failure};

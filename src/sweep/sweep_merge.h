@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "result.h"
+
 /// The parts of one sharded sweep, checked to hold every run of the sweep
 /// once and completely, and where each run is.
 struct TMergePlan {
@@ -25,9 +27,9 @@ struct TMergePlan {
 /// column tells its shard, and its runs must hold as many ticks as the
 /// others (markets 0 to the run's count in each, with per-market rows) and,
 /// when other parts have records, be the runs of their sweep.
-/// Nothing, with a message naming the missing or repeated runs or shards and
-/// the parts involved, when the parts cannot be merged.
-std::optional<TMergePlan> PlanMerge(const std::vector<std::string>& parts, std::string& error);
+/// The reason, naming the missing or repeated runs or shards and the parts
+/// involved, when the parts cannot be merged.
+TResult<TMergePlan> PlanMerge(const std::vector<std::string>& parts);
 
 /// Writes the plan's header and every run's rows in run order, reading the
 /// parts again a line at a time. Returns why that failed (a part changed

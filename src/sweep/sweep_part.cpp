@@ -248,20 +248,20 @@ TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
   TSweepPart part;
   part.Path = path;
   const std::string name = Quoted(path);
-  std::string error;
-  part.Record = ReadSweepRecord(SweepRecordPath(path), error);
-  if (!error.empty()) {
-    part.Faults.push_back(name + ": " + error);
+  TResult<TSweepRecord> record = ReadSweepRecord(SweepRecordPath(path));
+  if (!record && !record.Message.empty()) {
+    part.Faults.push_back(name + ": " + record.Message);
     return part;
   }
+  part.Record = std::move(record.Value);
   if (part.Record) {
     TBatchArgs args = ParseRecordedArgs(*part.Record);
-    if (!args.Options) {
-      part.Faults.push_back(name + ": the arguments in its record cannot be read (" + args.Error +
+    if (!args.Value) {
+      part.Faults.push_back(name + ": the arguments in its record cannot be read (" + args.Message +
                             ")");
       return part;
     }
-    part.Options = std::move(args.Options);
+    part.Options = std::move(args.Value);
   }
 
   // A part is read twice, to check it and to merge it: a pipe would give

@@ -96,13 +96,13 @@ std::string FormatSweepRecord(const TSweepRecord& record) {
   return text + "\n";
 }
 
-std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string& error) {
+TResult<TSweepRecord> ParseSweepRecord(std::string_view text) {
+  using TRead = TResult<TSweepRecord>;
   TSweepRecord record;
   std::istringstream lines{std::string(text)};
   std::string line;
   if (!std::getline(lines, line) || line != kFirstLine) {
-    error = "it does not start with \"" + std::string(kFirstLine) + "\"";
-    return std::nullopt;
+    return TRead::Refused("it does not start with \"" + std::string(kFirstLine) + "\"");
   }
   std::uint64_t* const counts[] = {&record.Runs, &record.Done, &record.OutBytes,
                                    &record.CellsBytes};
@@ -113,10 +113,7 @@ std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string&
     const std::string key = line.substr(0, space);
     const std::string_view value =
         space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1);
-    const auto bad = [&] {
-      error = "line " + Quoted(line) + " cannot be read";
-      return std::nullopt;
-    };
+    const auto bad = [&] { return TRead::Refused("line " + Quoted(line) + " cannot be read"); };
     if (key == "program") {
       record.Program = value;
     } else if (key == "started") {
@@ -141,15 +138,13 @@ std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string&
   }
   for (std::size_t i = 0; i < std::size(counts); ++i) {
     if (!seen[i]) {
-      error = std::string("it has no line \"") + countKeys[i] + "\"";
-      return std::nullopt;
+      return TRead::Refused(std::string("it has no line \"") + countKeys[i] + "\"");
     }
   }
   if (record.Program.empty() || record.Done > record.Runs) {
-    error = "its program or its count of runs done is wrong";
-    return std::nullopt;
+    return TRead::Refused("its program or its count of runs done is wrong");
   }
-  return record;
+  return {std::move(record), {}};
 }
 
 bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error) {
@@ -167,13 +162,13 @@ bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::
   return file->Commit(error);
 }
 
-std::optional<TSweepRecord> ReadSweepRecord(const std::string& path, std::string& error) {
-  const auto text = ReadSmallFile(path, kMostRecordBytes, error);
+TResult<TSweepRecord> ReadSweepRecord(const std::string& path) {
+  const TResult<std::string> text = ReadSmallFile(path, kMostRecordBytes);
   if (!text) {
-    if (!error.empty()) error = "cannot read the sweep record: " + error;
-    return std::nullopt;
+    if (text.Message.empty()) return {};
+    return TResult<TSweepRecord>::Refused("cannot read the sweep record: " + text.Message);
   }
-  auto record = ParseSweepRecord(*text, error);
-  if (!record) error = Quoted(path) + " is not a sweep record: " + error;
+  TResult<TSweepRecord> record = ParseSweepRecord(*text.Value);
+  if (!record) record.Message = Quoted(path) + " is not a sweep record: " + record.Message;
   return record;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "result.h"
+
 /// What a sweep is and how far it got: the record a sweep to a file keeps
 /// beside its output, so that an interrupted sweep can be taken over
 /// (--resume) and parts of one sweep can be told to belong together.
@@ -55,14 +57,13 @@ std::string SweepRecordPath(const std::string& out);
 /// The record as text.
 std::string FormatSweepRecord(const TSweepRecord& record);
 
-/// Reads a record's text; nothing, with the reason in `error`, for text that
-/// is not a record.
-std::optional<TSweepRecord> ParseSweepRecord(std::string_view text, std::string& error);
+/// Reads a record's text; the reason for text that is not a record.
+TResult<TSweepRecord> ParseSweepRecord(std::string_view text);
 
 /// Replaces the record at `path` whole, and waits until it is on disk. False,
 /// with the reason in `error`, when that fails.
 bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error);
 
-/// Reads the record at `path`. Nothing with `error` empty when there is none;
-/// nothing with the reason in `error` when it cannot be read or is no record.
-std::optional<TSweepRecord> ReadSweepRecord(const std::string& path, std::string& error);
+/// Reads the record at `path`: the reason when it cannot be read or is no
+/// record; no record and no reason when there is none.
+TResult<TSweepRecord> ReadSweepRecord(const std::string& path);

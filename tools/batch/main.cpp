@@ -73,8 +73,8 @@ int Main(int argc, char** argv) {
     std::cout << BatchUsage() << std::flush;
     return std::cout ? 0 : Fail(1, "--help: writing standard output failed");
   }
-  if (!parsed.Options) return BadArguments(parsed.Error);
-  const TBatchOptions& options = *parsed.Options;
+  if (!parsed.Value) return BadArguments(parsed.Message);
+  const TBatchOptions& options = *parsed.Value;
   std::vector<std::string> notes = options.Notes;
 
   RemoveTemporaryFilesOnSignals();

@@ -18,8 +18,8 @@ TSweepRecord RecordOf(const std::vector<std::string>& args) {
 
 TBatchOptions Options(const std::vector<std::string>& args) {
   const TBatchArgs parsed = ParseBatchArgs(args);
-  EXPECT_TRUE(parsed.Options) << parsed.Error;
-  return parsed.Options.value_or(TBatchOptions{});
+  EXPECT_TRUE(parsed.Value) << parsed.Message;
+  return parsed.Value.value_or(TBatchOptions{});
 }
 
 TEST(SweepDifferences, OnlyWhatChangesTheFilesCounts) {

@@ -10,8 +10,8 @@ TBatchArgs Parse(std::initializer_list<std::string> args) { return ParseBatchArg
 
 TEST(BatchOptions, DefaultsReproduceTheWindowsFirstSetup) {
   const TBatchArgs args = Parse({});
-  ASSERT_TRUE(args.Options) << args.Error;
-  const TBatchOptions& o = *args.Options;
+  ASSERT_TRUE(args.Value) << args.Message;
+  const TBatchOptions& o = *args.Value;
   EXPECT_EQ(o.Sweep.RunCount(), 1u);
   const TSweepRun run = o.Sweep.RunAt(0);
   EXPECT_EQ(run.Markets.Text, "10");
@@ -31,40 +31,40 @@ TEST(BatchOptions, DefaultsReproduceTheWindowsFirstSetup) {
 TEST(BatchOptions, ReadsBothSpellingsOfAValue) {
   for (const auto& args : {Parse({"--scale", "1.2", "--ticks=7", "--summary"}),
                            Parse({"--scale=1.2", "--ticks", "7", "--summary"})}) {
-    ASSERT_TRUE(args.Options) << args.Error;
-    EXPECT_EQ(args.Options->Sweep.Scales, std::vector<double>{1.2});
-    EXPECT_EQ(args.Options->Ticks, 7);
-    EXPECT_TRUE(args.Options->Summary);
+    ASSERT_TRUE(args.Value) << args.Message;
+    EXPECT_EQ(args.Value->Sweep.Scales, std::vector<double>{1.2});
+    EXPECT_EQ(args.Value->Ticks, 7);
+    EXPECT_TRUE(args.Value->Summary);
   }
 }
 
 TEST(BatchOptions, ParametersAreTheValuesTheLabelsHold) {
   // The labels keep 15 significant digits; the run and its columns use that.
   const TBatchArgs args = Parse({"--scale", "1.00000000000000022", "--travel-rate", "0.1:0.3:0.1"});
-  ASSERT_TRUE(args.Options) << args.Error;
-  EXPECT_EQ(args.Options->Sweep.Scales, std::vector<double>{1.0});
-  EXPECT_EQ(args.Options->Sweep.TravelRates, (std::vector<double>{0.1, 0.2, 0.3}));
+  ASSERT_TRUE(args.Value) << args.Message;
+  EXPECT_EQ(args.Value->Sweep.Scales, std::vector<double>{1.0});
+  EXPECT_EQ(args.Value->Sweep.TravelRates, (std::vector<double>{0.1, 0.2, 0.3}));
 }
 
 TEST(BatchOptions, SetupValuesAreTakenLikeTheEditFields) {
   const TBatchArgs args = Parse({"--markets", "70000, 3", "--cell-size", "2:6:4"});
-  ASSERT_TRUE(args.Options) << args.Error;
-  const TSweep& sweep = args.Options->Sweep;
+  ASSERT_TRUE(args.Value) << args.Message;
+  const TSweep& sweep = args.Value->Sweep;
   ASSERT_EQ(sweep.Markets.size(), 2u);
   EXPECT_EQ(sweep.Markets[0].Stored, 4464);  // 16-bit storage, as in the window
   EXPECT_EQ(sweep.Markets[1].Text, " 3");
   EXPECT_EQ(sweep.Markets[1].Stored, 3);
   ASSERT_EQ(sweep.CellSizes.size(), 2u);
   EXPECT_EQ(sweep.CellSizes[1].Stored, 6);
-  ASSERT_EQ(args.Options->Notes.size(), 1u);
-  EXPECT_NE(args.Options->Notes[0].find("--markets"), std::string::npos);
-  EXPECT_NE(args.Options->Notes[0].find("4464"), std::string::npos);
+  ASSERT_EQ(args.Value->Notes.size(), 1u);
+  EXPECT_NE(args.Value->Notes[0].find("--markets"), std::string::npos);
+  EXPECT_NE(args.Value->Notes[0].find("4464"), std::string::npos);
 }
 
 TEST(BatchOptions, WholeNumberSettingsTakeRangesToTheirEndsAndNoFractions) {
   const TBatchArgs seeds = Parse({"--seed", "0:4294967295:4294967295"});
-  ASSERT_TRUE(seeds.Options) << seeds.Error;
-  EXPECT_EQ(seeds.Options->Sweep.Seeds, (std::vector<std::uint32_t>{0, 4294967295u}));
+  ASSERT_TRUE(seeds.Value) << seeds.Message;
+  EXPECT_EQ(seeds.Value->Sweep.Seeds, (std::vector<std::uint32_t>{0, 4294967295u}));
   const struct {
     std::vector<std::string> Args;
     const char* Says;
@@ -76,8 +76,8 @@ TEST(BatchOptions, WholeNumberSettingsTakeRangesToTheirEndsAndNoFractions) {
               "--runs: 2 runs from seed 4294967295 would pass the largest seed, 4294967295"}};
   for (const auto& c : bad) {
     const TBatchArgs args = ParseBatchArgs(c.Args);
-    EXPECT_FALSE(args.Options);
-    EXPECT_TRUE(args.Error.starts_with(c.Says)) << args.Error;
+    EXPECT_FALSE(args.Value);
+    EXPECT_TRUE(args.Message.starts_with(c.Says)) << args.Message;
   }
 }
 
@@ -89,17 +89,17 @@ TEST(BatchOptions, AListRangeRunsOrShardAddsTheSweepColumns) {
                                                         {"--shard", "0/1"}};
   for (const auto& s : sweeps) {
     const TBatchArgs args = ParseBatchArgs(s);
-    ASSERT_TRUE(args.Options) << args.Error;
-    EXPECT_TRUE(args.Options->SweepColumns) << s[0];
+    ASSERT_TRUE(args.Value) << args.Message;
+    EXPECT_TRUE(args.Value->SweepColumns) << s[0];
   }
 }
 
 TEST(BatchOptions, FilesToMergeGoWithMergeAlone) {
   const TBatchArgs args = Parse({"a.csv", "--merge", "--out", "m.csv", "b.csv"});
-  ASSERT_TRUE(args.Options) << args.Error;
-  EXPECT_TRUE(args.Options->Merge);
-  EXPECT_EQ(args.Options->Out, "m.csv");
-  EXPECT_EQ(args.Options->Parts, (std::vector<std::string>{"a.csv", "b.csv"}));
+  ASSERT_TRUE(args.Value) << args.Message;
+  EXPECT_TRUE(args.Value->Merge);
+  EXPECT_EQ(args.Value->Out, "m.csv");
+  EXPECT_EQ(args.Value->Parts, (std::vector<std::string>{"a.csv", "b.csv"}));
 }
 
 struct BadCase {
@@ -115,8 +115,8 @@ class BadArgsTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadArgsTest, AreRefusedNamingTheArgument) {
   const TBatchArgs args = ParseBatchArgs(GetParam().Args);
-  EXPECT_FALSE(args.Options);
-  EXPECT_EQ(args.Error.rfind(GetParam().Named, 0), 0u) << args.Error;
+  EXPECT_FALSE(args.Value);
+  EXPECT_EQ(args.Message.rfind(GetParam().Named, 0), 0u) << args.Message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,7 +170,7 @@ TEST(BatchOptions, EverySettingIsAnOptionAndEverySweptOneAColumn) {
   for (const TSettingShape& shape : kSettingShapes) {
     const std::string value = shape.Setting == TRunSetting::Scale ? "1.1" : "3";
     const TBatchArgs args = ParseBatchArgs({std::string(shape.Option), value});
-    ASSERT_TRUE(args.Options) << shape.Option << ": " << args.Error;
+    ASSERT_TRUE(args.Value) << shape.Option << ": " << args.Message;
     EXPECT_EQ(FieldNamed(shape.Name, TNaming::Keywords),
               FieldNamed(shape.Option, TNaming::Options))
         << shape.Name;

@@ -31,8 +31,8 @@ std::vector<Row> ParseCsv(const std::string& text) {
 
 TBatchOptions Options(const std::vector<std::string>& args) {
   TBatchArgs parsed = ParseBatchArgs(args);
-  EXPECT_TRUE(parsed.Options) << parsed.Error;
-  return parsed.Options.value_or(TBatchOptions{});
+  EXPECT_TRUE(parsed.Value) << parsed.Message;
+  return parsed.Value.value_or(TBatchOptions{});
 }
 
 struct Output {
@@ -276,7 +276,7 @@ std::size_t StartOfRun(const std::string& table, const TBatchOptions& options, s
 // before its last run.
 TEST(RunBatch, AStopEndsTheBatchAsStopped) {
   TBatchArgs args = ParseBatchArgs({"--runs", "400", "--ticks", "200", "--summary", "--jobs", "2"});
-  ASSERT_TRUE(args.Options) << args.Error;
+  ASSERT_TRUE(args.Value) << args.Message;
   std::ostringstream rows;
   std::stop_source stop;
   TBatchPlan plan;
@@ -284,7 +284,7 @@ TEST(RunBatch, AStopEndsTheBatchAsStopped) {
   plan.Progress = [&](std::uint64_t, std::uint64_t) {
     if (++reports == 2) stop.request_stop();
   };
-  const TBatchOutcome outcome = RunBatch(*args.Options, {rows, nullptr, {}}, plan, stop.get_token());
+  const TBatchOutcome outcome = RunBatch(*args.Value, {rows, nullptr, {}}, plan, stop.get_token());
   EXPECT_EQ(outcome.End, TBatchEnd::Stopped);
   EXPECT_EQ(outcome.Error, "");
   EXPECT_EQ(rows.str().find("\n399,"), std::string::npos);

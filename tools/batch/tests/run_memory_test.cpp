@@ -9,8 +9,8 @@ constexpr std::uint64_t kGB = 1000000000;
 TEST(RunMemory, GrowsWithTheAreaTheGridAndTheMarkets) {
   const auto memory = [](const std::vector<std::string>& args) {
     const TBatchArgs parsed = ParseBatchArgs(args);
-    EXPECT_TRUE(parsed.Options) << parsed.Error;
-    return RunMemory(parsed.Options.value_or(TBatchOptions{}));
+    EXPECT_TRUE(parsed.Value) << parsed.Message;
+    return RunMemory(parsed.Value.value_or(TBatchOptions{}));
   };
   const std::uint64_t small = memory({});
   EXPECT_LT(small, 20'000'000u);
@@ -26,8 +26,8 @@ TEST(RunMemory, GrowsWithTheAreaTheGridAndTheMarkets) {
 TEST(RunMemory, TablesTakeMemoryByRowAndField) {
   const auto memory = [](const std::vector<std::string>& args) {
     const TBatchArgs parsed = ParseBatchArgs(args);
-    EXPECT_TRUE(parsed.Options) << parsed.Error;
-    return TableMemory(parsed.Options.value_or(TBatchOptions{}));
+    EXPECT_TRUE(parsed.Value) << parsed.Message;
+    return TableMemory(parsed.Value.value_or(TBatchOptions{}));
   };
   EXPECT_EQ(memory({}), 100u * 10 * 6 * 40);  // ticks, markets, fields, bytes a field
   EXPECT_EQ(memory({"--summary"}), 100u * 5 * 40);

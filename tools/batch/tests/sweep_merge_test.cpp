@@ -151,7 +151,7 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
          std::vector<std::string> parts = Shards(markets, 2, true);
          const std::string record = SweepRecordPath(parts[1]);
          std::string error;
-         TSweepRecord stopped = *ReadSweepRecord(record, error);
+         TSweepRecord stopped = *ReadSweepRecord(record).Value;
          stopped.Done = 1;
          WriteSweepRecord(record, stopped, error);
          std::filesystem::remove(parts[1]);
@@ -252,9 +252,9 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
 
 TEST_F(SweepMerge, APartThatChangesAfterTheCheckStopsTheMerge) {
   const std::vector<std::string> parts = Shards(kSweep + kTicks, 2, false);
-  std::string error;
-  const auto plan = PlanMerge(parts, error);
-  ASSERT_TRUE(plan) << error;
+  const auto planned = PlanMerge(parts);
+  ASSERT_TRUE(planned) << planned.Message;
+  const auto& plan = planned.Value;
   std::filesystem::resize_file(parts[1], std::filesystem::file_size(parts[1]) / 2);
   std::ostringstream out;
   EXPECT_EQ(WriteMerge(*plan, out), "\"" + parts[1] + "\" changed while it was merged");

@@ -10,8 +10,8 @@ namespace {
 
 TBatchOptions Options(const std::vector<std::string>& args) {
   TBatchArgs parsed = ParseBatchArgs(args);
-  EXPECT_TRUE(parsed.Options) << parsed.Error;
-  return parsed.Options.value_or(TBatchOptions{});
+  EXPECT_TRUE(parsed.Value) << parsed.Message;
+  return parsed.Value.value_or(TBatchOptions{});
 }
 
 // Shard 1/3 of 8 runs (1, 4, 7) of 4 ticks, 3 or 5 markets.

@@ -19,10 +19,10 @@ TEST(SweepRecord, ReadsBackWhatItWrote) {
   EXPECT_NE(text.find("\ndone 40\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\narg odd\\\\name\\nwith\\rbreaks.csv\n"), std::string::npos) << text;
 
-  std::string error;
   // Lines a later version may add are passed over.
-  const auto read = ParseSweepRecord(text + "merged_from 3\n", error);
-  ASSERT_TRUE(read) << error;
+  const auto parsed = ParseSweepRecord(text + "merged_from 3\n");
+  ASSERT_TRUE(parsed) << parsed.Message;
+  const auto& read = parsed.Value;
   EXPECT_EQ(read->Program, record.Program);
   EXPECT_EQ(read->Started, record.Started);
   EXPECT_EQ(read->Runs, 135u);
@@ -53,9 +53,9 @@ TEST(SweepRecord, TextThatIsNoRecordIsRefused) {
       without("program tomvelar-batch 0.1\n"),  // no program
   };
   for (const std::string& text : bad) {
-    std::string error;
-    EXPECT_FALSE(ParseSweepRecord(text, error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    const auto read = ParseSweepRecord(text);
+    EXPECT_FALSE(read) << text;
+    EXPECT_FALSE(read.Message.empty()) << text;
   }
 }
 

@@ -18,17 +18,17 @@ void PrintTo(const ExpandCase& c, std::ostream* os) { *os << '"' << c.Text << '"
 class ExpandNumbersTest : public ::testing::TestWithParam<ExpandCase> {};
 
 TEST_P(ExpandNumbersTest, GivesTheValuesOrRefuses) {
-  std::string error;
-  const auto values = ExpandNumbers(GetParam().Text, error);
+  const auto read = ExpandNumbers(GetParam().Text);
   if (GetParam().Values.empty()) {
-    EXPECT_FALSE(values) << GetParam().Text;
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(read) << GetParam().Text;
+    EXPECT_FALSE(read.Message.empty());
     return;
   }
-  ASSERT_TRUE(values) << error;
-  ASSERT_EQ(values->size(), GetParam().Values.size());
-  for (std::size_t i = 0; i < values->size(); ++i)
-    EXPECT_NEAR((*values)[i], GetParam().Values[i], 1e-12) << GetParam().Text << " #" << i;
+  ASSERT_TRUE(read) << read.Message;
+  const std::vector<double>& values = *read.Value;
+  ASSERT_EQ(values.size(), GetParam().Values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    EXPECT_NEAR(values[i], GetParam().Values[i], 1e-12) << GetParam().Text << " #" << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,20 +61,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ExpandNumbers, ACommaListThatLooksLikeADecimalPointsToTheFullStop) {
   for (const char* text : {"0,05", "1,1", "1,00"}) {
-    std::string error;
-    EXPECT_FALSE(ExpandNumbers(text, error));
-    EXPECT_NE(error.find("use a full stop as decimal separator"), std::string::npos) << error;
+    const auto read = ExpandNumbers(text);
+    EXPECT_FALSE(read);
+    EXPECT_NE(read.Message.find("use a full stop as decimal separator"), std::string::npos)
+        << read.Message;
   }
 }
 
 TEST(ExpandNumbers, TheLastValueOfARangeIsAtOrBelowItsStop) {
   for (const char* text : {"1:2:0.3333333334", "0.98:1.3:0.02", "0:1:0.1", "0.1:0.7:0.2"}) {
-    std::string error;
-    const auto values = ExpandNumbers(text, error);
-    ASSERT_TRUE(values) << error;
+    const auto read = ExpandNumbers(text);
+    ASSERT_TRUE(read) << read.Message;
     const double stop = std::strtod(std::strchr(text, ':') + 1, nullptr);
-    EXPECT_LE(values->back(), stop) << text;
-    EXPECT_NEAR(values->back(), stop, 1e-9) << text;
+    EXPECT_LE(read.Value->back(), stop) << text;
+    EXPECT_NEAR(read.Value->back(), stop, 1e-9) << text;
   }
 }
 
