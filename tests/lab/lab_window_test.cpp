@@ -1,0 +1,281 @@
+// The window around the form: menus, status bar, panels and run control, and
+// what was found when it was tried, driven on the offscreen platform.
+
+#include "lab_fixture.h"
+
+namespace {
+
+// --- Around the form --------------------------------------------------------------
+
+TEST_F(LabTest, MenusBarAndHiddenPanelsSurroundTheFormWhichKeepsItsPlaces) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  QStringList titles;
+  for (QAction* menu : main.menuBar()->actions()) titles << menu->text();
+  EXPECT_EQ(titles, (QStringList{"&File", "&Run", "&View", "&Help"}));
+  EXPECT_EQ(Lab().StartStopAction()->shortcut(), QKeySequence(Qt::Key_F5));
+  EXPECT_EQ(Lab().StepAction()->shortcut(), QKeySequence(Qt::Key_F6));
+  EXPECT_EQ(Lab().SavePictureAction()->shortcut(), QKeySequence(QKeySequence::Save));
+  EXPECT_FALSE(Lab().InspectorDock()->isVisible());
+  EXPECT_FALSE(Lab().PlotsDock()->isVisible());
+  EXPECT_EQ(Plate().Timer1.Interval, 1);
+  EXPECT_TRUE(Form().TimerOf(Plate().Timer1)->isActive());
+  EXPECT_TRUE(main.isMaximized());
+
+  // The form's client is the central widget; Panel1 is centred in the form's
+  // outer size, and again when a panel takes room beside it.
+  const auto centred = [&] {
+    const QRect panel = Form().WidgetOf(Plate().Panel1)->geometry();
+    EXPECT_EQ(Form().WidgetOf(Plate().Panel1)->parentWidget(), main.centralWidget());
+    EXPECT_EQ(Plate().ClientWidth, main.centralWidget()->width());
+    EXPECT_EQ(panel.left(), platform::Round(Plate().Width() * 0.5 - 342));
+    EXPECT_EQ(panel.top(), platform::Round(Plate().Height() * 0.5 - 210));
+  };
+  centred();
+  const int wide = Plate().ClientWidth;
+  Lab().InspectorDock()->show();
+  ASSERT_TRUE(RunUntil([&] { return Plate().ClientWidth < wide; }));
+  centred();
+}
+
+TEST_F(LabTest, AViewEntryBringsItsPanelToTheFront) {
+  Open();
+  QDockWidget* inspector = Lab().InspectorDock();
+  QDockWidget* plots = Lab().PlotsDock();
+  // The panels share one place as tabs: the one asked for is the one seen.
+  const struct {
+    QDockWidget* Entry;  ///< whose View entry is chosen
+    QDockWidget* Seen;
+    QDockWidget* Unseen;
+  } cases[] = {{inspector, inspector, plots},
+               {plots, plots, inspector},
+               {inspector, plots, inspector},  // hidden again
+               {inspector, inspector, plots}};
+  const auto seen = [](const QDockWidget* dock) {
+    return dock->isVisible() && !dock->widget()->visibleRegion().isEmpty();
+  };
+  for (const auto& c : cases) {
+    c.Entry->toggleViewAction()->trigger();
+    RunFor(20);
+    EXPECT_TRUE(seen(c.Seen)) << &c - cases;
+    EXPECT_FALSE(seen(c.Unseen)) << &c - cases;
+    EXPECT_EQ(Lab().SavePlotAction()->isEnabled(), seen(plots));
+  }
+}
+
+TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
+  Open();
+  ASSERT_TRUE(TicksPast(200));
+  RunFor(600);
+  Lab().RefreshStatus();
+  std::vector<TMarketRow> rows;
+  MarketRowsOf(Plate(), rows);
+  EXPECT_EQ(Lab().TickField()->text(), QStringLiteral("tick %1").arg(Plate().StepCount - 1));
+  EXPECT_EQ(Lab().TickField()->text(), "tick " + Widget<QLabel>(Plate().lbl_Steps).text());
+  EXPECT_TRUE(Lab().RateField()->text().endsWith(" ticks/s"));
+  EXPECT_GT(Lab().RateField()->text().section(' ', 0, 0).toInt(), 0);
+  EXPECT_EQ(Lab().MarketsField()->text(),
+            QStringLiteral("%1 markets with customers").arg(Summarize(rows).ActiveMarkets));
+  EXPECT_EQ(Lab().SeedField()->text(), "seed 0");
+  Lab().StartStopAction()->trigger();
+  EXPECT_EQ(Lab().RateField()->text(), "stopped");
+}
+
+TEST_F(LabTest, HelpShowsTheCommandLineWithEachLineWhole) {
+  Open();
+  for (QAction* entry : Lab().Main().menuBar()->actions().last()->menu()->actions())
+    if (entry->shortcut() == QKeySequence(Qt::Key_F1)) entry->trigger();  // Help > Command line
+  QMessageBox* box = nullptr;
+  ASSERT_TRUE(RunUntil([&] {
+    for (QMessageBox* b : Lab().Main().findChildren<QMessageBox*>())
+      if (b->isVisible() && b->windowTitle() == "Command line") box = b;
+    return box != nullptr;
+  }));
+  // The usage is a table in columns: no line of it may be broken.
+  const QLabel* text = box->findChild<QLabel*>("qt_msgbox_label");
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->text().contains("--schedule FILE"));
+  const QFontMetrics fixed(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  int longest = 0;
+  for (const QString& line : QString::fromUtf8(WindowUsage()).split('\n'))
+    longest = std::max(longest, fixed.horizontalAdvance(line));
+  EXPECT_GE(text->width(), longest);
+  box->close();
+}
+
+// --- Run control ------------------------------------------------------------------
+
+TEST_F(LabTest, StepGivesExactlyOneTickAndOnlyWhileStopped) {
+  Open();
+  ASSERT_TRUE(TicksPast(3));
+  EXPECT_FALSE(Lab().StepAction()->isEnabled());
+  Lab().StartStopAction()->trigger();  // the same as "start / stop"
+  EXPECT_FALSE(Plate().Timer1.Enabled());
+  ASSERT_TRUE(Lab().StepAction()->isEnabled());
+
+  const std::uint32_t count = Plate().StepCount;
+  QTest::keyClick(&Lab().Main(), Qt::Key_F6);
+  EXPECT_EQ(Plate().StepCount, count + 1);
+  EXPECT_EQ(Plate().lbl_Steps.Caption(), platform::IntToStr(count));
+  RunFor(50);
+  EXPECT_EQ(Plate().StepCount, count + 1);
+
+  Plate().B_stop.Click();
+  EXPECT_FALSE(Lab().StepAction()->isEnabled());
+  Lab().Step();  // refused while running
+  EXPECT_TRUE(TicksPast(count + 1));
+}
+
+TEST_F(LabTest, EachSpeedRunsTheTimerAtItsInterval) {
+  Open();
+  QTimer& runner = *Form().TimerOf(Plate().Timer1);
+  for (std::size_t i = 0; i < kRunSpeeds.size(); ++i) {
+    Lab().SpeedAction(i)->trigger();
+    EXPECT_TRUE(Lab().SpeedAction(i)->isChecked());
+    EXPECT_EQ(Plate().Timer1.Interval, kRunSpeeds[i].IntervalMs) << kRunSpeeds[i].Name;
+    EXPECT_EQ(runner.interval(), kRunSpeeds[i].IntervalMs) << kRunSpeeds[i].Name;
+    EXPECT_TRUE(runner.isActive()) << kRunSpeeds[i].Name;
+    // Stopping and starting keeps the speed.
+    Lab().StartStopAction()->trigger();
+    EXPECT_FALSE(runner.isActive());
+    Lab().StartStopAction()->trigger();
+    EXPECT_EQ(runner.interval(), kRunSpeeds[i].IntervalMs);
+    if (kRunSpeeds[i].IntervalMs <= 10) {
+      EXPECT_TRUE(TicksPast(Plate().StepCount + 3));
+    }
+  }
+  // As fast as possible gives more ticks per event loop pass than the timer.
+  const std::uint32_t before = Plate().StepCount;
+  RunFor(200);
+  EXPECT_GT(Plate().StepCount - before, 200u);
+}
+
+TEST_F(LabTest, AsFastAsPossibleStillAnswersInput) {
+  Open();
+  Lab().SetSpeed(kRunSpeeds.size() - 1);
+  ASSERT_TRUE(TicksPast(50));
+  QLineEdit& field = Widget<QLineEdit>(Plate().Edit_anzAg);
+  QApplication::postEvent(&field, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
+  bool answered = false;
+  QTimer::singleShot(0, [&] { answered = true; });
+  const std::uint32_t count = Plate().StepCount;
+  ASSERT_TRUE(RunUntil([&] { return answered && field.text().endsWith('5'); }));
+  EXPECT_EQ(Plate().Edit_anzAg.Text(), field.text().toStdString());
+  EXPECT_TRUE(TicksPast(count + 10));
+}
+
+
+// --- What was found when it was tried ---------------------------------------------
+
+TEST_F(LabTest, LeavingMaximizedGivesTheDesignSizeCentredWithTheCaptionInView) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  ASSERT_TRUE(main.isMaximized());
+  main.showNormal();
+  ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
+  RunFor(50);
+  EXPECT_EQ(main.centralWidget()->size(), QSize(729, 459));
+  EXPECT_EQ(Plate().ClientWidth, 729);
+  EXPECT_EQ(Plate().ClientHeight, 459);
+  const QRect screen = main.screen()->availableGeometry();
+  const QRect frame = main.frameGeometry();
+  EXPECT_GE(frame.top(), screen.top());
+  EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 1);
+  if (frame.height() <= screen.height()) {
+    EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 1);
+  }
+}
+
+TEST_F(LabTest, UnMaximizedAPanelOpensBesideTheFormAndTakesNoneOfItsRoom) {
+  Open();
+  QMainWindow& main = Lab().Main();
+  RunFor(100);  // maximized on a real display, too
+  main.showNormal();
+  ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
+  RunFor(50);
+  const QSize design(729, 459);
+  ASSERT_EQ(main.centralWidget()->size(), design);
+  const int narrow = main.width();
+  for (QDockWidget* panel : {Lab().InspectorDock(), Lab().PlotsDock()}) {
+    panel->show();
+    ASSERT_TRUE(RunUntil([&] { return main.width() > narrow; }))
+        << panel->windowTitle().toStdString();
+    RunFor(50);
+    const QWidget& form = *main.centralWidget();
+    EXPECT_EQ(form.size().expandedTo(design), form.size()) << panel->windowTitle().toStdString();
+    EXPECT_TRUE(form.rect().contains(Form().WidgetOf(Plate().Panel1)->geometry()));
+    panel->hide();
+    RunFor(50);
+  }
+  // Maximized, the panels share the screen with the form as it has room.
+  main.showMaximized();
+  ASSERT_TRUE(RunUntil([&] { return main.isMaximized(); }));
+  EXPECT_EQ(main.centralWidget()->minimumSize(), QSize(0, 0));
+}
+
+TEST_F(LabTest, ScrollBarKeysMoveAsOnTheClassicDesktop) {
+  Open();
+  QScrollBar& bar = Widget<QScrollBar>(Plate().SB_Skalen);
+  const struct {
+    Qt::Key Key;
+    int Position;
+  } cases[] = {{Qt::Key_Right, 101}, {Qt::Key_Down, 101},     {Qt::Key_Left, 99},
+               {Qt::Key_Up, 99},     {Qt::Key_PageDown, 110}, {Qt::Key_PageUp, 90},
+               {Qt::Key_Home, 80},   {Qt::Key_End, 400}};
+  for (const auto& c : cases) {
+    Plate().SB_Skalen.SetPosition(100);
+    QTest::keyClick(&bar, c.Key);
+    EXPECT_EQ(Plate().SB_Skalen.Position(), c.Position)
+        << QKeySequence(c.Key).toString().toStdString();
+    EXPECT_EQ(Plate().Lbl_Skalen.Caption(), SkalenText(c.Position));
+  }
+}
+
+TEST_F(LabTest, EnterInEitherFieldSetsUpAnew) {
+  Open();
+  for (auto [edit, text] :
+       {std::pair{&Plate().Edit_anzAg, "7"}, std::pair{&Plate().Edit_size, "9"}}) {
+    QLineEdit& field = Widget<QLineEdit>(*edit);
+    field.selectAll();
+    QTest::keyClicks(&field, text);
+    const std::uint32_t seed = Plate().RandomGen.State;
+    QTest::keyClick(&field, Qt::Key_Return);
+    EXPECT_EQ(Plate().SetupSeed, seed);  // a new setup started from there
+    EXPECT_EQ(Plate().StepCount, 0u);
+  }
+  EXPECT_EQ(Plate().MarketCount, 7);
+  EXPECT_EQ(Plate().CellSize, 9);
+}
+
+TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
+  const struct {
+    const char* Markets;
+    const char* CellSize;
+    bool Inspector;  ///< the panel beside the form leaves it less room
+    const char* Says;
+  } cases[] = {{"0", "6", false, "number of markets: must be at least 1, not 0."},
+               {"10", "808", false, "picture stays empty"},
+               {"0", "6", true, "number of markets: must be at least 1, not 0."}};
+  for (const auto& c : cases) {
+    Open();
+    if (c.Inspector) {
+      Lab().InspectorDock()->show();
+      RunFor(50);
+    }
+    QLineEdit& markets = Widget<QLineEdit>(Plate().Edit_anzAg);
+    QLineEdit& size = Widget<QLineEdit>(Plate().Edit_size);
+    markets.selectAll();
+    QTest::keyClicks(&markets, c.Markets);
+    size.selectAll();
+    QTest::keyClicks(&size, c.CellSize);
+    QTest::keyClick(&size, Qt::Key_Return);
+    QMessageBox* box = ShownBox();
+    ASSERT_NE(box, nullptr) << c.Markets << " " << c.CellSize;
+    EXPECT_TRUE(box->text().contains(c.Says)) << box->text().toStdString();
+    EXPECT_FALSE(box->frameGeometry().intersects(Global(*Form().WidgetOf(Plate().GroupBox1))))
+        << c.Says << (c.Inspector ? ", with the inspector" : "");
+    EXPECT_TRUE(box->screen()->availableGeometry().contains(box->geometry()));
+  }
+}
+
+}  // namespace

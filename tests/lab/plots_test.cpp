@@ -1,0 +1,164 @@
+// The Plots panel: the market structure over the run.
+
+#include "lab_fixture.h"
+
+namespace {
+
+// --- Plots ------------------------------------------------------------------------
+
+TEST_F(LabTest, PlotsDrawOnlyWhileSeenAndAtMost30TimesASecond) {
+  Open({"--plots"});
+  TPlotsPanel& plots = Lab().Plots();
+  ASSERT_TRUE(Lab().PlotsDock()->isVisible());
+  EXPECT_TRUE(Lab().SavePlotAction()->isEnabled());
+  ASSERT_TRUE(TicksPast(20));
+  QElapsedTimer clock;
+  clock.start();
+  const std::uint64_t frames = plots.Redraws();
+  const std::uint32_t ticks = Plate().StepCount;
+  RunFor(1000);
+  const std::uint64_t drawn = plots.Redraws() - frames;
+  EXPECT_GT(drawn, 0u);
+  EXPECT_LE(drawn,
+            static_cast<std::uint64_t>(clock.elapsed() * TPlotsPanel::kFramesPerSecond / 1000 + 2));
+  EXPECT_GT(Plate().StepCount - ticks, 10 * drawn);  // frames, not ticks, set the pace
+
+  // Hidden, the plots keep recording but draw nothing.
+  QTest::keyClick(&Lab().Main(), Qt::Key_P, Qt::ControlModifier);  // View > Plots
+  ASSERT_FALSE(Lab().PlotsDock()->isVisible());
+  EXPECT_FALSE(Lab().SavePlotAction()->isEnabled());
+  const std::uint64_t hidden = plots.Redraws();
+  ASSERT_TRUE(TicksPast(Plate().StepCount + 50));
+  RunFor(100);
+  EXPECT_EQ(plots.Redraws(), hidden);
+  EXPECT_EQ(plots.History().Series().At(plots.History().Series().Size() - 1).Last,
+            Plate().StepCount - 1);
+}
+
+TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
+  Open({"--stopped", "--plots", "--markets", "12", "--cell-size", "5", "--seed", "77", "--scale",
+        "1.1", "--travel-rate", "0.1", "--prod-cost", "50"});
+  constexpr int kTicks = 30;
+  for (int t = 0; t < kTicks; ++t) Lab().Step();
+  TPlotsPanel& plots = Lab().Plots();
+  plots.Refresh();
+
+  // Each point is one tick: its values are the summary row of that tick.
+  const TBoundedSeries& series = plots.History().Series();
+  ASSERT_EQ(series.Size(), static_cast<std::size_t>(kTicks));
+  std::string held = TicksHeader("", true);
+  for (std::size_t i = 0; i < series.Size(); ++i) {
+    TTickSummary summary;
+    summary.ActiveMarkets = static_cast<int>(series.At(i, 0).Max);
+    summary.LargestShare = series.At(i, 1).Max;
+    summary.Hhi = series.At(i, 2).Max;
+    summary.MeanPrice = series.At(i, 3).Max;
+    summary.TotalCells = 1;
+    AppendSummaryRow(held, "", series.At(i).First, summary);
+  }
+  QProcess batch;
+  batch.start(
+      QStringLiteral(TOMVELAR_BATCH_EXE),
+      {"--markets", "12", "--cell-size", "5", "--seed", "77", "--scale", "1.1", "--travel-rate",
+       "0.1", "--prod-cost", "50", "--ticks", QString::number(kTicks), "--summary"});
+  ASSERT_TRUE(batch.waitForFinished(60000));
+  ASSERT_EQ(batch.exitCode(), 0) << batch.readAllStandardError().toStdString();
+  EXPECT_EQ(held, batch.readAllStandardOutput().toStdString());
+
+  // The charts show what the history holds; the bars are the shares now.
+  for (const TStructureStat stat : kStructureStats) {
+    const std::vector<TSeriesPoint> shown = plots.Chart(stat)->Points();
+    ASSERT_EQ(shown.size(), series.Size());
+    EXPECT_EQ(shown.back().Max, series.At(series.Size() - 1, static_cast<std::size_t>(stat)).Max);
+  }
+  std::vector<TMarketRow> rows;
+  MarketRowsOf(Plate(), rows);
+  const TTickSummary now = Summarize(rows);
+  const std::vector<TShareBar>& bars = plots.Shares()->Bars();
+  ASSERT_EQ(bars.size(), static_cast<std::size_t>(now.ActiveMarkets));
+  EXPECT_EQ(bars.front().Share, now.LargestShare);
+  double total = 0;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    const int k = bars[i].Label.toInt();
+    const platform::TColor colour = (*Plate().Markets)[k].FillColor;
+    EXPECT_EQ(bars[i].Color, QColor(platform::GetRValue(colour), platform::GetGValue(colour),
+                                    platform::GetBValue(colour)));
+    EXPECT_EQ(bars[i].Share, rows[static_cast<std::size_t>(k)].Cells / double(now.TotalCells));
+    if (i > 0) {
+      EXPECT_LE(bars[i].Share, bars[i - 1].Share);
+    }
+    total += bars[i].Share;
+  }
+  EXPECT_NEAR(total, 1.0, 1e-12);
+
+  QTest::keyClick(&Widget<QLineEdit>(Plate().Edit_anzAg), Qt::Key_Return);  // new Setup
+  plots.Refresh();
+  EXPECT_TRUE(plots.History().Series().Empty());
+  for (const TStructureStat stat : kStructureStats)
+    EXPECT_TRUE(plots.Chart(stat)->Points().empty());
+  EXPECT_TRUE(plots.Shares()->Bars().empty());
+  // Nothing of the last run's bars is left: the chart looks as a new one.
+  TShareChart fresh(plots.Shares()->parentWidget());
+  fresh.resize(plots.Shares()->size());
+  EXPECT_TRUE(plots.Shares()->grab().toImage() == fresh.grab().toImage());
+}
+
+TEST_F(LabTest, ManyMarketsShareTheLastBarAsOthers) {
+  Open({"--stopped", "--plots", "--markets", "60", "--scale", "0.98"});
+  Lab().Step();
+  Lab().Plots().Refresh();
+  const std::vector<TShareBar>& bars = Lab().Plots().Shares()->Bars();
+  ASSERT_EQ(bars.size(), static_cast<std::size_t>(TShareChart::kBars));
+  EXPECT_EQ(bars.back().Label, "others");
+  double total = 0;
+  for (const TShareBar& bar : bars) total += bar.Share;
+  EXPECT_NEAR(total, 1.0, 1e-12);
+}
+
+TEST_F(LabTest, ParameterChangesAreMarkedOnEveryPlotAtTheTickThatUsesThem) {
+  platform::SetDecimalSeparator(',');  // as under de_DE
+  Open({"--stopped", "--plots"});
+  for (int t = 0; t < 3; ++t) Lab().Step();
+  Widget<QScrollBar>(Plate().SB_Skalen).setValue(200);
+  Widget<QScrollBar>(Plate().SB_Skalen).setValue(150);  // the tick uses the last
+  Lab().Step();
+  QTest::keyClick(&Widget<QScrollBar>(Plate().SB_FahrtKost), Qt::Key_Right);
+  Lab().Step();
+  Widget<QScrollBar>(Plate().SB_ProdKost).setValue(120);
+  Widget<QScrollBar>(Plate().SB_ProdKost).setValue(100);  // back: no change
+  for (int t = 0; t < 5; ++t) Lab().Step();
+  Lab().Plots().Refresh();
+
+  const std::vector<TChartMarker> expected = {{3, "scale 1,05"}, {4, "travel rate 0,052"}};
+  for (const TStructureStat stat : kStructureStats) {
+    const TSeriesChart& chart = *Lab().Plots().Chart(stat);
+    EXPECT_EQ(chart.Markers(), expected);
+    EXPECT_EQ(chart.VisibleMarkers(), 2);
+    EXPECT_EQ(chart.Plot()->locale().decimalPoint(), ",");
+  }
+  ASSERT_EQ(Lab().Journal().Changes().size(), 2u);
+  EXPECT_EQ(Lab().Journal().Changes()[1].Value.Text, "0.052");
+
+  Plate().B_setup.Click();  // a new run has no changes yet
+  Lab().Plots().Refresh();
+  EXPECT_TRUE(Lab().Plots().Chart(TStructureStat::Hhi)->Markers().empty());
+}
+
+TEST_F(LabTest, SavedPlotIsThePanelAsShown) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  Open({"--stopped", "--plots"});
+  for (int t = 0; t < 5; ++t) Lab().Step();
+  ASSERT_TRUE(Lab().SavePlotAs(dir.filePath("plots.png")));
+  const QImage saved(dir.filePath("plots.png"));
+  ASSERT_FALSE(saved.isNull());
+  EXPECT_EQ(saved.size(), Lab().PlotsDock()->widget()->size() * saved.devicePixelRatio());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+
+  const QString nowhere = dir.filePath("no/such/dir/plots.png");
+  EXPECT_FALSE(Lab().SavePlotAs(nowhere));
+  ASSERT_NE(ShownBox(), nullptr);
+  EXPECT_TRUE(ShownBox()->text().contains(nowhere));
+}
+
+}  // namespace
