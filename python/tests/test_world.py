@@ -1,9 +1,11 @@
 import math
+import pathlib
 import subprocess
 import sys
 import threading
 
 import numpy as np
+import pandas
 import pytest
 from PIL import Image
 
@@ -12,31 +14,26 @@ from conftest import (assert_same_columns, batch_args, batch_message, batch_text
                       keyword_message, python_message, run_batch, same)
 
 
-# A 12 x 12 area with cell size 4 has 3 x 3 cells centred at 2, 6 and 10;
-# seed 0 puts three markets at (0, 0), (3, 8) and (4, 5). Tick 1: all prices
-# are 100, every cell takes its nearest market. Prices become
-# 100 * n^(1 - 1.3) with n = cells + 1. Tick 2: at 2 per pixel the corner
-# (2, 2) pays 81.23 + 2 * 3 at market 0 but 61.70 + 2 * 4 at market 2 and
-# moves. Tick 3: market 2, now the cheapest, takes (2, 6), (6, 10) and
-# (10, 10), where 58.42 + 2 * 8 beats 61.70 + 2 * 7; tick 4 the last cell.
+TINY_WORLD = pathlib.Path(__file__).resolve().parents[2] / "tests" / "data" / "tiny_world"
+
+
 def test_tiny_world_tick_by_tick_as_derived_from_the_rules():
-    world = tomvelar.World(markets=3, cell_size=4, width=12, height=12, scale=1.3,
-                           travel_rate=2)
-    grids = [
-        [[0, 2, 2], [1, 2, 2], [1, 1, 1]],
-        [[2, 2, 2], [1, 2, 2], [1, 1, 1]],
-        [[2, 2, 2], [2, 2, 2], [1, 2, 2]],
-        [[2, 2, 2], [2, 2, 2], [2, 2, 2]],
-    ]
-    for tick, grid in enumerate(grids, start=1):
+    # Worked out by hand in tests/data/tiny_world, which the C++ tests hold too.
+    run = pandas.read_csv(TINY_WORLD / "run.csv")
+    settings = {row.parameter: (float(row.value) if row.parameter in ("scale", "travel_rate")
+                                else int(row.value)) for row in run.itertuples()}
+    expected = pandas.read_csv(TINY_WORLD / "markets.csv", float_precision="round_trip")
+    grids = pandas.read_csv(TINY_WORLD / "cells.csv")
+    world = tomvelar.World(**settings)
+    for tick in range(4):
         world.step()
-        assert world.tick == tick
-        assert world.cells.tolist() == grid
+        assert world.tick == tick + 1
+        grid = grids[grids.tick == tick]
+        assert world.cells[grid.row, grid.col].tolist() == grid.market.tolist()
         markets = world.markets
-        assert markets[["x", "y"]].values.tolist() == [[0, 0], [3, 8], [4, 5]]
-        cells = np.bincount(np.ravel(grid), minlength=3)
-        assert markets["cells"].tolist() == cells.tolist()
-        assert markets["price"].tolist() == pytest.approx(100 * (cells + 1.0) ** -0.3, rel=1e-14)
+        rows = expected[expected.tick == tick]
+        assert markets[["x", "y", "cells"]].values.tolist() == rows[["x", "y", "cells"]].values.tolist()
+        assert markets["price"].tolist() == pytest.approx(rows["price"].tolist(), rel=1e-14)
     assert world.summary() == pytest.approx(
         dict(active_markets=1, largest_share=1, hhi=1, mean_price=100 * 10**-0.3), rel=1e-14)
 

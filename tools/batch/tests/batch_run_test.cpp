@@ -73,41 +73,36 @@ std::string TempDir() {
 // Tick 1: at 2 per pixel, (2,2) pays 81.23 + 6 at market 0 but 61.70 + 8 at
 // market 2 and moves there. Tick 2: market 2, now cheapest, takes (2,6) and
 // (6,10) from market 1; tick 3 takes the rest.
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The world worked out by hand in tests/data/tiny_world (the Python tests
+// hold it too): every tick's markets and the grid after the last.
 TEST(RunBatch, TinyWorldTickByTickAsDerivedFromTheRules) {
+  const std::string data = std::string(TOMVELAR_TEST_DATA) + "/tiny_world/";
   const Output out =
-      RunWith({"--markets", "3", "--cell-size", "4", "--width", "12", "--height", "12", "--scale",
-               "1.3", "--travel-rate", "2", "--ticks", "4", "--cells", "unused.csv"});
-  const std::pair<int, int> places[] = {{0, 0}, {3, 8}, {4, 5}};
-  struct Tick {
-    int Cells[3];
-    double Prices[3];
-  };
-  const Tick ticks[] = {
-      {{1, 4, 4}, {81.22523963562355, 61.70338627200095, 61.70338627200095}},
-      {{0, 4, 5}, {100.0, 61.70338627200095, 58.41906810678654}},
-      {{0, 1, 8}, {100.0, 81.22523963562355, 51.72818579717865}},
-      {{0, 0, 9}, {100.0, 100.0, 50.11872336272722}},
-  };
+      RunWith({"--schedule", data + "run.csv", "--ticks", "4", "--cells", "unused.csv"});
+  const std::vector<Row> expected = ParseCsv(ReadFile(data + "markets.csv"));
   const std::vector<Row> rows = ParseCsv(out.Rows);
-  ASSERT_EQ(rows.size(), 1 + 3 * std::size(ticks));
-  EXPECT_EQ(rows[0], (Row{"tick", "market", "x", "y", "cells", "price"}));
-  for (std::size_t t = 0; t < std::size(ticks); ++t) {
-    for (std::size_t k = 0; k < 3; ++k) {
-      const Row& r = rows[1 + 3 * t + k];
-      ASSERT_EQ(r.size(), 6u);
-      EXPECT_EQ(r[0], std::to_string(t));
-      EXPECT_EQ(r[1], std::to_string(k));
-      EXPECT_EQ(r[2], std::to_string(places[k].first));
-      EXPECT_EQ(r[3], std::to_string(places[k].second));
-      EXPECT_EQ(r[4], std::to_string(ticks[t].Cells[k])) << "tick " << t << " market " << k;
-      EXPECT_NEAR(std::strtod(r[5].c_str(), nullptr), ticks[t].Prices[k], 1e-12)
-          << "tick " << t << " market " << k;
-    }
+  ASSERT_EQ(expected.size(), 1 + 3 * 4u);
+  ASSERT_EQ(rows.size(), expected.size());
+  EXPECT_EQ(rows[0], expected[0]);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 6u);
+    // Every field as worked out, the price to within 1e-14 of it.
+    EXPECT_EQ(Row(rows[i].begin(), rows[i].end() - 1), Row(expected[i].begin(), expected[i].end() - 1))
+        << "row " << i;
+    const double price = std::strtod(expected[i][5].c_str(), nullptr);
+    EXPECT_NEAR(std::strtod(rows[i][5].c_str(), nullptr), price, price * 1e-14) << "row " << i;
   }
-  // After the last tick market 2 holds the whole grid.
+  // After the last tick, the grid as the last tick of cells.csv gives it.
   std::string cells = "row,col,market\n";
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) cells += std::to_string(i) + "," + std::to_string(j) + ",2\n";
+  for (const Row& row : ParseCsv(ReadFile(data + "cells.csv")))
+    if (row[0] == "3") cells += row[1] + "," + row[2] + "," + row[3] + "\n";
   EXPECT_EQ(out.Cells, cells);
 }
 
