@@ -3,9 +3,10 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
 #include <atomic>
-#include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -51,8 +52,13 @@ std::optional<double> ParseDot(std::string_view text) {
   double value = 0;
   const char* first = text.data();
   const char* last = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  const auto [ptr, ec] = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
   if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
+  // A number too small for a double is refused, not taken as 0.
+  if (value == 0) {
+    const std::string_view mantissa = text.substr(0, text.find_first_of("eE"));
+    if (mantissa.find_first_of("123456789") != std::string_view::npos) return std::nullopt;
+  }
   return value;
 }
 
@@ -100,11 +106,8 @@ int StrToInt(std::string_view text) {
 std::string FloatToStr(long double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  // to_chars is the C library's %.15Lg without its locale: the separator is ours.
-  char buffer[64];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-  std::string text(buffer, result.ptr);
+  // The C library's %.15Lg without its locale: the separator is ours.
+  std::string text = fmt::format("{:.15g}", value);
   // Exponent as "E-7" / "E20": no plus sign, no leading zeros.
   if (auto e = text.find('e'); e != std::string::npos) {
     std::string mantissa = text.substr(0, e);
@@ -139,9 +142,51 @@ std::optional<double> TryParseDotDecimal(std::string_view text) {
 }
 
 std::string ShortestDotDecimal(double value) {
-  char buffer[64];
-  auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return ec == std::errc() ? std::string(buffer, ptr) : std::string("nan");
+  if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  // The shortest digits that read back to the value, from {fmt}, laid out
+  // plainly or with an exponent, whichever is shorter (plainly on a tie), as
+  // std::to_chars lays them out: the text is the same in every build.
+  const std::string any = fmt::format("{}", value);
+  std::string_view text = any;
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  int exponent = 0;
+  if (const auto e = text.find('e'); e != std::string_view::npos) {
+    exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
+    text = text.substr(0, e);
+  }
+  std::string digits;
+  int point = static_cast<int>(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '.') {
+      point = static_cast<int>(i);
+    } else {
+      digits += text[i];
+    }
+  }
+  const std::size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string::npos) return negative ? "-0" : "0";
+  point -= static_cast<int>(lead);
+  digits.erase(0, lead);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int first = point - 1 + exponent;  // the power of ten of the first digit
+  const int count = static_cast<int>(digits.size());
+  std::string scientific = fmt::format("{}{}{}e{}{:02d}", digits.front(), count > 1 ? "." : "",
+                                       std::string_view(digits).substr(1),
+                                       first < 0 ? '-' : '+', std::abs(first));
+  std::string plain;
+  if (first >= count - 1) {
+    plain = fmt::format("{:.0f}", std::fabs(value));  // a whole number, every digit exact
+  } else if (first >= 0) {
+    const auto whole = static_cast<std::size_t>(first) + 1;
+    plain = fmt::format("{}.{}", std::string_view(digits).substr(0, whole),
+                        std::string_view(digits).substr(whole));
+  } else {
+    plain = fmt::format("0.{:0>{}}{}", "", -first - 1, digits);
+  }
+  const std::string& shorter = plain.size() <= scientific.size() ? plain : scientific;
+  return fmt::format("{}{}", negative ? "-" : "", shorter);
 }
 
 }  // namespace platform

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <cstdlib>
 #include <string>
 
@@ -162,3 +166,42 @@ TEST(DotDecimal, ShortestTextReadsBackToTheSameDouble) {
 }
 
 }  // namespace
+
+namespace {
+
+// Numbers are written by {fmt} in every build; natively they must read as the
+// C++ library's own shortest and %.15g forms always did, so that no table or
+// label changes: a spread of doubles over their whole range, and the values
+// tables hold.
+TEST(DotDecimal, TextIsTheLibrarysShortestAndFifteenDigitForms) {
+  const SeparatorGuard dot('.');
+  std::mt19937_64 random(7);
+  const auto library = [](auto value, auto... format) {
+    char buffer[128];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
+    return std::string(buffer, written.ptr);
+  };
+  std::vector<double> values = {0.0, -0.0, 1.0, 100.0, 0.1 + 0.2, 1e21, 1e22, 1e-7, 1e-4,
+                                123456789012345680000.0, 9007199254740993.0, 5e-324,
+                                1.7976931348623157e308};
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t bits = random();
+    double any;
+    std::memcpy(&any, &bits, sizeof any);
+    if (std::isfinite(any)) values.push_back(any);
+    values.push_back(static_cast<double>(random() % 100000000) / static_cast<double>(1 + random() % 1000));
+    values.push_back(std::ldexp(static_cast<double>(random() % (1ull << 53)),
+                                static_cast<int>(random() % 120) - 60));
+  }
+  for (const double value : values) {
+    ASSERT_EQ(platform::ShortestDotDecimal(value), library(value)) << value;
+    const long double label = static_cast<long double>(value) / 3;
+    std::string general = library(label, std::chars_format::general, 15);
+    if (const auto e = general.find('e'); e != std::string::npos)
+      general = general.substr(0, e) + "E" + std::to_string(std::atoi(general.c_str() + e + 1));
+    ASSERT_EQ(platform::FloatToStr(label), general) << value;
+  }
+}
+
+}  // namespace
+
