@@ -1,9 +1,9 @@
 #include "agenten.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
+#include "bits.h"
 #include "rounding.h"
 
 using platform::TCanvas;
@@ -55,7 +55,7 @@ void TAgent::CalcPrice(int prodCost, double scale) {
 
 void TPriceTable::Use(int prodCost, double scale) {
   if (prodCost == ProdCost &&
-      std::bit_cast<std::uint64_t>(scale) == std::bit_cast<std::uint64_t>(Scale))
+      platform::BitCast<std::uint64_t>(scale) == platform::BitCast<std::uint64_t>(Scale))
     return;
   ProdCost = prodCost;
   Scale = scale;

@@ -1,7 +1,7 @@
 #include "choice_recall.h"
+#include "bits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,7 +12,7 @@ void TRecentSteps::Forget() {
 bool TRecentSteps::Recall(const TChoiceStep& step, std::span<int> customers) const {
   const auto same = [&](const TStep& s) {
     return s.Valid &&
-           std::bit_cast<std::uint64_t>(s.Rate) == std::bit_cast<std::uint64_t>(step.Rate) &&
+           platform::BitCast<std::uint64_t>(s.Rate) == platform::BitCast<std::uint64_t>(step.Rate) &&
            s.Prices.size() == step.Prices.size() &&
            std::memcmp(s.Prices.data(), step.Prices.data(), step.Prices.size() * sizeof(double)) ==
                0;

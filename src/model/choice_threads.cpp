@@ -22,9 +22,22 @@ void TWorkSplit::Run(std::size_t items, std::size_t pairs,
   if (Splits(items, pairs)) {
     const std::size_t half = items / 2;
     std::vector<int> secondGaveUp;
-    std::jthread second(work, half, items, std::ref(secondGaveUp));
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A build without threads (the page) does the halves one after the
+    // other: each cell's answer does not depend on which half it is in.
+    work(half, items, secondGaveUp);
     work(0, half, gaveUp);
-    second.join();
+#else
+    {
+      std::thread second(work, half, items, std::ref(secondGaveUp));
+      // Joined however the first half ends, before its cells are taken.
+      struct TJoin {
+        std::thread& Thread;
+        ~TJoin() { Thread.join(); }
+      } join{second};
+      work(0, half, gaveUp);
+    }
+#endif
     gaveUp.insert(gaveUp.end(), secondGaveUp.begin(), secondGaveUp.end());
   } else {
     work(0, items, gaveUp);

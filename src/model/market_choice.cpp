@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ranges>
+#include <numeric>
 
 namespace {
 
@@ -14,7 +14,8 @@ constexpr double kBucketMarkets = 4.0;
 // searches' bounds cannot vouch for.
 void ScanEveryMarket(const TChoicePlaces& places, const TChoiceStep& step,
                      std::vector<int>& gaveUp) {
-  const auto markets = std::views::iota(0, static_cast<int>(places.Markets.size()));
+  std::vector<int> markets(places.Markets.size());
+  std::iota(markets.begin(), markets.end(), 0);
   for (std::size_t c = 0; c < places.Cells.size(); ++c)
     step.Take(c, Cheapest(places, step, c, markets), gaveUp);
 }
