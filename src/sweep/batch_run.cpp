@@ -10,6 +10,7 @@
 #include "batch_csv.h"
 #include "output_file.h"
 #include "png_frame.h"
+#include "run_ticks.h"
 #include "scenario.h"
 
 namespace {
@@ -48,25 +49,17 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
     work.fetch_add(1, std::memory_order_relaxed);
 
     const std::string prefix = options.SweepColumns ? SweepColumnsOf(run) : std::string();
-    std::vector<TMarketRow> markets;
     std::string rows;
-    std::optional<TScheduleReplay> replay;
-    if (options.Schedule) replay.emplace(options.Schedule->Changes);
-    for (int t = 0; t < options.Ticks; ++t) {
-      if (replay) replay->BeforeTick(*plate);
-      // The step count the window shows for this tick.
-      const std::uint32_t tick = plate->StepCount;
-      plate->Timer1Timer();
-      MarketRowsOf(*plate, markets);
-      if (options.Summary) {
-        AppendSummaryRow(rows, prefix, tick, Summarize(markets));
-      } else {
-        AppendMarketRows(rows, prefix, tick, markets);
-      }
-      work.fetch_add(1, std::memory_order_relaxed);
-      if (!sink(rows, false)) return "stopped";
-    }
-    if (!sink(rows, true)) return "stopped";
+    const std::span<const TScheduledChange> changes =
+        options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
+                         : std::span<const TScheduledChange>();
+    const bool whole = TickRows(*plate, changes, options.Ticks,
+                                options.Summary ? TTickRows::Summary : TTickRows::Markets, prefix,
+                                rows, [&](std::string& made) {
+                                  work.fetch_add(1, std::memory_order_relaxed);
+                                  return sink(made, false);
+                                });
+    if (!whole || !sink(rows, true)) return "stopped";
 
     if (!options.CellsPath.empty()) AppendCellRows(cells, prefix, *plate);
     if (!options.FramePath.empty())
