@@ -12,6 +12,15 @@ cmake -S . -B build -DTOMVELAR_WERROR=ON >/dev/null
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+# The core on WebAssembly (Debian's emscripten), under Node against the
+# desktop build. emscripten's optimizer needs Debian's acorn, where Node does
+# not look by itself.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DTOMVELAR_GUI=OFF -DTOMVELAR_PYTHON=OFF \
+  -DTOMVELAR_WERROR=ON >/dev/null
+cmake --build build/wasm -j"$(nproc)" --target core_check
+web/tests/core_test.sh build/wasm/web/core_check.js build/web/core_check build/tomvelar-batch
+
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF \
   -DTOMVELAR_PYTHON=OFF -DTOMVELAR_WERROR=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"

@@ -1,0 +1,72 @@
+// Runs one world as tomvelar-batch runs it and prints the same tables, so
+// that the core on WebAssembly can be held against the desktop's bit for bit:
+//
+//   node core_check.js rows RUNFILE TICKS      the per-market rows
+//   node core_check.js summary RUNFILE TICKS   the summary rows
+//   node core_check.js cells RUNFILE TICKS     the grid after the last tick
+//   node core_check.js labels                  every scroll bar position's label
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "facsSteer.h"
+#include "run_csv.h"
+#include "run_file.h"
+#include "run_ticks.h"
+#include "scenario.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::cerr << "core_check: " << message << '\n';
+  return 2;
+}
+
+// Every label each parameter's scroll bar shows, one a line.
+void PrintLabels() {
+  const struct {
+    const char* Name;
+    int Min;
+    int Max;
+    std::string (*Text)(int);
+  } bars[] = {{"scale", 80, 400, SkalenText},
+              {"travel_rate", 1, 100, FahrtKostText},
+              {"prod_cost", 1, 500, ProdKostText}};
+  for (const auto& bar : bars)
+    for (int p = bar.Min; p <= bar.Max; ++p)
+      std::cout << bar.Name << ',' << p << ',' << bar.Text(p) << '\n';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "labels") {
+    PrintLabels();
+    return 0;
+  }
+  if (argc != 4) return Fail("usage: rows|summary|cells RUNFILE TICKS, or labels");
+  const TRunFileRead read = ReadRunFile(argv[2]);
+  if (!read) return Fail(read.Message);
+  std::string message;
+  const auto plate = SetUpScenario(read.Value->Scenario(), message);
+  if (!plate) return Fail(message);
+  const int ticks = std::atoi(argv[3]);
+  std::string rows = mode == "cells" ? "" : TicksHeader("", mode == "summary");
+  const bool cells = mode == "cells";
+  const auto print = [cells](std::string& made) {
+    if (!cells) std::cout << made;
+    made.clear();
+    return true;
+  };
+  TickRows(*plate, read.Value->Changes, ticks,
+           mode == "summary" ? TTickRows::Summary : TTickRows::Markets, "", rows, print);
+  if (cells) {
+    std::string grid = CellsHeader("");
+    AppendCellRows(grid, "", *plate);
+    std::cout << grid;
+  }
+  return 0;
+}

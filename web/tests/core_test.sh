@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The core on WebAssembly under Node against the desktop, bit for bit: the
+# rows, summaries and grids of a table of worlds against tomvelar-batch's, and
+# every label of the three scroll bars against the native build's.
+#
+#   web/tests/core_test.sh WASM_CORE_CHECK_JS NATIVE_CORE_CHECK TOMVELAR_BATCH
+set -euo pipefail
+js=$1 native=$2 batch=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# Each world: a run file and how many ticks.
+world() {
+  local name=$1 ticks=$2
+  shift 2
+  printf 'tick,parameter,value\n' >"$work/$name.csv"
+  printf '%s\n' "$@" >>"$work/$name.csv"
+  echo "$name $ticks"
+}
+worlds=$(
+  world default 300
+  world swinging 200 0,scale,0.98
+  world growing 300 0,markets,30 0,cell_size,4 0,seed,7 0,scale,1.3 100,scale,0.98 200,travel_rate,0.1
+  world many 20 0,markets,4464 0,cell_size,2 0,scale,1.05
+  world costs 150 0,markets,12 0,seed,4294967295 0,prod_cost,7 50,prod_cost,500 100,travel_rate,0
+  world small 100 0,markets,25 0,cell_size,5 0,width,150 0,height,90 0,scale,1.2
+)
+failed=0
+while read -r name ticks; do
+  run="$work/$name.csv"
+  for table in rows summary cells; do
+    case $table in
+      rows) "$batch" --schedule "$run" --ticks "$ticks" >"$work/native" ;;
+      summary) "$batch" --schedule "$run" --ticks "$ticks" --summary >"$work/native" ;;
+      cells) "$batch" --schedule "$run" --ticks "$ticks" --out /dev/null --cells - >"$work/native" ;;
+    esac
+    node "$js" "$table" "$run" "$ticks" >"$work/wasm"
+    if cmp -s "$work/native" "$work/wasm"; then
+      echo "same: $name $table ($(wc -l <"$work/native") lines)"
+    else
+      echo "DIFFERENT: $name $table"
+      diff "$work/native" "$work/wasm" | head -5
+      failed=$((failed + 1))
+    fi
+  done
+done <<<"$worlds"
+
+"$native" labels >"$work/native"
+node "$js" labels >"$work/wasm"
+if cmp -s "$work/native" "$work/wasm"; then
+  echo "same: every label ($(wc -l <"$work/native") positions)"
+else
+  echo "DIFFERENT: labels"
+  diff "$work/native" "$work/wasm" | head -5
+  failed=$((failed + 1))
+fi
+exit $((failed > 0))
