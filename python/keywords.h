@@ -10,7 +10,7 @@
 #include "batch_options.h"
 
 /// The field of a request for runs that a keyword of run() sets (a setting,
-/// `runs` or `ticks`); nothing for a keyword it does not know.
+/// `runs`, `ticks` or `jobs`); nothing for a keyword it does not know.
 std::optional<TRequestField> FieldOfKeyword(std::string_view keyword);
 
 /// A Python number as the batch runner reads it from the command line: whole

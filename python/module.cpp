@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "run.h"
+#include "sweep_record.h"
 #include "world.h"
 
 namespace py = pybind11;
@@ -55,9 +56,12 @@ PYBIND11_MODULE(tomvelar, m) {
            "The picture after the last tick as a NumPy array, height x width x 3 (uint8 RGB),\n"
            "the pixels tomvelar-batch --frame writes.");
 
+  m.attr("__version__") = TomvelarVersion();
+
   m.def("run", &Run, py::arg("ticks") = 100, py::arg("summary") = false,
         "The rows tomvelar-batch writes for the settings (World's keywords; a list, tuple,\n"
         "range or \"start:stop:step\" text sweeps a setting, runs=K repeats each point with\n"
         "the next seeds), as a pandas DataFrame, or a dict of NumPy arrays where pandas is not\n"
-        "installed. Ctrl-C stops it with KeyboardInterrupt.");
+        "installed. jobs=J runs J runs at a time (default: one per processor this process may\n"
+        "use). Ctrl-C stops it with KeyboardInterrupt.");
 }

@@ -7,6 +7,7 @@
 #include "facsSteer.h"
 #include "lab_window.h"
 #include "output_file.h"
+#include "sweep_record.h"
 #include "qt_application.h"
 #include "qt_form.h"
 #include "window_options.h"
@@ -14,6 +15,10 @@
 namespace {
 
 int Run(int argc, char* argv[]) {
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "tomvelar " << TomvelarVersion() << '\n';
+    return 0;
+  }
   const TWindowArgs args = ParseWindowArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (args.Help) {
     std::cout << WindowUsage();

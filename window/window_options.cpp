@@ -30,6 +30,7 @@ and scroll bars show them.
   --schedule FILE    replay a run file: its setup is the first, and its changes
                      move the scroll bars at their ticks until a change by hand
                      (FILE may be - for standard input)
+  --version          the program's name and version
   --help             this text
 
 Numbers use a full stop as decimal separator, whatever the locale.

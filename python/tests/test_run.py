@@ -1,8 +1,11 @@
+import subprocess
+import sys
+
 import numpy as np
 import pytest
 
 import tomvelar
-from conftest import assert_same_columns, batch_args, csv_columns, run_batch
+from conftest import BATCH, assert_same_columns, batch_args, csv_columns, run_batch
 
 CASES = {
     "the first setup": {},
@@ -62,3 +65,25 @@ def test_a_list_of_one_value_is_a_sweep_of_one_point():
     assert list(table)[:2] == ["run", "markets"]
     assert_same_columns(table, csv_columns(run_batch(*batch_args(ticks=2, markets=10, scale=1.1,
                                                                  runs=1))))
+
+
+def test_version_and_jobs_follow_the_processors_this_process_may_use():
+    # The module's version is the programs'.
+    version = subprocess.run([BATCH, "--version"], capture_output=True, text=True).stdout
+    assert version == f"tomvelar-batch {tomvelar.__version__}\n"
+    # Under an affinity of one processor, run() takes one thread for its runs
+    # (beside the calling thread) unless told otherwise.
+    child = ("import os, threading, time, tomvelar\n"
+             "os.sched_setaffinity(0, {next(iter(os.sched_getaffinity(0)))})\n"
+             "peak = [0]; done = []\n"
+             "def watch():\n"
+             "    while not done:\n"
+             "        peak[0] = max(peak[0], len(os.listdir('/proc/self/task'))); time.sleep(0.001)\n"
+             "w = threading.Thread(target=watch); w.start()\n"
+             "before = len(os.listdir('/proc/self/task'))\n"
+             "tomvelar.run(ticks=300, runs=8, markets=200, cell_size=3, summary=True)\n"
+             "done.append(1); w.join()\n"
+             "print(peak[0] - before)\n")
+    extra = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
+                           check=True).stdout
+    assert int(extra) <= 1, extra

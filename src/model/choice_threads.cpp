@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "processors.h"
+
 namespace {
 
 // With this many cell-market pairs a step is worth a second thread.
@@ -13,7 +15,7 @@ constexpr std::size_t kThreadPairs = 1'000'000;
 bool TWorkSplit::Splits(std::size_t items, std::size_t pairs) const {
   if (items < 2) return false;
   if (Threads == TChoiceThreads::Two) return true;
-  return pairs >= kThreadPairs && std::thread::hardware_concurrency() > 1;
+  return pairs >= kThreadPairs && platform::UsableProcessors() > 1;
 }
 
 void TWorkSplit::Run(std::size_t items, std::size_t pairs,

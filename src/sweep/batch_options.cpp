@@ -56,8 +56,8 @@ and come in run order. A sweep to a file keeps a record of itself beside it
 runs are done).
 
 Running:
-  --jobs J           runs at a time (default: one per core, fewer when memory
-                     is short)
+  --jobs J           runs at a time (default: one per processor this process
+                     may use, fewer when memory is short)
   --shard I/N        only runs I, I+N, I+2N, ... (0 <= I < N), to spread one
                      sweep over several processes or machines
   --resume           go on with an interrupted sweep of the same arguments
@@ -66,6 +66,7 @@ Running:
                      --out (default standard output): the file the sweep
                      writes in one piece. Refused, writing nothing, unless
                      the parts hold every run of the sweep once, completely
+  --version          the program's name and version
   --help             this text
 
 Exit status: 0 done, 1 a run or a file failed, 2 bad arguments (or parts

@@ -10,6 +10,8 @@
 #include "batch_csv.h"
 #include "output_file.h"
 #include "png_frame.h"
+#include "processors.h"
+#include "run_memory.h"
 #include "run_ticks.h"
 #include "scenario.h"
 
@@ -124,7 +126,7 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TBatchTables& tables,
   }
   const std::uint64_t left = count - std::min(plan.First, count);
   unsigned jobs = plan.Jobs ? plan.Jobs : options.Jobs;
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
+  if (jobs == 0) jobs = platform::UsableProcessors();
   jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, std::max<std::uint64_t>(left, 1)));
 
   // Work is counted in setups and ticks; runs taken over count as done.

@@ -107,3 +107,4 @@ TJobsChoice JobsThatFit(unsigned wanted, std::uint64_t perRun,
            MemoryText(*available) + " is available; running one at a time";
   return {jobs, note};
 }
+

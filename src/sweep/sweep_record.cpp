@@ -70,7 +70,9 @@ std::optional<std::uint64_t> Count(std::string_view text) {
 
 }  // namespace
 
-std::string ThisProgram() { return std::string("tomvelar-batch ") + TOMVELAR_VERSION; }
+const char* TomvelarVersion() { return TOMVELAR_VERSION; }
+
+std::string ThisProgram() { return std::string("tomvelar-batch ") + TomvelarVersion(); }
 
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);

@@ -45,6 +45,9 @@ struct TSweepRecord {
   std::string Schedule;           ///< the run file of --schedule as read; empty without
 };
 
+/// Tomvelar's version ("0.1"), the same for every program and the module.
+const char* TomvelarVersion();
+
 /// The program and version that this build writes into records.
 std::string ThisProgram();
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "batch_options.h"
 #include "batch_run.h"
 #include "output_file.h"
+#include "processors.h"
 #include "run_memory.h"
 #include "setting_values.h"
 #include "sweep_merge.h"
+#include "sweep_record.h"
 
 namespace {
 
@@ -67,6 +70,10 @@ int BadArguments(const std::string& message) {
 void Note(const std::string& note) { std::cerr << kProgram << ": " << note << '\n'; }
 
 int Main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << ThisProgram() << '\n' << std::flush;
+    return std::cout ? 0 : Fail(1, "--version: writing standard output failed");
+  }
   const TBatchArgs parsed = ParseBatchArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (parsed.Help) {
     if (StandardOutputWasClosed()) return Fail(1, "--help: standard output is closed");
@@ -99,7 +106,7 @@ int Main(int argc, char** argv) {
   const std::uint64_t first = files->RunsTakenOver();
 
   const unsigned wanted =
-      options.Jobs ? options.Jobs : std::max(1u, std::thread::hardware_concurrency());
+      options.Jobs ? options.Jobs : platform::UsableProcessors();
   const TJobsChoice jobs = JobsThatFit(static_cast<unsigned>(std::min<std::uint64_t>(
                                            wanted, std::max<std::uint64_t>(runs - first, 1))),
                                        RunMemory(options), AvailableMemoryNow());

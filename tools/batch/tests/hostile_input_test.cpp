@@ -81,6 +81,8 @@ TEST_F(HostileInput, EachCaseGivesItsMessageAndStatusWithoutWaiting) {
       {"two different names, both too long", "",
        "{batch} --out $(printf 'a%.0s' {1..300}) --cells $(printf 'b%.0s' {1..300})", 2,
        "(300 bytes in all): File name too long"},
+      {"the version, which needs nothing else", "", "{batch} --version >&2", 0,
+       "tomvelar-batch 0.1\n"},
       {"two paths through a loop of links", "ln -s loop2 loop1 && ln -s loop1 loop2",
        "{batch} --out loop1/a.csv --cells loop2/b.csv", 2,
        "--out: cannot write \"loop1/a.csv\": Too many levels of symbolic links"},
