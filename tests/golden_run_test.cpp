@@ -112,10 +112,10 @@ TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RunMatchesItsPinnedHashes,
-    testing::Values(GoldenRun{"Default", "10", "6", 1.0, 0xfc8098c33ee8ada7u, 0xb208068934d347f8u},
-                    GoldenRun{"HundredMarketsShrinking", "100", "2", 0.98, 0x4639177d22016c4du,
+    testing::Values(GoldenRun{"Default", "10", "6", 1.0, 0x64a4d7efba6ee117u, 0xb208068934d347f8u},
+                    GoldenRun{"HundredMarketsShrinking", "100", "2", 0.98, 0x2ed58bc67f231309u,
                               0x440477c2bf42d2c3u},
-                    GoldenRun{"ManyMarketsGrowing", "4464", "6", 1.3, 0x57b1adee6ba22636u,
+                    GoldenRun{"ManyMarketsGrowing", "4464", "6", 1.3, 0xd5bcff6cc5f1c8b8u,
                               0x872f5257527fb9eeu}),
     [](const testing::TestParamInfo<GoldenRun>& info) { return std::string(info.param.Name); });
 

@@ -28,15 +28,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SummaryTest,
     ::testing::Values(
         // 3 of 4 cells and 1 of 4: HHI 9/16 + 1/16; mean (3*80 + 1*100) / 4.
-        SummaryCase{{{0, 0, 3, 80.0}, {5, 5, 1, 100.0}}, "3,2,0.75,0.625,85\n"},
+        SummaryCase{{{0, 0, 3, 80.0}, {5, 5, 1, 100.0}}, "3,2,0.75,0.625,85.0\n"},
         // A market without cells neither counts as active nor weighs in the
         // mean, whatever its price.
-        SummaryCase{{{0, 0, 0, 1e9}, {5, 5, 4, 50.0}, {9, 9, 0, 100.0}}, "3,1,1,1,50\n"},
+        SummaryCase{{{0, 0, 0, 1e9}, {5, 5, 4, 50.0}, {9, 9, 0, 100.0}}, "3,1,1.0,1.0,50.0\n"},
         // Equal thirds (a tie for the largest): each share 1/3.
         SummaryCase{{{0, 0, 1, 10.0}, {1, 1, 1, 20.0}, {2, 2, 1, 30.0}},
-                    "3,3,0.3333333333333333,0.3333333333333333,20\n"},
+                    "3,3,0.3333333333333333,0.3333333333333333,20.0\n"},
         // One market holds every cell.
-        SummaryCase{{{7, 7, 5, 42.5}}, "3,1,1,1,42.5\n"},
+        SummaryCase{{{7, 7, 5, 42.5}}, "3,1,1.0,1.0,42.5\n"},
         // A grid without cells (cell size of 808 and more): shares are missing.
         SummaryCase{{{0, 0, 0, 100.0}, {1, 1, 0, 100.0}}, "3,0,,,\n"}));
 

@@ -5,7 +5,14 @@
 #include "facsSteer.h"
 
 void AppendCsvField(std::string& out, double value) {
-  out += std::isnan(value) ? "NaN" : platform::ShortestDotDecimal(value);
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  const std::string text = platform::ShortestDotDecimal(value);
+  out += text;
+  // A whole value still reads as a real number: its column keeps one type.
+  if (text.find_first_not_of("-0123456789") == std::string::npos) out += ".0";
 }
 
 std::string TicksHeader(std::string_view prefix, bool summary) {

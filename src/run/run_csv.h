@@ -16,8 +16,9 @@
 // sweep's columns), with its trailing comma.
 
 /// Doubles in the shortest form that reads back to the same value, so that a
-/// table read into R or pandas holds exactly the run's numbers; NaN as "NaN",
-/// which both read as a number.
+/// table read into R or pandas holds exactly the run's numbers, and with ".0"
+/// when whole ("100.0"), so that a column of reals reads as reals whatever its
+/// values; NaN as "NaN", which both read as a number.
 void AppendCsvField(std::string& out, double value);
 inline void AppendCsvField(std::string& out, std::integral auto value) {
   out += std::to_string(value);

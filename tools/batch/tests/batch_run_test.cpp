@@ -172,7 +172,7 @@ TEST(RunBatch, DefaultsPlaceTheMarketsOfTheWindowsFirstSetup) {
   for (std::size_t k = 0; k < std::size(places); ++k) {
     EXPECT_EQ(rows[k + 1][2], std::to_string(places[k].first));
     EXPECT_EQ(rows[k + 1][3], std::to_string(places[k].second));
-    EXPECT_EQ(rows[k + 1][5], "100");  // scale 1: prices stay at the product cost
+    EXPECT_EQ(rows[k + 1][5], "100.0");  // scale 1: prices stay at the product cost
     cells += std::stoi(rows[k + 1][4]);
   }
   EXPECT_EQ(cells, 67 * 67);
@@ -348,10 +348,10 @@ INSTANTIATE_TEST_SUITE_P(
         // A cell size of 808 and more leaves no cells: shares are missing.
         EdgeCase{{"--cell-size", "808", "--summary", "--ticks", "2"}, "1,0,,,\n"},
         // One market takes every cell of a 67 x 67 grid.
-        EdgeCase{{"--markets", "1", "--ticks", "2", "--summary"}, "1,1,1,1,100\n"},
+        EdgeCase{{"--markets", "1", "--ticks", "2", "--summary"}, "1,1,1.0,1.0,100.0\n"},
         // The 16-bit cell size: 65542 is 6.
         EdgeCase{{"--cell-size", "65542", "--markets", "1", "--ticks", "1"},
-                 "0,0,0,12,4489,100\n"}));
+                 "0,0,0,12,4489,100.0\n"}));
 
 TEST(RunBatch, TheFrameIsTheOffScreenPictureAfterTheLastTick) {
   const std::string dir = TempDir();
