@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "run.h"
+#include "run_settings.h"
 #include "sweep_record.h"
 #include "world.h"
 
@@ -27,9 +28,13 @@ PYBIND11_MODULE(tomvelar, m) {
                      "ValueError with the batch runner's message.")
       .def(py::init<py::object, py::object, py::object, py::object, py::object, py::object,
                     py::object, py::object>(),
-           py::arg("markets") = 10, py::arg("cell_size") = 6, py::arg("seed") = 0,
-           py::arg("width") = 404, py::arg("height") = 404, py::arg("scale") = 1.0,
-           py::arg("travel_rate") = 0.05, py::arg("prod_cost") = 100,
+           py::arg("markets") = kDefaultRunSettings.Markets.Stored,
+           py::arg("cell_size") = kDefaultRunSettings.CellSize.Stored,
+           py::arg("seed") = kDefaultRunSettings.Seed, py::arg("width") = kDefaultRunSettings.Width,
+           py::arg("height") = kDefaultRunSettings.Height,
+           py::arg("scale") = kDefaultRunSettings.Params.Scale,
+           py::arg("travel_rate") = kDefaultRunSettings.Params.TravelRate,
+           py::arg("prod_cost") = kDefaultRunSettings.Params.ProdCost,
            "Sets up a world: the number of markets and the cell size as the window reads them,\n"
            "the generator's starting state, the drawing area in pixels and the three parameters.\n"
            "Each setting is a number.")
@@ -37,6 +42,21 @@ PYBIND11_MODULE(tomvelar, m) {
            "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
            "tick and raises KeyboardInterrupt.")
       .def_property_readonly("tick", &TWorld::Tick, "Ticks run since the setup.")
+      .def("__repr__", &TWorld::Repr)
+      .def_property_readonly(
+          "market_count", [](const TWorld& w) { return w.Setup().Markets.Stored; },
+          "The number of markets (as stored: a count above 65535 is kept in 16 bits).")
+      .def_property_readonly(
+          "cell_size", [](const TWorld& w) { return w.Setup().CellSize.Stored; },
+          "The cell size in pixels (as stored).")
+      .def_property_readonly(
+          "seed", [](const TWorld& w) { return w.Setup().Seed; },
+          "The generator's state the setup started from.")
+      .def_property_readonly(
+          "width", [](const TWorld& w) { return w.Setup().Width; }, "The drawing area's width.")
+      .def_property_readonly(
+          "height", [](const TWorld& w) { return w.Setup().Height; },
+          "The drawing area's height.")
       .def_property("scale", &TWorld::Scale, &TWorld::SetScale,
                     "Returns to scale, from the next tick on.")
       .def_property("travel_rate", &TWorld::TravelRate, &TWorld::SetTravelRate,

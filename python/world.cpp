@@ -39,6 +39,12 @@ TWorld::TWorld(py::object markets, py::object cellSize, py::object seed, py::obj
   const TBatchOptions options = OptionsOf(request);
 
   const TSweepRun run = options.Sweep.RunAt(0);
+  Start.Markets = run.Markets;
+  Start.CellSize = run.CellSize;
+  Start.Seed = run.Seed;
+  Start.Width = options.Width;
+  Start.Height = options.Height;
+  Start.Params = {run.Scale, run.TravelRate, run.ProdCost};
   std::string message;
   Plate = SetUpScenario(ScenarioOf(options, run), message);
   if (!Plate) throw py::value_error(message);
@@ -62,6 +68,16 @@ void TWorld::Step(long long n) {
     return false;
   });
   if (interrupted) throw py::error_already_set();
+}
+
+std::string TWorld::Repr() {
+  const auto real = [](double value) { return py::repr(py::float_(value)).cast<std::string>(); };
+  return "World(markets=" + std::to_string(Start.Markets.Stored) +
+         ", cell_size=" + std::to_string(Start.CellSize.Stored) +
+         ", seed=" + std::to_string(Start.Seed) + ", width=" + std::to_string(Start.Width) +
+         ", height=" + std::to_string(Start.Height) + ", scale=" + real(Scale()) +
+         ", travel_rate=" + real(TravelRate()) + ", prod_cost=" + std::to_string(ProdCost()) +
+         ") at tick " + std::to_string(Tick());
 }
 
 std::uint32_t TWorld::Tick() {

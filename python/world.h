@@ -9,6 +9,7 @@
 
 #include "facsSteer.h"
 #include "interrupt.h"
+#include "run_settings.h"
 
 /// A world driven from Python: set up as the batch runner sets up a run,
 /// stepped a tick at a time or many, with its parameters changed between
@@ -27,6 +28,10 @@ class TWorld {
   void Step(long long n);
   /// Ticks run since the setup.
   std::uint32_t Tick();
+  /// What the world was set up with (counts as stored).
+  const TRunSettings& Setup() const { return Start; }
+  /// The world's settings, parameters and tick, as a call that sets it up.
+  std::string Repr();
 
   /// The parameters the next tick uses (as its labels show them). A new value
   /// is checked as the batch runner checks it; a bad one raises ValueError and
@@ -69,6 +74,7 @@ class TWorld {
   template <typename Change>
   void Apply(Change change);
 
+  TRunSettings Start;
   std::unique_ptr<TMovePlate> Plate;
   /// Read and written only while the world is held.
   TParams Params;

@@ -35,7 +35,7 @@ TEST(SetupSettings, UnusableValuesAreRefusedWithAMessageNamingTheField) {
       {"0", "6", "number of markets", "at least 1, not 0"},
       {"-3", "6", "number of markets", "negative"},
       {"65536", "6", "number of markets", "kept in 16 bits as 0"},
-      {"99999999999", "6", "number of markets", "not a whole number"},
+      {"99999999999", "6", "number of markets", "is far too large"},
       {"10", "x", "cell size", "not a whole number"},
       {"10", "0", "cell size", "at least 1, not 0"},
       {"10", "-6", "cell size", "negative"},

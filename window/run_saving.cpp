@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressDialog>
@@ -17,6 +19,26 @@
 #include "facsSteer.h"
 #include "run_export.h"
 #include "run_file.h"
+
+namespace {
+
+// How a copied command names tomvelar-batch: the one beside this program
+// (the build folder, or where both are installed), quoted for the shell when
+// its path needs it; the plain name where there is none beside it.
+std::string BatchProgram() {
+  const QString beside = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("tomvelar-batch"));
+  if (!QFileInfo(beside).isExecutable()) return "tomvelar-batch";
+  std::string path = QDir::cleanPath(beside).toStdString();
+  if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+      std::string::npos)
+    return path;
+  std::string quoted = "'";
+  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
 
 TRunSaving::TRunSaving(TMovePlate& plate, QMainWindow& main, const TRunJournal& journal,
                        TPlotsPanel& plots, std::function<void(QWidget&)> place)
@@ -141,7 +163,8 @@ bool TRunSaving::SaveRunFile(const QString& path, const std::optional<TRunSnapsh
 QString TRunSaving::CopyCommand() {
   const std::optional<TRunSnapshot> run = Snapshot();
   if (!run) return {};
-  const QString command = QString::fromStdString(BatchCommand(run->Schedule, run->Ticks));
+  const QString command =
+      QString::fromStdString(BatchCommand(run->Schedule, run->Ticks, BatchProgram()));
   QGuiApplication::clipboard()->setText(command);
   Main.statusBar()->showMessage(
       QStringLiteral("Copied the tomvelar-batch command that gives the run's %1 ticks so far.")

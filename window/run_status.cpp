@@ -46,7 +46,8 @@ void TRunStatus::Refresh() {
                               : QStringLiteral("tick –"));
   const std::optional<double> rate = Rate.PerSecond(Clock.nsecsElapsed());
   RateText->setText(!running ? QStringLiteral("stopped")
-                    : rate   ? QStringLiteral("%1 ticks/s").arg(qRound(*rate))
+                    : rate   ? (qRound(*rate) == 1 ? QStringLiteral("1 tick/s")
+                                               : QStringLiteral("%1 ticks/s").arg(qRound(*rate)))
                              : QStringLiteral("– ticks/s"));
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
                                    : QStringLiteral("%1 markets with customers").arg(active));

@@ -215,3 +215,13 @@ def test_every_setting_of_a_run_is_a_keyword_of_both_calls():
         assert "unexpected keyword" not in str(error.value), name
         rows = tomvelar.run(ticks=1, summary=True, **{name: [3 if name != "scale" else 1.1]})
         assert name in rows.columns or name in ("width", "height"), name
+
+
+def test_a_world_tells_its_setup_parameters_and_tick():
+    world = tomvelar.World(markets=20, cell_size=4, seed=3, width=200, height=150, scale=1.2)
+    world.step(3)
+    world.travel_rate = 0.1
+    assert (world.market_count, world.cell_size, world.seed, world.width, world.height) == (
+        20, 4, 3, 200, 150)
+    assert repr(world) == ("World(markets=20, cell_size=4, seed=3, width=200, height=150, "
+                           "scale=1.2, travel_rate=0.1, prod_cost=100) at tick 3")

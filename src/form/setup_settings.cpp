@@ -15,8 +15,17 @@ TResult<std::uint16_t> ReadField(const char* field, std::string_view text) {
       std::string(" Enter a whole number from 1 to 65535 for the ") + field + ".";
   const auto value = platform::TryStrToInt(text);
   if (!value) {
+    // Digits beyond what a whole number holds are a number too large, not no number.
+    std::string_view digits = text;
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+      digits.remove_prefix(1);
+    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.remove_suffix(1);
+    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+    const bool tooLarge =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     return {std::nullopt, std::string(field) + ": \"" + std::string(text) +
-                              "\" is not a whole number." + accepts};
+                              (tooLarge ? "\" is far too large." : "\" is not a whole number.") +
+                              accepts};
   }
   if (*value < 0) {
     return {std::nullopt,

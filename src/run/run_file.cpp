@@ -195,8 +195,9 @@ std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string
   return {};
 }
 
-std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks) {
-  std::string command = "tomvelar-batch --ticks " + std::to_string(ticks);
+std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks,
+                         const std::string& program) {
+  std::string command = program + " --ticks " + std::to_string(ticks);
   if (!schedule.Changes.empty())
     return command + " --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN";
   for (const TSettingShape& shape : kSettingShapes) {
