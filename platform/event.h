@@ -24,7 +24,7 @@ class TEvent {
   struct TState {
     std::vector<TListener> Listeners;
     std::size_t NextId = 0;
-    int Telling = 0;  // depth of calls under way
+    int Telling = 0;    // depth of calls under way
     bool Left = false;  // a listener left while the event was told
   };
 
@@ -33,8 +33,7 @@ class TEvent {
   class TSubscription {
    public:
     TSubscription() = default;
-    TSubscription(TSubscription&& other) noexcept
-        : State(std::move(other.State)), Id(other.Id) {}
+    TSubscription(TSubscription&& other) noexcept : State(std::move(other.State)), Id(other.Id) {}
     TSubscription& operator=(TSubscription&& other) noexcept {
       if (this != &other) {
         Leave();

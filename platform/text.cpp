@@ -1,10 +1,9 @@
 #include "text.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <atomic>
 #include <cmath>
@@ -52,7 +51,8 @@ std::optional<double> ParseDot(std::string_view text) {
   double value = 0;
   const char* first = text.data();
   const char* last = text.data() + text.size();
-  const auto [ptr, ec] = fast_float::from_chars(first, last, value, fast_float::chars_format::general);
+  const auto [ptr, ec] =
+      fast_float::from_chars(first, last, value, fast_float::chars_format::general);
   if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;
   // A number too small for a double is refused, not taken as 0.
   if (value == 0) {
@@ -172,9 +172,9 @@ std::string ShortestDotDecimal(double value) {
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   const int first = point - 1 + exponent;  // the power of ten of the first digit
   const int count = static_cast<int>(digits.size());
-  std::string scientific = fmt::format("{}{}{}e{}{:02d}", digits.front(), count > 1 ? "." : "",
-                                       std::string_view(digits).substr(1),
-                                       first < 0 ? '-' : '+', std::abs(first));
+  std::string scientific =
+      fmt::format("{}{}{}e{}{:02d}", digits.front(), count > 1 ? "." : "",
+                  std::string_view(digits).substr(1), first < 0 ? '-' : '+', std::abs(first));
   std::string plain;
   if (first >= count - 1) {
     plain = fmt::format("{:.0f}", std::fabs(value));  // a whole number, every digit exact

@@ -36,8 +36,7 @@ std::optional<TRequestField> FieldOfKeyword(std::string_view keyword) {
   if (!field) return std::nullopt;
   // The settings of a run, and how many runs and ticks.
   if (*field == TRequestField::Runs || *field == TRequestField::Ticks ||
-      *field == TRequestField::Jobs ||
-      SettingNamed(keyword).has_value())
+      *field == TRequestField::Jobs || SettingNamed(keyword).has_value())
     return field;
   return std::nullopt;
 }

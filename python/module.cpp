@@ -55,8 +55,7 @@ PYBIND11_MODULE(tomvelar, m) {
       .def_property_readonly(
           "width", [](const TWorld& w) { return w.Setup().Width; }, "The drawing area's width.")
       .def_property_readonly(
-          "height", [](const TWorld& w) { return w.Setup().Height; },
-          "The drawing area's height.")
+          "height", [](const TWorld& w) { return w.Setup().Height; }, "The drawing area's height.")
       .def_property("scale", &TWorld::Scale, &TWorld::SetScale,
                     "Returns to scale, from the next tick on.")
       .def_property("travel_rate", &TWorld::TravelRate, &TWorld::SetTravelRate,

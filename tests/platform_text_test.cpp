@@ -3,9 +3,9 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
-#include <cstdlib>
 #include <string>
 
 #include "facsSteer.h"
@@ -181,15 +181,26 @@ TEST(DotDecimal, TextIsTheLibrarysShortestAndFifteenDigitForms) {
     const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, format...);
     return std::string(buffer, written.ptr);
   };
-  std::vector<double> values = {0.0, -0.0, 1.0, 100.0, 0.1 + 0.2, 1e21, 1e22, 1e-7, 1e-4,
-                                123456789012345680000.0, 9007199254740993.0, 5e-324,
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1.0,
+                                100.0,
+                                0.1 + 0.2,
+                                1e21,
+                                1e22,
+                                1e-7,
+                                1e-4,
+                                123456789012345680000.0,
+                                9007199254740993.0,
+                                5e-324,
                                 1.7976931348623157e308};
   for (int i = 0; i < 200000; ++i) {
     std::uint64_t bits = random();
     double any;
     std::memcpy(&any, &bits, sizeof any);
     if (std::isfinite(any)) values.push_back(any);
-    values.push_back(static_cast<double>(random() % 100000000) / static_cast<double>(1 + random() % 1000));
+    values.push_back(static_cast<double>(random() % 100000000) /
+                     static_cast<double>(1 + random() % 1000));
     values.push_back(std::ldexp(static_cast<double>(random() % (1ull << 53)),
                                 static_cast<int>(random() % 120) - 60));
   }
@@ -204,4 +215,3 @@ TEST(DotDecimal, TextIsTheLibrarysShortestAndFifteenDigitForms) {
 }
 
 }  // namespace
-

@@ -37,14 +37,13 @@ TEST(RunSettings, EachSettingGoesThroughARunFile) {
     TRunSetting Setting;
     const char* Text;
     double Value;
-  } values[] = {{TRunSetting::Markets, "20", 20},    {TRunSetting::CellSize, "4", 4},
-                {TRunSetting::Seed, "77", 77},       {TRunSetting::Width, "300", 300},
-                {TRunSetting::Height, "200", 200},   {TRunSetting::Scale, "1.2", 1.2},
+  } values[] = {{TRunSetting::Markets, "20", 20},      {TRunSetting::CellSize, "4", 4},
+                {TRunSetting::Seed, "77", 77},         {TRunSetting::Width, "300", 300},
+                {TRunSetting::Height, "200", 200},     {TRunSetting::Scale, "1.2", 1.2},
                 {TRunSetting::TravelRate, "0.1", 0.1}, {TRunSetting::ProdCost, "60", 60}};
   ASSERT_EQ(std::size(values), kRunSettingCount);
   std::string text(kRunFileHeader);
-  for (const auto& v : values)
-    text += "\n0," + std::string(ShapeOf(v.Setting).Name) + "," + v.Text;
+  for (const auto& v : values) text += "\n0," + std::string(ShapeOf(v.Setting).Name) + "," + v.Text;
   const TRunFileRead read = ParseRunFile(text + "\n", "run");
   ASSERT_TRUE(read.Value) << read.Message;
   for (const auto& v : values) {

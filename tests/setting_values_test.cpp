@@ -34,7 +34,7 @@ Reader SetupReader(TSetupField field) {
       EXPECT_EQ(r.Value->Text, text);  // kept as typed, for the field
     }
     return TResult<double>{r.Value ? std::optional<double>(r.Value->Stored) : std::nullopt,
-                                r.Message};
+                           r.Message};
   };
 }
 

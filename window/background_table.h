@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
-#include <string>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 #include "batch_options.h"

@@ -13,8 +13,8 @@
 #include "dock_panels.h"
 #include "inspector.h"
 #include "plots_panel.h"
-#include "run_saving.h"
 #include "run_journal.h"
+#include "run_saving.h"
 #include "run_status.h"
 #include "window_replay.h"
 

@@ -7,9 +7,9 @@
 #include "facsSteer.h"
 #include "lab_window.h"
 #include "output_file.h"
-#include "sweep_record.h"
 #include "qt_application.h"
 #include "qt_form.h"
+#include "sweep_record.h"
 #include "window_options.h"
 
 namespace {

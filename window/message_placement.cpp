@@ -50,4 +50,3 @@ void PlaceBesidePanel(QWidget& box, const TMovePlate& plate, const platform::qt:
       std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
   box.move(place);
 }
-

@@ -26,11 +26,12 @@ namespace {
 // (the build folder, or where both are installed), quoted for the shell when
 // its path needs it; the plain name where there is none beside it.
 std::string BatchProgram() {
-  const QString beside = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("tomvelar-batch"));
+  const QString beside =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tomvelar-batch"));
   if (!QFileInfo(beside).isExecutable()) return "tomvelar-batch";
   std::string path = QDir::cleanPath(beside).toStdString();
-  if (path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+  if (path.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
       std::string::npos)
     return path;
   std::string quoted = "'";
@@ -60,8 +61,8 @@ void TRunSaving::AddEntries(QMenu& file, const TEntryMaker& add) {
   SaveCellsEntry =
       add(file, QStringLiteral("Save &cells…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
           [this] { AskToSave(TSaved::Cells); });
-  SavePlotEntry = add(file, QStringLiteral("Save p&lot…"), QKeySequence(),
-                      [this] { AskToSave(TSaved::Plot); });
+  SavePlotEntry =
+      add(file, QStringLiteral("Save p&lot…"), QKeySequence(), [this] { AskToSave(TSaved::Plot); });
   SaveDataEntry = add(file, QStringLiteral("Save &data…"), QKeySequence(Qt::CTRL | Qt::Key_D),
                       [this] { AskToSave(TSaved::Data); });
   SaveSummaryEntry = add(file, QStringLiteral("Save plot d&ata…"), QKeySequence(),
@@ -244,4 +245,3 @@ void TRunSaving::FollowDataSave() {
           path);
   }
 }
-

@@ -23,9 +23,8 @@ class QWidget;
 class TMovePlate;
 
 /// Makes a menu entry with its text, shortcut and handler.
-using TEntryMaker = std::function<QAction*(QMenu& menu, const QString& text,
-                                           const QKeySequence& shortcut,
-                                           std::function<void()> handler)>;
+using TEntryMaker = std::function<QAction*(
+    QMenu& menu, const QString& text, const QKeySequence& shortcut, std::function<void()> handler)>;
 
 /// What the window saves of the run: the picture, the cells, the plots as
 /// shown, the run file, the command that gives the run, and the run's tables

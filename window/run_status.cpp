@@ -47,7 +47,7 @@ void TRunStatus::Refresh() {
   const std::optional<double> rate = Rate.PerSecond(Clock.nsecsElapsed());
   RateText->setText(!running ? QStringLiteral("stopped")
                     : rate   ? (qRound(*rate) == 1 ? QStringLiteral("1 tick/s")
-                                               : QStringLiteral("%1 ticks/s").arg(qRound(*rate)))
+                                                   : QStringLiteral("%1 ticks/s").arg(qRound(*rate)))
                              : QStringLiteral("– ticks/s"));
   MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
                                    : QStringLiteral("%1 markets with customers").arg(active));

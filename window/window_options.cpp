@@ -101,7 +101,8 @@ void CompleteSchedule(TWindowOptions& options, const std::map<std::string, std::
   if (options.ScalePosition)
     schedule.Start.Params.Scale = BarValue(*BarOf(TRunSetting::Scale), *options.ScalePosition);
   if (options.TravelPosition)
-    schedule.Start.Params.TravelRate = BarValue(*BarOf(TRunSetting::TravelRate), *options.TravelPosition);
+    schedule.Start.Params.TravelRate =
+        BarValue(*BarOf(TRunSetting::TravelRate), *options.TravelPosition);
   if (options.ProdCostPosition) schedule.Start.Params.ProdCost = *options.ProdCostPosition;
 }
 
@@ -179,8 +180,8 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   std::vector<TOptionShape> known;
   for (const TSettingShape& shape : kSettingShapes)
     if (taken(shape)) known.push_back({shape.Option});
-  for (const TOptionShape own : {TOptionShape{kStopped, false}, TOptionShape{kPlots, false},
-                                 TOptionShape{kSchedule}})
+  for (const TOptionShape own :
+       {TOptionShape{kStopped, false}, TOptionShape{kPlots, false}, TOptionShape{kSchedule}})
     known.push_back(own);
   const TGivenOptions given = ReadGivenOptions(args, known);
   if (given.Help || !given.Error.empty()) {

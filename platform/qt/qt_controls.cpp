@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <bit>
 
-
 namespace platform::qt {
 namespace {
 
@@ -327,8 +326,7 @@ namespace {
 using TFactory = std::unique_ptr<TWidgetPeer> (*)(THandlerCaller& owner, TControl& control,
                                                   QWidget* parent);
 
-std::unique_ptr<TWidgetPeer> MakeButton(THandlerCaller& owner, TControl& control,
-                                        QWidget* parent) {
+std::unique_ptr<TWidgetPeer> MakeButton(THandlerCaller& owner, TControl& control, QWidget* parent) {
   auto* button = static_cast<TButton*>(&control);
   auto* push = new QPushButton(parent);
   QObject::connect(push, &QPushButton::clicked, push,
@@ -400,8 +398,7 @@ std::unique_ptr<TWidgetPeer> MakeEdit(THandlerCaller& owner, TControl& control, 
   return peer;
 }
 
-std::unique_ptr<TWidgetPeer> MakeUpDown(THandlerCaller& owner, TControl& control,
-                                        QWidget* parent) {
+std::unique_ptr<TWidgetPeer> MakeUpDown(THandlerCaller& owner, TControl& control, QWidget* parent) {
   auto* upDown = static_cast<TUpDown*>(&control);
   auto* spin = new TUpDownView(
       parent, [&owner, upDown](int direction) { owner.Call([=] { upDown->Step(direction); }); });
@@ -458,8 +455,8 @@ constexpr struct {
   bool (*Matches)(const TControl&);
   TFactory Make;
 } kFactories[] = {
-    {Is<TButton>, MakeButton}, {Is<TGroupBox>, MakeGroupBox}, {Is<TPanel>, MakePanel},
-    {Is<TLabel>, MakeLabel},   {Is<TEdit>, MakeEdit},         {Is<TUpDown>, MakeUpDown},
+    {Is<TButton>, MakeButton},       {Is<TGroupBox>, MakeGroupBox}, {Is<TPanel>, MakePanel},
+    {Is<TLabel>, MakeLabel},         {Is<TEdit>, MakeEdit},         {Is<TUpDown>, MakeUpDown},
     {Is<TScrollBar>, MakeScrollBar}, {Is<TImage>, MakeImage},
 };
 

@@ -67,7 +67,8 @@ class TWidgetPeer : public TControlPeer {
 
 /// Creates the widget, under `parent`, and the peer of a control that is not a
 /// form, with the widgets of all its children.
-std::unique_ptr<TWidgetPeer> RealizeControl(THandlerCaller& owner, TControl& control, QWidget* parent);
+std::unique_ptr<TWidgetPeer> RealizeControl(THandlerCaller& owner, TControl& control,
+                                            QWidget* parent);
 
 /// A colour as Qt shows it; system colours come from the desktop's palette.
 QColor ToQColor(TColor color);

@@ -163,8 +163,8 @@ void TQtForm::AddTimer(TTimer& timer) {
     }
   });
   Timers.push_back({&timer, runner, timer.StateChanged.Join([this, &timer, runner] {
-                       RunTimer(timer, *runner, !Closed);
-                     })});
+                      RunTimer(timer, *runner, !Closed);
+                    })});
   RunTimer(timer, *runner, !Closed);
 }
 

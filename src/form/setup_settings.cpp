@@ -19,7 +19,8 @@ TResult<std::uint16_t> ReadField(const char* field, std::string_view text) {
     std::string_view digits = text;
     while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
       digits.remove_prefix(1);
-    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t')) digits.remove_suffix(1);
+    while (!digits.empty() && (digits.back() == ' ' || digits.back() == '\t'))
+      digits.remove_suffix(1);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     const bool tooLarge =
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;

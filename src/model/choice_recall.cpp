@@ -1,9 +1,10 @@
 #include "choice_recall.h"
-#include "bits.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "bits.h"
 
 void TRecentSteps::Forget() {
   for (TStep& s : Steps) s.Valid = false;
@@ -12,7 +13,8 @@ void TRecentSteps::Forget() {
 bool TRecentSteps::Recall(const TChoiceStep& step, std::span<int> customers) const {
   const auto same = [&](const TStep& s) {
     return s.Valid &&
-           platform::BitCast<std::uint64_t>(s.Rate) == platform::BitCast<std::uint64_t>(step.Rate) &&
+           platform::BitCast<std::uint64_t>(s.Rate) ==
+               platform::BitCast<std::uint64_t>(step.Rate) &&
            s.Prices.size() == step.Prices.size() &&
            std::memcmp(s.Prices.data(), step.Prices.data(), step.Prices.size() * sizeof(double)) ==
                0;

@@ -147,9 +147,7 @@ TLineReader::TNext TLineReader::Next(std::string_view& line) {
   }
 }
 
-std::string TLineReader::Reason() const {
-  return Error ? std::strerror(Error) : "it ends early";
-}
+std::string TLineReader::Reason() const { return Error ? std::strerror(Error) : "it ends early"; }
 
 TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes) {
   using TText = TResult<std::string>;

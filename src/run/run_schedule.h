@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "market_choice.h"
-#include "scenario.h"
 #include "run_settings.h"
+#include "scenario.h"
 #include "setting_values.h"
 
 class TMovePlate;

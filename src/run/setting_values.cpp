@@ -82,8 +82,8 @@ std::string Quoted(std::string_view text) {
 std::string NoWholeNumber(std::string_view text, long long min, long long max) {
   std::string_view digits = TrimBlanks(text);
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  const bool allDigits = !digits.empty() && digits.find_first_not_of("0123456789") ==
-                                                std::string_view::npos;
+  const bool allDigits =
+      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
   if (!allDigits) return Quoted(text) + " is not a whole number";
   return Quoted(TrimBlanks(text)) + " is outside " + platform::IntToStr(min) + " to " +
          platform::IntToStr(max);
@@ -139,9 +139,7 @@ TResult<int> ReadAreaSide(std::string_view text) {
 
 TResult<double> ReadScale(std::string_view text) { return ReadLabelled(text); }
 
-TResult<double> ReadTravelRate(std::string_view text) {
-  return RefuseNegative(ReadLabelled(text));
-}
+TResult<double> ReadTravelRate(std::string_view text) { return RefuseNegative(ReadLabelled(text)); }
 
 TResult<int> ReadProdCost(std::string_view text) {
   // Negative first, so that the range a message names is the one that holds.

@@ -18,7 +18,6 @@ struct TSetupValue {
   std::uint16_t Stored = 0;
 };
 
-
 /// The most bytes of a text that Quoted shows.
 constexpr std::size_t kMostQuoted = 200;
 

@@ -2,7 +2,8 @@
 
 std::string SweepColumnsHeader() {
   std::string header = "run,";
-  for (const TRunSetting setting : kSweptSettings) header += std::string(SettingName(setting)) + ",";
+  for (const TRunSetting setting : kSweptSettings)
+    header += std::string(SettingName(setting)) + ",";
   return header;
 }
 

@@ -10,7 +10,6 @@
 #include "run_file.h"
 #include "setting_values.h"
 #include "sweep_part.h"
-#include "setting_values.h"
 
 namespace {
 
@@ -34,12 +33,17 @@ std::string ScheduleText(const TBatchOptions& options) {
 
 std::string Runs(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
 
+// A file taken over before its first run was complete holds nothing: the
+// headers come with the first run.
+std::string NothingBeforeTheFirstRun(std::uint64_t bytes) {
+  return bytes == 0 ? "" : "its record counts no runs, yet " + std::to_string(bytes) + " bytes";
+}
+
 // Why the rows file taken over does not hold exactly the complete runs its
 // record counts, in as many bytes; empty when it does.
 std::string RowsFault(const TOutputFile& file, const TBatchOptions& options,
                       const TSweepRecord& record) {
-  if (record.Done == 0)
-    return record.OutBytes == 0 ? "" : "its record counts no runs, yet " + std::to_string(record.OutBytes) + " bytes";
+  if (record.Done == 0) return NothingBeforeTheFirstRun(record.OutBytes);
   std::ifstream in(file.TemporaryPath(), std::ios::binary);
   if (!in) return "it cannot be read";
   const TPartRows rows = ReadPartRows(in, &options.Sweep);
@@ -60,8 +64,7 @@ std::string RowsFault(const TOutputFile& file, const TBatchOptions& options,
 // The same for the grids: each run's cells, row by row, after the header.
 std::string CellsFault(const TOutputFile& file, const TBatchOptions& options,
                        const TSweepRecord& record) {
-  if (record.Done == 0)
-    return record.CellsBytes == 0 ? "" : "its record counts no runs, yet " + std::to_string(record.CellsBytes) + " bytes";
+  if (record.Done == 0) return NothingBeforeTheFirstRun(record.CellsBytes);
   std::ifstream in(file.TemporaryPath(), std::ios::binary);
   if (!in) return "it cannot be read";
   std::string line;

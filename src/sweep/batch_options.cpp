@@ -218,13 +218,13 @@ constexpr TOptionDef kOptions[] = {
     {TRequestField::Width, true,
      [](TBatchOptions& o, const std::string& v) { o.Width = Taken(ReadAreaSide(v), o.Notes); }},
     {TRequestField::Height, true,
-     [](TBatchOptions& o, const std::string& v) {
-       o.Height = Taken(ReadAreaSide(v), o.Notes);
-     }},
+     [](TBatchOptions& o, const std::string& v) { o.Height = Taken(ReadAreaSide(v), o.Notes); }},
     {TRequestField::Out, true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
     {TRequestField::Summary, false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
-    {TRequestField::Cells, true, [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
-    {TRequestField::Frame, true, [](TBatchOptions& o, const std::string& v) { o.FramePath = FileName(v); }},
+    {TRequestField::Cells, true,
+     [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
+    {TRequestField::Frame, true,
+     [](TBatchOptions& o, const std::string& v) { o.FramePath = FileName(v); }},
     {TRequestField::Jobs, true,
      [](TBatchOptions& o, const std::string& v) {
        o.Jobs = static_cast<unsigned>(WholeNumber(v, 1, 1024));
@@ -313,15 +313,14 @@ std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
   if (runs == 0) return "the sweep has more runs than can be counted; narrow its lists or ranges";
   // The generator's state is 32 bits: a seed past its largest would wrap to 0
   // and run a world of another seed under the number of this one.
-  if (const std::uint64_t last =
-          static_cast<std::uint64_t>(*std::max_element(options.Sweep.Seeds.begin(),
-                                                       options.Sweep.Seeds.end())) +
-          options.Sweep.Repeats - 1;
+  if (const std::uint64_t last = static_cast<std::uint64_t>(*std::max_element(
+                                     options.Sweep.Seeds.begin(), options.Sweep.Seeds.end())) +
+                                 options.Sweep.Repeats - 1;
       last > UINT32_MAX)
     return name(TRequestField::Runs) + ": " + std::to_string(options.Sweep.Repeats) +
-           " runs from seed " +
-           std::to_string(last - options.Sweep.Repeats + 1) + " would pass the largest seed, " +
-           std::to_string(UINT32_MAX) + "; start from a smaller seed or ask for fewer runs";
+           " runs from seed " + std::to_string(last - options.Sweep.Repeats + 1) +
+           " would pass the largest seed, " + std::to_string(UINT32_MAX) +
+           "; start from a smaller seed or ask for fewer runs";
   if (!options.FramePath.empty() && runs > 1 &&
       options.FramePath.find("{run}") == std::string::npos)
     return "--frame: a sweep of " + std::to_string(runs) +
@@ -355,11 +354,16 @@ struct TFieldNames {
   std::string_view Keyword;
 };
 constexpr TFieldNames kFieldNames[] = {
-    {TRequestField::Schedule, "--schedule", "schedule"}, {TRequestField::Runs, "--runs", "runs"},
-    {TRequestField::Ticks, "--ticks", "ticks"},          {TRequestField::Out, "--out", "out"},
-    {TRequestField::Summary, "--summary", "summary"},    {TRequestField::Cells, "--cells", "cells"},
-    {TRequestField::Frame, "--frame", "frame"},          {TRequestField::Jobs, "--jobs", "jobs"},
-    {TRequestField::Shard, "--shard", "shard"},          {TRequestField::Resume, "--resume", "resume"},
+    {TRequestField::Schedule, "--schedule", "schedule"},
+    {TRequestField::Runs, "--runs", "runs"},
+    {TRequestField::Ticks, "--ticks", "ticks"},
+    {TRequestField::Out, "--out", "out"},
+    {TRequestField::Summary, "--summary", "summary"},
+    {TRequestField::Cells, "--cells", "cells"},
+    {TRequestField::Frame, "--frame", "frame"},
+    {TRequestField::Jobs, "--jobs", "jobs"},
+    {TRequestField::Shard, "--shard", "shard"},
+    {TRequestField::Resume, "--resume", "resume"},
     {TRequestField::Merge, "--merge", "merge"},
 };
 

@@ -105,7 +105,8 @@ TBatchOutcome WriteRuns(const TBatchOptions& options, const TBatchTables& tables
                      piece->Error);
     tables.Rows << piece->Rows;
     if (tables.Cells) *tables.Cells << piece->Cells;
-    if (!tables.Rows || (tables.Cells && !*tables.Cells)) return Failure("writing the output failed");
+    if (!tables.Rows || (tables.Cells && !*tables.Cells))
+      return Failure("writing the output failed");
     if (piece->Last && tables.RunsWritten) {
       std::string error = tables.RunsWritten(piece->Run + 1);
       if (!error.empty()) return Failure(std::move(error));

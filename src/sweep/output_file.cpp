@@ -1,5 +1,4 @@
 #include "output_file.h"
-#include "setting_values.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -18,6 +17,8 @@
 #include <optional>
 #include <streambuf>
 #include <vector>
+
+#include "setting_values.h"
 
 namespace {
 
@@ -358,7 +359,9 @@ std::string BusyMessage(const std::string& path) {
 
 std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::string& error) {
   if (NamesClosedDescriptor(path)) {
-    error = "cannot write " + (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) + ": " + kClosedOutput;
+    error = "cannot write " +
+            (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) + ": " +
+            kClosedOutput;
     return nullptr;
   }
   if (IsStandardOutput(path))

@@ -107,4 +107,3 @@ TJobsChoice JobsThatFit(unsigned wanted, std::uint64_t perRun,
            MemoryText(*available) + " is available; running one at a time";
   return {jobs, note};
 }
-

@@ -109,9 +109,8 @@ TResult<std::vector<double>> ExpandNumbers(std::string_view text) {
   for (std::string_view item : SplitList(text)) {
     if (!ExpandItem(text, item, values, error)) return TNumbers::Refused(std::move(error));
     if (values.size() > kMaxSweepValues)
-      return TNumbers::Refused("more than " +
-                               platform::IntToStr(static_cast<long long>(kMaxSweepValues)) +
-                               " values");
+      return TNumbers::Refused(
+          "more than " + platform::IntToStr(static_cast<long long>(kMaxSweepValues)) + " values");
   }
   if (const auto twice = RepeatedIn(values, [](double v) { return v; }))
     return TNumbers::Refused(RepeatedValue(text, platform::ShortestDotDecimal(*twice)));

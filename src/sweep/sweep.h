@@ -24,9 +24,9 @@ struct TSweepRun {
 /// The settings a sweep goes through, slowest first: its runs are numbered
 /// through their cartesian product, and its rows' leading columns name them
 /// in this order.
-inline constexpr TRunSetting kSweptSettings[] = {TRunSetting::Markets,    TRunSetting::CellSize,
-                                                 TRunSetting::Scale,      TRunSetting::TravelRate,
-                                                 TRunSetting::ProdCost,   TRunSetting::Seed};
+inline constexpr TRunSetting kSweptSettings[] = {TRunSetting::Markets,  TRunSetting::CellSize,
+                                                 TRunSetting::Scale,    TRunSetting::TravelRate,
+                                                 TRunSetting::ProdCost, TRunSetting::Seed};
 
 /// The values each setting takes, and how often each point repeats with the
 /// next seeds. Runs are numbered through the cartesian product with the last

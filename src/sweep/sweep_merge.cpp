@@ -12,9 +12,9 @@
 
 #include "batch_files.h"
 #include "output_file.h"
+#include "setting_values.h"
 #include "sweep_part.h"
 #include "sweep_record.h"
-#include "setting_values.h"
 
 namespace {
 
@@ -276,7 +276,8 @@ void CheckRowsPinOneSweep(const std::vector<TSweepPart>& parts, const TSweepShap
         held[(runs.First + k * runs.Step) / blocks[s] % counts[s]] = true;
       const auto missing = std::find(held.begin(), held.end(), false);
       if (missing == held.end()) continue;
-      const auto value = settings[static_cast<std::uint64_t>(missing - held.begin()) * blocks[s]][s];
+      const auto value =
+          settings[static_cast<std::uint64_t>(missing - held.begin()) * blocks[s]][s];
       problems.Add(cannot + NameOf(part) + " holds no run with " + CaptionOf(s) + " " +
                    std::string(value) + ", so it may come from a sweep with another value there" +
                    how);

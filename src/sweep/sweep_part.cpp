@@ -169,7 +169,8 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
   TPartRuns& runs = rows.Runs;
   while (next()) {
     if (tooLong)
-      return fault("longer than " + Count(kMostRowBytes) + " bytes; no line of a sweep is that long");
+      return fault("longer than " + Count(kMostRowBytes) +
+                   " bytes; no line of a sweep is that long");
     if (cut) return fault("it ends within a line: cut short");
     const TFields row(line);
     if (row.Count != fields)

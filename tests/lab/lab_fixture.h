@@ -3,8 +3,6 @@
 // runner and the ticks a run makes.
 #pragma once
 
-#include "lab_window.h"
-
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -40,6 +38,7 @@
 #include "cell_inspection.h"
 #include "facsSteer.h"
 #include "gui_wait.h"
+#include "lab_window.h"
 #include "market_stats.h"
 #include "picture_overlay.h"
 #include "plots_panel.h"
@@ -50,7 +49,6 @@
 #include "share_chart.h"
 #include "text.h"
 #include "window_options.h"
-
 
 /// The program's window as main() builds it, with command-line options.
 struct TShownLab {
@@ -64,8 +62,7 @@ struct TShownLab {
     Form.AddTimer(Plate.Timer1);
     Lab = std::make_unique<TLabWindow>(Plate, Form);
     if (parsed.Value->Plots) Lab->ShowPlots();
-    if (parsed.Value->Schedule)
-      Lab->Replay(*parsed.Value->Schedule, parsed.Value->ScheduleName);
+    if (parsed.Value->Schedule) Lab->Replay(*parsed.Value->Schedule, parsed.Value->ScheduleName);
     Lab->Show();
   }
 };

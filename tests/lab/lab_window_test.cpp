@@ -164,7 +164,6 @@ TEST_F(LabTest, AsFastAsPossibleStillAnswersInput) {
   EXPECT_TRUE(TicksPast(count + 10));
 }
 
-
 // --- What was found when it was tried ---------------------------------------------
 
 TEST_F(LabTest, LeavingMaximizedGivesTheDesignSizeCentredWithTheCaptionInView) {

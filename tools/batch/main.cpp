@@ -89,7 +89,8 @@ int Main(int argc, char** argv) {
   for (const auto& [option, path] : {std::pair{"--out", options.Out.empty() ? "-" : options.Out},
                                      std::pair{"--cells", options.CellsPath}})
     if (!path.empty() && NamesClosedDescriptor(path))
-      return Fail(1, std::string(option) + ": " + (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) +
+      return Fail(1, std::string(option) + ": " +
+                         (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) +
                          " was closed when the program started; give " + option + " FILE");
   if (options.Merge) {
     const TMergeOutcome merged =
@@ -105,8 +106,7 @@ int Main(int argc, char** argv) {
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
   const std::uint64_t first = files->RunsTakenOver();
 
-  const unsigned wanted =
-      options.Jobs ? options.Jobs : platform::UsableProcessors();
+  const unsigned wanted = options.Jobs ? options.Jobs : platform::UsableProcessors();
   const TJobsChoice jobs = JobsThatFit(static_cast<unsigned>(std::min<std::uint64_t>(
                                            wanted, std::max<std::uint64_t>(runs - first, 1))),
                                        RunMemory(options), AvailableMemoryNow());

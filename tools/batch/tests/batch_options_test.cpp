@@ -171,8 +171,7 @@ TEST(BatchOptions, EverySettingIsAnOptionAndEverySweptOneAColumn) {
     const std::string value = shape.Setting == TRunSetting::Scale ? "1.1" : "3";
     const TBatchArgs args = ParseBatchArgs({std::string(shape.Option), value});
     ASSERT_TRUE(args.Value) << shape.Option << ": " << args.Message;
-    EXPECT_EQ(FieldNamed(shape.Name, TNaming::Keywords),
-              FieldNamed(shape.Option, TNaming::Options))
+    EXPECT_EQ(FieldNamed(shape.Name, TNaming::Keywords), FieldNamed(shape.Option, TNaming::Options))
         << shape.Name;
   }
   for (const TRunSetting setting : kSweptSettings) {

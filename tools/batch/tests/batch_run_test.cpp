@@ -94,7 +94,8 @@ TEST(RunBatch, TinyWorldTickByTickAsDerivedFromTheRules) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
     ASSERT_EQ(rows[i].size(), 6u);
     // Every field as worked out, the price to within 1e-14 of it.
-    EXPECT_EQ(Row(rows[i].begin(), rows[i].end() - 1), Row(expected[i].begin(), expected[i].end() - 1))
+    EXPECT_EQ(Row(rows[i].begin(), rows[i].end() - 1),
+              Row(expected[i].begin(), expected[i].end() - 1))
         << "row " << i;
     const double price = std::strtod(expected[i][5].c_str(), nullptr);
     EXPECT_NEAR(std::strtod(rows[i][5].c_str(), nullptr), price, price * 1e-14) << "row " << i;

@@ -136,8 +136,10 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
   };
   const Case cases[] = {
       {"all agree", 4, 4, 0, ""},
-      {"a record that counts too few runs", 4, 2, 0, "it holds 4 runs of the sweep, its record 2 runs"},
-      {"a record that counts too many runs", 2, 4, 0, "it holds 2 runs of the sweep, its record 4 runs"},
+      {"a record that counts too few runs", 4, 2, 0,
+       "it holds 4 runs of the sweep, its record 2 runs"},
+      {"a record that counts too many runs", 2, 4, 0,
+       "it holds 2 runs of the sweep, its record 4 runs"},
       {"a byte count within a line", 4, 4, 9, "it ends within a line: cut short"},
       {"bytes before the first run", 0, 0, 0, "its record counts no runs, yet"},
   };
@@ -153,9 +155,9 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
     record.Done = static_cast<std::uint64_t>(c.Done);
     record.OutBytes = heldRows.size() - static_cast<std::size_t>(c.Cut);
     record.CellsBytes = heldGrids.size();
-    for (const std::string args = sweep + outputs; const auto& word :
-         {"--ticks", "5", "--markets", "3,5", "--runs", "3", "--cell-size", "40", "--out",
-          "out.csv", "--cells", "cells.csv"})
+    for (const std::string args = sweep + outputs;
+         const auto& word : {"--ticks", "5", "--markets", "3,5", "--runs", "3", "--cell-size", "40",
+                             "--out", "out.csv", "--cells", "cells.csv"})
       record.Args.emplace_back(word);
     std::string error;
     ASSERT_TRUE(WriteSweepRecord(Dir + "out.csv.sweep", record, error)) << error;

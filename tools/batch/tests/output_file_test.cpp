@@ -1,5 +1,4 @@
 #include "output_file.h"
-#include "setting_values.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "setting_values.h"
 
 namespace {
 

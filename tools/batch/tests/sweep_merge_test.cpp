@@ -56,8 +56,8 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
       {kSweep + kTicks, 3, true},
       {kSweep + kTicks + " --summary", 3, true},
       {kSweep + kTicks, 1, true},
-      {kSweep + kTicks + " --summary", 11, true},  // three shards hold no run
-      {kSweep + kTicks, 3, false},                 // parts known by their rows alone
+      {kSweep + kTicks + " --summary", 11, true},           // three shards hold no run
+      {kSweep + kTicks, 3, false},                          // parts known by their rows alone
       {kSweep + kTicks + " --seed 5 --summary", 2, false},  // seeds 5, 6 told by either
       {kSweep + " --summary --ticks 0", 2, true},
   };
@@ -185,9 +185,10 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
       // Without records, parts must show that they belong together.
       {"parts of sweeps with other scales, without records",
        [&] {
-         return std::vector{Shard(summary, 0, 2, false),
-                            Shard("--markets 3,5 --scale 1,1.3 --runs 2 --cell-size 20 --summary" + kTicks, 1, 2,
-                                  false)};
+         return std::vector{
+             Shard(summary, 0, 2, false),
+             Shard("--markets 3,5 --scale 1,1.3 --runs 2 --cell-size 20 --summary" + kTicks, 1, 2,
+                   false)};
        },
        {"cannot tell from their rows alone that the parts are one sweep: their runs' scale "
         "values do not follow",
