@@ -43,6 +43,8 @@ PYBIND11_MODULE(tomvelar, m) {
            "tick and raises KeyboardInterrupt.")
       .def_property_readonly("tick", &TWorld::Tick, "Ticks run since the setup.")
       .def("__repr__", &TWorld::Repr)
+      .def("_repr_png_", &TWorld::Png,
+           "The picture after the last tick as PNG, as tomvelar-batch --frame writes it.")
       .def_property_readonly(
           "market_count", [](const TWorld& w) { return w.Setup().Markets.Stored; },
           "The number of markets (as stored: a count above 65535 is kept in 16 bits).")

@@ -10,6 +10,7 @@
 #include "interrupt.h"
 #include "keywords.h"
 #include "market_stats.h"
+#include "png_frame.h"
 #include "scenario.h"
 #include "tables.h"
 
@@ -206,4 +207,12 @@ py::array_t<std::uint8_t> TWorld::Frame() {
   py::array_t<std::uint8_t> frame({height, width, py::ssize_t{3}});
   std::copy(rgb.begin(), rgb.end(), frame.mutable_data());
   return frame;
+}
+
+py::bytes TWorld::Png() {
+  std::string error;
+  std::optional<std::vector<std::uint8_t>> png;
+  WithWorld([&] { png = EncodePng(Plate->BackBitmap->Data(), error); });
+  if (!png) throw std::runtime_error(error);
+  return py::bytes(reinterpret_cast<const char*>(png->data()), png->size());
 }

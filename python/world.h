@@ -53,6 +53,9 @@ class TWorld {
   pybind11::dict Summary();
   /// The picture after the last tick, height x width x 3 (RGB).
   pybind11::array_t<std::uint8_t> Frame();
+  /// The picture as PNG, the bytes tomvelar-batch --frame writes (a
+  /// notebook shows a world by it).
+  pybind11::bytes Png();
 
  private:
   struct TParams {

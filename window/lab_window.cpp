@@ -220,23 +220,34 @@ void TLabWindow::Step() {
 void TLabWindow::RefreshStatus() { Status->Refresh(); }
 
 bool TLabWindow::SetNextSeed(const QString& text) {
+  const std::string refused = TakeNextSeed(text);
+  if (!refused.empty()) Plate.ShowMessage(refused);
+  return refused.empty();
+}
+
+std::string TLabWindow::TakeNextSeed(const QString& text) {
   const TResult<std::uint32_t> seed = ReadSeed(text.toStdString());
-  if (!seed.Value) {
-    Plate.ShowMessage("seed for next setup: " + seed.Message + ".");
-    return false;
-  }
+  if (!seed) return "seed for next setup: " + seed.Message + ".";
   Plate.RandomGen.State = *seed.Value;
   Main().statusBar()->showMessage(
       QStringLiteral("The next setup starts from seed %1.").arg(*seed.Value), 5000);
-  return true;
+  return {};
 }
 
 void TLabWindow::AskForSeed() {
   QInputDialog dialog(&Main());
+  dialog.setObjectName(QStringLiteral("seed"));
   dialog.setWindowTitle(QStringLiteral("Seed for next setup"));
-  dialog.setLabelText(QStringLiteral("Generator state for the next setup (0 to 4294967295):"));
+  const QString prompt = QStringLiteral("Generator state for the next setup (0 to 4294967295):");
+  dialog.setLabelText(prompt);
   dialog.setTextValue(QString::number(Plate.RandomGen.State));
-  if (dialog.exec() == QDialog::Accepted) SetNextSeed(dialog.textValue());
+  // A value that cannot be taken keeps the dialog open, saying why, as an
+  // input dialog does.
+  while (dialog.exec() == QDialog::Accepted) {
+    const std::string refused = TakeNextSeed(dialog.textValue());
+    if (refused.empty()) return;
+    dialog.setLabelText(prompt + QStringLiteral("\n") + QString::fromStdString(refused));
+  }
 }
 
 void TLabWindow::Replay(const TRunSchedule& schedule, const std::string& name) {

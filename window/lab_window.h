@@ -58,6 +58,9 @@ class TLabWindow {
   /// Sets the generator's state for the next setup from text; false, with a
   /// message naming the field, for text that is not a state.
   bool SetNextSeed(const QString& text);
+  /// Run > Seed for next setup: asks for the state, and keeps asking, with
+  /// the reason, until it is one or the dialog is cancelled.
+  void AskForSeed();
   /// Saves the picture or the grid; false, with a message naming the file and
   /// the reason, when that failed.
   bool SavePictureAs(const QString& path) { return Saving->SavePictureAs(path); }
@@ -131,7 +134,8 @@ class TLabWindow {
   /// Moves a message or progress box beside the panel of controls.
   void PlaceBesidePanel(QWidget& box) const;
   void UpdateRunActions();
-  void AskForSeed();
+  /// Takes text as the state for the next setup; why it cannot, or nothing.
+  std::string TakeNextSeed(const QString& text);
   void AskToOpenRun();
   void ShowUsage();
   void ShowAbout();

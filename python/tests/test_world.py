@@ -225,3 +225,11 @@ def test_a_world_tells_its_setup_parameters_and_tick():
         20, 4, 3, 200, 150)
     assert repr(world) == ("World(markets=20, cell_size=4, seed=3, width=200, height=150, "
                            "scale=1.2, travel_rate=0.1, prod_cost=100) at tick 3")
+
+
+def test_a_notebook_shows_a_world_as_the_batch_runners_frame(tmp_path):
+    world = tomvelar.World(markets=12, cell_size=5, seed=4, scale=1.1)
+    world.step(7)
+    run_batch("--markets=12", "--cell-size=5", "--seed=4", "--scale=1.1", "--ticks=7",
+              "--out=/dev/null", f"--frame={tmp_path / 'frame.png'}")
+    assert world._repr_png_() == (tmp_path / "frame.png").read_bytes()

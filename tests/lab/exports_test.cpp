@@ -104,3 +104,39 @@ TEST_F(LabTest, ClosingTheProgressOfASaveCancelsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A bad value keeps the seed dialog open with the reason; a good one closes
+// it and is taken.
+TEST_F(LabTest, TheSeedDialogStaysOpenWithTheReasonUntilTheValueIsOne) {
+  Open();
+  QStringList seen;
+  int step = 0;
+  QTimer typist;
+  QObject::connect(&typist, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    if (step == 0) {
+      dialog->setTextValue(QStringLiteral("4294967296"));
+      ++step;
+      dialog->accept();
+    } else if (step == 1 && dialog->isVisible()) {
+      seen << dialog->labelText();
+      dialog->setTextValue(QStringLiteral("77"));
+      ++step;
+      dialog->accept();
+    }
+  });
+  typist.start(20);
+  Lab().AskForSeed();
+  typist.stop();
+  ASSERT_EQ(step, 2);
+  ASSERT_EQ(seen.size(), 1);
+  EXPECT_TRUE(seen[0].contains("seed for next setup: 4294967296 is outside 0 to"))
+      << seen[0].toStdString();
+  EXPECT_EQ(ShownBox(), nullptr);  // said in the dialog, not in a box of its own
+  EXPECT_EQ(Plate().RandomGen.State, 77u);
+}
+
+}  // namespace
