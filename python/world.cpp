@@ -45,7 +45,6 @@ TWorld::TWorld(py::object markets, py::object cellSize, py::object seed, py::obj
   Start.Seed = run.Seed;
   Start.Width = options.Width;
   Start.Height = options.Height;
-  Start.Params = {run.Scale, run.TravelRate, run.ProdCost};
   std::string message;
   Plate = SetUpScenario(ScenarioOf(options, run), message);
   if (!Plate) throw py::value_error(message);
@@ -107,17 +106,17 @@ void TWorld::Apply(Change change) {
 
 void TWorld::SetScale(py::handle value) {
   const double scale = OptionOf(TRunSetting::Scale, value).Sweep.Scales.front();
-  Apply([scale](TParams& params) { params.Scale = scale; });
+  Apply([scale](TChoiceParams& params) { params.Scale = scale; });
 }
 
 void TWorld::SetTravelRate(py::handle value) {
   const double rate = OptionOf(TRunSetting::TravelRate, value).Sweep.TravelRates.front();
-  Apply([rate](TParams& params) { params.TravelRate = rate; });
+  Apply([rate](TChoiceParams& params) { params.TravelRate = rate; });
 }
 
 void TWorld::SetProdCost(py::handle value) {
   const int cost = OptionOf(TRunSetting::ProdCost, value).Sweep.ProdCosts.front();
-  Apply([cost](TParams& params) { params.ProdCost = cost; });
+  Apply([cost](TChoiceParams& params) { params.ProdCost = cost; });
 }
 
 // Python objects are made after the world is let go (see WithWorld).

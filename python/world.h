@@ -28,7 +28,8 @@ class TWorld {
   void Step(long long n);
   /// Ticks run since the setup.
   std::uint32_t Tick();
-  /// What the world was set up with (counts as stored).
+  /// What the world was set up with (counts as stored); its parameters now
+  /// are Scale(), TravelRate() and ProdCost().
   const TRunSettings& Setup() const { return Start; }
   /// The world's settings, parameters and tick, as a call that sets it up.
   std::string Repr();
@@ -58,11 +59,6 @@ class TWorld {
   pybind11::bytes Png();
 
  private:
-  struct TParams {
-    double Scale = 1.0;
-    double TravelRate = 0.05;
-    int ProdCost = 100;
-  };
   /// Runs `work` (plain C++, no Python object) holding the world, and
   /// returns what it returns. It waits for the world without the interpreter
   /// lock: whoever holds the world may need that lock before letting go.
@@ -80,7 +76,7 @@ class TWorld {
   TRunSettings Start;
   std::unique_ptr<TMovePlate> Plate;
   /// Read and written only while the world is held.
-  TParams Params;
+  TChoiceParams Params;
   /// Held while the world is read or ticked: a step ticks without the
   /// interpreter lock, so another thread may come in between.
   std::mutex Busy;

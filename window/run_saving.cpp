@@ -23,20 +23,13 @@
 namespace {
 
 // How a copied command names tomvelar-batch: the one beside this program
-// (the build folder, or where both are installed), quoted for the shell when
-// its path needs it; the plain name where there is none beside it.
+// (the build folder, or where both are installed); the plain name where there
+// is none beside it.
 std::string BatchProgram() {
   const QString beside =
       QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tomvelar-batch"));
   if (!QFileInfo(beside).isExecutable()) return "tomvelar-batch";
-  std::string path = QDir::cleanPath(beside).toStdString();
-  if (path.find_first_not_of(
-          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
-      std::string::npos)
-    return path;
-  std::string quoted = "'";
-  for (char c : path) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+  return QDir::cleanPath(beside).toStdString();
 }
 
 }  // namespace

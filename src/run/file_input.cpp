@@ -71,18 +71,12 @@ TLineReader::~TLineReader() {
 }
 
 std::unique_ptr<TLineReader> TLineReader::Open(const std::string& path, TReadable readable,
-                                               const std::string& name, std::size_t mostBytes,
-                                               std::string& error) {
+                                               std::size_t mostBytes, std::string& error) {
   if (path == "-")
     return std::unique_ptr<TLineReader>(new TLineReader(STDIN_FILENO, false, mostBytes));
   bool missing = false;
   const int fd = OpenToRead(path, readable, error, missing);
-  if (fd < 0) {
-    // The reason as the file's name shows it.
-    if (name != Quoted(path) && error.starts_with(Quoted(path)))
-      error = name + error.substr(Quoted(path).size());
-    return nullptr;
-  }
+  if (fd < 0) return nullptr;
   return std::unique_ptr<TLineReader>(new TLineReader(fd, true, mostBytes));
 }
 

@@ -34,11 +34,10 @@ std::string UnreadableReason(const std::string& path, TReadable readable);
 /// a buffer of its own.
 class TLineReader {
  public:
-  /// Opens `path` ("-" for standard input). Nothing, with the reason (naming
-  /// the file by `name`) in `error`, when it cannot be read.
+  /// Opens `path` ("-" for standard input). Nothing, with the reason naming
+  /// the file in `error`, when it cannot be read.
   static std::unique_ptr<TLineReader> Open(const std::string& path, TReadable readable,
-                                           const std::string& name, std::size_t mostBytes,
-                                           std::string& error);
+                                           std::size_t mostBytes, std::string& error);
   ~TLineReader();
   TLineReader(const TLineReader&) = delete;
   TLineReader& operator=(const TLineReader&) = delete;

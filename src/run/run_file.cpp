@@ -150,8 +150,7 @@ TRunFileRead ReadRunFile(const std::string& path) {
   const std::string name = RunFileName(path);
   std::string error;
   // A run file is read once, so a pipe will do (--schedule <(...)).
-  const auto reader =
-      TLineReader::Open(path, TReadable::FileOrStream, name, kMostRunFileLine + 1, error);
+  const auto reader = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1, error);
   if (!reader) return TRunFileRead::Refused(error);
   TRunFileParser parser(name);
   for (;;) {
@@ -197,7 +196,16 @@ std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string
 
 std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks,
                          const std::string& program) {
-  std::string command = program + " --ticks " + std::to_string(ticks);
+  // The program's path as the shell reads it: quoted where it needs it.
+  std::string command = program;
+  if (command.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") !=
+      std::string::npos) {
+    command = "'";
+    for (char c : program) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += "'";
+  }
+  command += " --ticks " + std::to_string(ticks);
   if (!schedule.Changes.empty())
     return command + " --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN";
   for (const TSettingShape& shape : kSettingShapes) {

@@ -65,6 +65,6 @@ std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string
 /// changes after tick 0,
 /// otherwise the run file on standard input as a here-document. No line
 /// break ends it: pasted into a shell, it runs on Enter.
-/// `program` is how the command names tomvelar-batch.
+/// `program` is tomvelar-batch's path (quoted for the shell where it needs it).
 std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks,
                          const std::string& program = "tomvelar-batch");
