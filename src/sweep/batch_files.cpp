@@ -48,17 +48,7 @@ std::string RowsFault(const TOutputFile& file, const TBatchOptions& options,
   if (!in) return "it cannot be read";
   const TPartRows rows = ReadPartRows(in, &options.Sweep);
   if (!rows.Fault.empty()) return rows.Fault;
-  if (rows.Header != SweepHeaderLine(options.Summary)) return "its first line is not the sweep's";
-  const TPartRuns& runs = rows.Runs;
-  const std::uint64_t expected = options.Ticks > 0 ? record.Done : 0;
-  if (runs.Count != expected || (runs.Count > 0 && runs.First != options.Shard.Index) ||
-      (runs.Count > 1 && runs.Step != options.Shard.Count))
-    return "it holds " + Runs(runs.Count) + " of the sweep, its record " + Runs(expected);
-  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
-  if (runs.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
-    return "its runs hold " + std::to_string(rows.FewestTicks) + " to " +
-           std::to_string(rows.MostTicks) + " ticks, the sweep's " + std::to_string(ticks);
-  return {};
+  return ShardRowsFault(rows, options, record.Done);
 }
 
 // The same for the grids: each run's cells, row by row, after the header.

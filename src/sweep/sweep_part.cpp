@@ -206,6 +206,22 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
   return rows;
 }
 
+std::string ShardRowsFault(const TPartRows& rows, const TBatchOptions& options,
+                           std::uint64_t runs) {
+  if (rows.Header != HeaderLine(options.Summary)) return "its first line is not the sweep's";
+  const TPartRuns& held = rows.Runs;
+  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
+  const std::uint64_t expected = ticks > 0 ? runs : 0;
+  if (held.Count != expected || (held.Count > 0 && held.First != options.Shard.Index) ||
+      (held.Count > 1 && held.Step != options.Shard.Count))
+    return "it holds " + Count(held.Count) + (held.Count == 1 ? " run" : " runs") +
+           " of the sweep, its record " + Count(expected) + (expected == 1 ? " run" : " runs");
+  if (held.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
+    return "its runs hold " + Count(rows.FewestTicks) + " to " + Count(rows.MostTicks) +
+           " ticks, its record " + Count(ticks);
+  return {};
+}
+
 std::optional<TShard> TSweepPart::Shard() const {
   if (!Options) return std::nullopt;
   return Options->Shard;
@@ -231,15 +247,10 @@ std::string RecordFault(const TSweepPart& part) {
            ": it was changed or cut after its shard wrote it";
   if (!rows.Fault.empty()) return {};  // said already
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
-  const auto ticks = static_cast<std::uint64_t>(options.Ticks);
-  if (rows.Header != HeaderLine(options.Summary) || !options.SweepColumns ||
-      rows.Runs.Count != (ticks > 0 ? runs : 0) || runs != record.Runs ||
-      (rows.Runs.Count > 0 && rows.Runs.First != options.Shard.Index) ||
-      (rows.Runs.Count > 1 && rows.Runs.Step != options.Shard.Count))
+  if (!options.SweepColumns || runs != record.Runs)
     return name + " is not what its record's arguments write";
-  if (rows.Runs.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
-    return name + ": its runs hold " + Count(rows.FewestTicks) + " to " + Count(rows.MostTicks) +
-           " ticks, its record " + Count(ticks);
+  if (std::string fault = ShardRowsFault(rows, options, runs); !fault.empty())
+    return name + ": " + fault;
   return {};
 }
 
