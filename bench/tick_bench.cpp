@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "reference_tick.h"
-#include "scenario.h"
+#include "run_settings.h"
 #include "text.h"
 
 namespace {
@@ -49,14 +49,14 @@ const Scenario kScenarios[] = {
 const double kScales[] = {0.98, 1.0, 1.3};
 
 std::unique_ptr<TMovePlate> WarmedUp(const Scenario& s, double scale) {
-  TScenario scenario;
-  scenario.CellSize = s.CellSize;
-  scenario.Markets = s.Markets;
-  scenario.Scale = scale;
-  scenario.TravelRate = 0.05;
-  scenario.ProdCost = 100;
+  TRunSettings scenario;
+  scenario.CellSize.Text = s.CellSize;
+  scenario.Markets.Text = s.Markets;
+  scenario.Params.Scale = scale;
+  scenario.Params.TravelRate = 0.05;
+  scenario.Params.ProdCost = 100;
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   for (int t = 0; t < kWarmUpTicks; ++t) plate->Timer1Timer();
   return plate;
 }
@@ -163,7 +163,7 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   std::size_t turn = 0;
   const double fresh = SecondsPer(
       [&] {
-        SetScenarioParams(*plate, scale, rates[turn++ % 3], 100);
+        SetParameters(*plate, {.Scale = scale, .TravelRate = rates[turn++ % 3], .ProdCost = 100});
         plate->Timer1Timer();
       },
       0.2, 2);

@@ -81,7 +81,9 @@ void TScrollBar::SetParams(int position, int min, int max) {
   const bool changed = clamped != Pos;
   Pos = clamped;
   NotifyChanged();
-  if (changed && OnChange) OnChange();
+  if (!changed) return;
+  if (OnChange) OnChange();
+  Moved();
 }
 
 void TTimer::SetEnabled(bool enabled) {

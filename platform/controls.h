@@ -184,7 +184,10 @@ class TScrollBar : public TControl {
   void SetPosition(int position);
   /// Sets range and position at once, firing OnChange only for a real change.
   void SetParams(int position, int min, int max);
+  /// The form's handler of a change of position.
   std::function<void()> OnChange;
+  /// Told after OnChange, for whoever else follows the bar.
+  TEvent<> Moved;
 
  private:
   int Pos = 0;

@@ -31,13 +31,14 @@ std::string PlainNumberText(py::handle value, std::string_view keyword) {
 
 }  // namespace
 
-std::optional<TRequestField> FieldOfKeyword(std::string_view keyword) {
-  const auto field = FieldNamed(keyword, TNaming::Keywords);
-  if (!field) return std::nullopt;
+std::optional<TRequestKey> FieldOfKeyword(std::string_view keyword) {
+  const auto key = FieldNamed(keyword, TNaming::Keywords);
+  if (!key) return std::nullopt;
   // The settings of a run, and how many runs and ticks.
-  if (*field == TRequestField::Runs || *field == TRequestField::Ticks ||
-      *field == TRequestField::Jobs || SettingNamed(keyword).has_value())
-    return field;
+  if (std::holds_alternative<TRunSetting>(*key)) return key;
+  const auto field = std::get<TRequestField>(*key);
+  if (field == TRequestField::Runs || field == TRequestField::Ticks || field == TRequestField::Jobs)
+    return key;
   return std::nullopt;
 }
 

@@ -9,9 +9,9 @@
 
 #include "batch_options.h"
 
-/// The field of a request for runs that a keyword of run() sets (a setting,
-/// `runs`, `ticks` or `jobs`); nothing for a keyword it does not know.
-std::optional<TRequestField> FieldOfKeyword(std::string_view keyword);
+/// What a keyword of run() sets in a request for runs (a setting, `runs`,
+/// `ticks` or `jobs`); nothing for a keyword it does not know.
+std::optional<TRequestKey> FieldOfKeyword(std::string_view keyword);
 
 /// A Python number as the batch runner reads it from the command line: whole
 /// numbers in full, others in the shortest form that reads back to the same

@@ -4,7 +4,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <array>
+#include <cctype>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "run.h"
 #include "run_settings.h"
@@ -12,6 +16,44 @@
 #include "world.h"
 
 namespace py = pybind11;
+
+namespace {
+
+// A setting's value as Python shows it: a real as float, else an int.
+py::object AsPython(TRunSetting setting, double value) {
+  if (ShapeOf(setting).Real) return py::float_(value);
+  return py::int_(static_cast<long long>(value));
+}
+
+py::object DefaultOf(const TSettingShape& shape) {
+  return AsPython(shape.Setting, kDefaultRunSettings.Value(shape.Setting));
+}
+
+// World's arguments by the table's order of settings: positional ones first,
+// then keywords, the defaults for the rest; TypeError as Python gives it for
+// a call that does not fit.
+std::array<py::object, kRunSettingCount> WorldValues(const py::args& args, const py::kwargs& kwargs) {
+  std::array<py::object, kRunSettingCount> values;
+  if (args.size() > kRunSettingCount)
+    throw py::type_error("World() takes at most " + std::to_string(kRunSettingCount) +
+                         " arguments (" + std::to_string(args.size()) + " given)");
+  for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i];
+  for (const auto& [key, value] : kwargs) {
+    const auto name = key.cast<std::string>();
+    const auto setting = SettingNamed(name);
+    if (!setting)
+      throw py::type_error("World() got an unexpected keyword argument '" + name + "'");
+    py::object& slot = values[static_cast<std::size_t>(*setting)];
+    if (slot) throw py::type_error("World() got multiple values for argument '" + name + "'");
+    slot = py::reinterpret_borrow<py::object>(value);
+  }
+  for (const TSettingShape& shape : kSettingShapes)
+    if (py::object& slot = values[static_cast<std::size_t>(shape.Setting)]; !slot)
+      slot = DefaultOf(shape);
+  return values;
+}
+
+}  // namespace
 
 PYBIND11_MODULE(tomvelar, m) {
   // pybind11 looks NumPy's API up on first use, under a lock of its own that
@@ -23,21 +65,32 @@ PYBIND11_MODULE(tomvelar, m) {
       "Markets competing in space under economies of scale: World to set up and step one world,\n"
       "run() for the rows of tomvelar-batch.";
 
-  py::class_<TWorld>(m, "World",
-                     "A world set up as tomvelar-batch sets up a run. Bad settings raise\n"
-                     "ValueError with the batch runner's message.")
-      .def(py::init<py::object, py::object, py::object, py::object, py::object, py::object,
-                    py::object, py::object>(),
-           py::arg("markets") = kDefaultRunSettings.Markets.Stored,
-           py::arg("cell_size") = kDefaultRunSettings.CellSize.Stored,
-           py::arg("seed") = kDefaultRunSettings.Seed, py::arg("width") = kDefaultRunSettings.Width,
-           py::arg("height") = kDefaultRunSettings.Height,
-           py::arg("scale") = kDefaultRunSettings.Params.Scale,
-           py::arg("travel_rate") = kDefaultRunSettings.Params.TravelRate,
-           py::arg("prod_cost") = kDefaultRunSettings.Params.ProdCost,
-           "Sets up a world: the number of markets and the cell size as the window reads them,\n"
-           "the generator's starting state, the drawing area in pixels and the three parameters.\n"
-           "Each setting is a number.")
+  py::class_<TWorld> world(m, "World",
+                           "A world set up as tomvelar-batch sets up a run. Bad settings raise\n"
+                           "ValueError with the batch runner's message.");
+  {
+    // One keyword per setting, in the table's order, each with its default.
+    static const std::string init = [] {
+      std::string doc = "__init__(self";
+      for (const TSettingShape& shape : kSettingShapes) {
+        doc += ", ";
+        doc += shape.Name;
+        doc += '=';
+        doc += py::repr(DefaultOf(shape)).cast<std::string>();
+      }
+      return doc +
+             ") -> None\n\nSets up a world: the number of markets and the cell size as the "
+             "window reads them,\nthe generator's starting state, the drawing area in pixels and "
+             "the parameters.\nEach setting is a number.";
+    }();
+    py::options options;
+    options.disable_function_signatures();
+    world.def(py::init([](const py::args& args, const py::kwargs& kwargs) {
+                return std::make_unique<TWorld>(WorldValues(args, kwargs));
+              }),
+              init.c_str());
+  }
+  world
       .def("step", &TWorld::Step, py::arg("n") = 1,
            "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
            "tick and raises KeyboardInterrupt.")
@@ -58,12 +111,6 @@ PYBIND11_MODULE(tomvelar, m) {
           "width", [](const TWorld& w) { return w.Setup().Width; }, "The drawing area's width.")
       .def_property_readonly(
           "height", [](const TWorld& w) { return w.Setup().Height; }, "The drawing area's height.")
-      .def_property("scale", &TWorld::Scale, &TWorld::SetScale,
-                    "Returns to scale, from the next tick on.")
-      .def_property("travel_rate", &TWorld::TravelRate, &TWorld::SetTravelRate,
-                    "Travel expenses per pixel, from the next tick on.")
-      .def_property("prod_cost", &TWorld::ProdCost, &TWorld::SetProdCost,
-                    "Product costs (a whole number), from the next tick on.")
       .def_property_readonly("cells", &TWorld::Cells,
                              "Each cell's market index as a NumPy array, rows x columns.")
       .def_property_readonly(
@@ -76,6 +123,19 @@ PYBIND11_MODULE(tomvelar, m) {
       .def("frame", &TWorld::Frame,
            "The picture after the last tick as a NumPy array, height x width x 3 (uint8 RGB),\n"
            "the pixels tomvelar-batch --frame writes.");
+  static std::array<std::string, kParameterCount> docs;  // pybind11 keeps the pointers
+  for (std::size_t i = 0; i < kParameterCount; ++i) {
+    const TRunSetting parameter = kParameters[i];
+    const TSettingShape& shape = ShapeOf(parameter);
+    std::string& doc = docs[i];
+    doc = std::string(shape.Meaning) + ", from the next tick on.";
+    doc[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(doc[0])));
+    world.def_property(
+        std::string(shape.Name).c_str(),
+        py::cpp_function([parameter](TWorld& w) { return AsPython(parameter, w.Parameter(parameter)); }),
+        py::cpp_function([parameter](TWorld& w, py::handle v) { w.SetParameter(parameter, v); }),
+        doc.c_str());
+  }
 
   m.attr("__version__") = TomvelarVersion();
 

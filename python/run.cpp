@@ -22,7 +22,7 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& settings
     const auto keyword = key.cast<std::string>();
     const auto field = FieldOfKeyword(keyword);
     if (!field) throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
-    request.Values[*field] = SweepText(value, keyword);
+    request.Set(*field, SweepText(value, keyword));
     listed = listed || IsValueList(value);
   }
   // A list makes a sweep even when it holds one value, so that the rows'

@@ -11,7 +11,6 @@
 #include "keywords.h"
 #include "market_stats.h"
 #include "png_frame.h"
-#include "scenario.h"
 #include "tables.h"
 
 namespace py = pybind11;
@@ -19,36 +18,25 @@ namespace py = pybind11;
 namespace {
 
 // The one value a setting takes in a world, read as the batch runner reads it.
-TBatchOptions OptionOf(TRunSetting setting, py::handle value) {
+TSettingValue ValueOf(TRunSetting setting, py::handle value) {
   const std::string_view keyword = ShapeOf(setting).Name;
   TSweepRequest request;
-  request.Values[*FieldNamed(keyword, TNaming::Keywords)] = NumberText(value, keyword);
-  return OptionsOf(request);
+  request.Settings[setting] = NumberText(value, keyword);
+  return OptionsOf(request).Sweep.Of(setting).front();
 }
 
 }  // namespace
 
-TWorld::TWorld(py::object markets, py::object cellSize, py::object seed, py::object width,
-               py::object height, py::object scale, py::object travelRate, py::object prodCost) {
-  // By the table's order of settings.
-  const py::object* const values[] = {&markets, &cellSize, &seed,       &width,
-                                      &height,  &scale,    &travelRate, &prodCost};
+TWorld::TWorld(const std::array<py::object, kRunSettingCount>& values) {
   TSweepRequest request;
   for (const TSettingShape& shape : kSettingShapes)
-    request.Values[*FieldNamed(shape.Name, TNaming::Keywords)] =
-        NumberText(*values[static_cast<std::size_t>(shape.Setting)], shape.Name);
-  const TBatchOptions options = OptionsOf(request);
-
-  const TSweepRun run = options.Sweep.RunAt(0);
-  Start.Markets = run.Markets;
-  Start.CellSize = run.CellSize;
-  Start.Seed = run.Seed;
-  Start.Width = options.Width;
-  Start.Height = options.Height;
+    request.Settings[shape.Setting] =
+        NumberText(values[static_cast<std::size_t>(shape.Setting)], shape.Name);
+  Start = OptionsOf(request).Sweep.RunAt(0).Settings;
   std::string message;
-  Plate = SetUpScenario(ScenarioOf(options, run), message);
+  Plate = SetUpRun(Start, message);
   if (!Plate) throw py::value_error(message);
-  Params = {run.Scale, run.TravelRate, run.ProdCost};
+  Now = Start;
 }
 
 void TWorld::Step(long long n) {
@@ -71,52 +59,32 @@ void TWorld::Step(long long n) {
 }
 
 std::string TWorld::Repr() {
-  const auto real = [](double value) { return py::repr(py::float_(value)).cast<std::string>(); };
-  return "World(markets=" + std::to_string(Start.Markets.Stored) +
-         ", cell_size=" + std::to_string(Start.CellSize.Stored) +
-         ", seed=" + std::to_string(Start.Seed) + ", width=" + std::to_string(Start.Width) +
-         ", height=" + std::to_string(Start.Height) + ", scale=" + real(Scale()) +
-         ", travel_rate=" + real(TravelRate()) + ", prod_cost=" + std::to_string(ProdCost()) +
-         ") at tick " + std::to_string(Tick());
+  std::string text = "World(";
+  for (const TSettingShape& shape : kSettingShapes) {
+    if (shape.Setting != kSettingShapes.front().Setting) text += ", ";
+    text += shape.Name;
+    text += '=';
+    const double value = shape.Setup ? Start.Value(shape.Setting) : Parameter(shape.Setting);
+    text += shape.Real ? py::repr(py::float_(value)).cast<std::string>()
+                       : std::to_string(static_cast<long long>(value));
+  }
+  return text + ") at tick " + std::to_string(Tick());
 }
 
 std::uint32_t TWorld::Tick() {
   return WithWorld([this] { return Plate->StepCount; });
 }
 
-double TWorld::Scale() {
-  return WithWorld([this] { return Params.Scale; });
+double TWorld::Parameter(TRunSetting parameter) {
+  return WithWorld([&] { return Now.Value(parameter); });
 }
 
-double TWorld::TravelRate() {
-  return WithWorld([this] { return Params.TravelRate; });
-}
-
-int TWorld::ProdCost() {
-  return WithWorld([this] { return Params.ProdCost; });
-}
-
-template <typename Change>
-void TWorld::Apply(Change change) {
+void TWorld::SetParameter(TRunSetting parameter, py::handle value) {
+  const TSettingValue taken = ValueOf(parameter, value);
   WithWorld([&] {
-    change(Params);
-    SetScenarioParams(*Plate, Params.Scale, Params.TravelRate, Params.ProdCost);
+    ShapeOf(parameter).Set(Now, taken);
+    SetParameters(*Plate, Now.Params);
   });
-}
-
-void TWorld::SetScale(py::handle value) {
-  const double scale = OptionOf(TRunSetting::Scale, value).Sweep.Scales.front();
-  Apply([scale](TChoiceParams& params) { params.Scale = scale; });
-}
-
-void TWorld::SetTravelRate(py::handle value) {
-  const double rate = OptionOf(TRunSetting::TravelRate, value).Sweep.TravelRates.front();
-  Apply([rate](TChoiceParams& params) { params.TravelRate = rate; });
-}
-
-void TWorld::SetProdCost(py::handle value) {
-  const int cost = OptionOf(TRunSetting::ProdCost, value).Sweep.ProdCosts.front();
-  Apply([cost](TChoiceParams& params) { params.ProdCost = cost; });
 }
 
 // Python objects are made after the world is let go (see WithWorld).

@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,11 +18,10 @@
 /// whatever happens, the world holds the state after a whole tick.
 class TWorld {
  public:
-  /// Sets up with the batch runner's checks (ValueError with its message).
-  /// Each setting is a number; see NumberText.
-  TWorld(pybind11::object markets, pybind11::object cellSize, pybind11::object seed,
-         pybind11::object width, pybind11::object height, pybind11::object scale,
-         pybind11::object travelRate, pybind11::object prodCost);
+  /// Sets up with the batch runner's checks (ValueError with its message),
+  /// from one value per setting by the table's order of settings. Each
+  /// setting is a number; see NumberText.
+  explicit TWorld(const std::array<pybind11::object, kRunSettingCount>& values);
 
   /// Runs n ticks. Other threads may use the interpreter meanwhile; Ctrl-C
   /// stops after the tick under way and raises KeyboardInterrupt.
@@ -29,20 +29,17 @@ class TWorld {
   /// Ticks run since the setup.
   std::uint32_t Tick();
   /// What the world was set up with (counts as stored); its parameters now
-  /// are Scale(), TravelRate() and ProdCost().
+  /// are Parameter().
   const TRunSettings& Setup() const { return Start; }
   /// The world's settings, parameters and tick, as a call that sets it up.
   std::string Repr();
 
-  /// The parameters the next tick uses (as its labels show them). A new value
-  /// is checked as the batch runner checks it; a bad one raises ValueError and
-  /// leaves the parameter as it was.
-  double Scale();
-  double TravelRate();
-  int ProdCost();
-  void SetScale(pybind11::handle value);
-  void SetTravelRate(pybind11::handle value);
-  void SetProdCost(pybind11::handle value);
+  /// A parameter the next tick uses (as its label shows it).
+  double Parameter(TRunSetting parameter);
+  /// Changes a parameter from the next tick on. The value is checked as the
+  /// batch runner checks it; a bad one raises ValueError and leaves the
+  /// parameter as it was.
+  void SetParameter(TRunSetting parameter, pybind11::handle value);
 
   /// Each cell's market index, rows x columns.
   pybind11::array_t<std::int32_t> Cells();
@@ -69,14 +66,10 @@ class TWorld {
       return work();
     });
   }
-  /// Changes Params and writes them where the next tick reads them.
-  template <typename Change>
-  void Apply(Change change);
-
   TRunSettings Start;
   std::unique_ptr<TMovePlate> Plate;
-  /// Read and written only while the world is held.
-  TChoiceParams Params;
+  /// The parameters now; read and written only while the world is held.
+  TRunSettings Now;
   /// Held while the world is read or ticked: a step ticks without the
   /// interpreter lock, so another thread may come in between.
   std::mutex Busy;

@@ -9,14 +9,14 @@
 #include "cell.h"
 #include "facsSteer.h"
 #include "market_choice.h"
-#include "scenario.h"
+#include "run_settings.h"
 #include "text.h"
 
 namespace {
 
-std::unique_ptr<TMovePlate> World(const TScenario& scenario) {
+std::unique_ptr<TMovePlate> World(const TRunSettings& scenario) {
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   EXPECT_TRUE(plate) << message;
   return plate;
 }
@@ -33,9 +33,9 @@ class CellInspection : public testing::Test {
 
 TEST_F(CellInspection, EveryPixelOfTheGridShowsTheCellFoundThereOrItsOutline) {
   for (const char* size : {"1", "2", "5", "6", "13"}) {
-    TScenario scenario;
-    scenario.CellSize = size;
-    scenario.Markets = "25";
+    TRunSettings scenario;
+    scenario.CellSize.Text = size;
+    scenario.Markets.Text = "25";
     scenario.Width = 101;
     scenario.Height = 77;
     auto plate = World(scenario);
@@ -66,11 +66,11 @@ TEST_F(CellInspection, EveryPixelOfTheGridShowsTheCellFoundThereOrItsOutline) {
 TEST_F(CellInspection, TheTotalShownIsTheCostTheChoiceStepCompares) {
   // For every market in turn, the cell's total as the inspector works it out;
   // the next tick must choose the first market with the lowest of them.
-  TScenario scenario;
-  scenario.Markets = "12";
-  scenario.CellSize = "9";
-  scenario.Scale = 1.07;
-  scenario.TravelRate = 0.37;
+  TRunSettings scenario;
+  scenario.Markets.Text = "12";
+  scenario.CellSize.Text = "9";
+  scenario.Params.Scale = 1.07;
+  scenario.Params.TravelRate = 0.37;
   auto plate = World(scenario);
   for (int t = 0; t < 4; ++t) {
     plate->Timer1Timer();
@@ -107,8 +107,8 @@ TEST_F(CellInspection, TheTotalShownIsTheCostTheChoiceStepCompares) {
 TEST_F(CellInspection, AMarketsOutlineRunsAlongItsAreasEdge) {
   // Three by three cells of size 6 (squares of 8 overlapping by 2): column
   // stretches start at -1, 5 and 11, the last ends at 19.
-  TScenario scenario;
-  scenario.Markets = "2";
+  TRunSettings scenario;
+  scenario.Markets.Text = "2";
   scenario.Width = 18;
   scenario.Height = 18;
   auto plate = World(scenario);
@@ -133,7 +133,7 @@ TEST_F(CellInspection, AMarketsOutlineRunsAlongItsAreasEdge) {
 }
 
 TEST_F(CellInspection, DiscsAreFoundWhereMarketsWithCustomersAreDrawn) {
-  TScenario scenario;
+  TRunSettings scenario;
   auto plate = World(scenario);
   plate->Timer1Timer();
   const platform::TSurface& frame = plate->BackBitmap->Data();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "facsSteer.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -23,10 +23,10 @@ TEST(Grid, CellsSitAtHalfPlusPitchTimesIndex) {
   } cases[] = {
       {"6", 67, 3, 4}, {"5", 81, 2, 3}, {"7", 58, 4, 5}, {"2", 202, 1, 2}, {"8", 50, 4, 5}};
   for (const auto& c : cases) {
-    TScenario scenario;
-    scenario.CellSize = c.CellSize;
+    TRunSettings scenario;
+    scenario.CellSize.Text = c.CellSize;
     std::string message;
-    auto plate = SetUpScenario(scenario, message);
+    auto plate = SetUpRun(scenario, message);
     ASSERT_TRUE(plate) << message;
     ASSERT_EQ(plate->RowCount, c.Count);
     ASSERT_EQ(plate->ColCount, c.Count);
@@ -61,9 +61,9 @@ TEST(Distance, IsTheRoundedEuclideanLength) {
 }
 
 TEST(Distance, NextMarktFillsOneEntryPerMarketInListOrder) {
-  TScenario scenario;
+  TRunSettings scenario;
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   ASSERT_TRUE(plate);
   TCell& cell = plate->Cells[0][0];
   cell.Distances.resize(static_cast<std::size_t>(plate->Markets->Count()));

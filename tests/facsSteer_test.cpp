@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "market_choice.h"
-#include "scenario.h"
+#include "run_settings.h"
 #include "text.h"
 
 namespace {
@@ -275,10 +275,10 @@ TEST(RunSettings, UnusableSettingsAtTheFirstSetupLeaveNoRunAndTicksDoNothing) {
 }
 
 TEST(RunSettings, OneMarketIsRedAndTakesEveryCell) {
-  TScenario scenario;
-  scenario.Markets = "1";
+  TRunSettings scenario;
+  scenario.Markets.Text = "1";
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   ASSERT_TRUE(plate) << message;
   for (int i = 0; i < 3; ++i) plate->Timer1Timer();
   EXPECT_EQ(plate->MarketColors, colList{0x0000FF});
@@ -287,19 +287,19 @@ TEST(RunSettings, OneMarketIsRedAndTakesEveryCell) {
 }
 
 TEST(RunSettings, TypedCountsAboveSixteenBitsWrapAndHugeCellsLeaveAnEmptyGrid) {
-  TScenario scenario;
-  scenario.Markets = "70000";
+  TRunSettings scenario;
+  scenario.Markets.Text = "70000";
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   ASSERT_TRUE(plate);
   EXPECT_EQ(plate->MarketCount, 4464);
   EXPECT_EQ(plate->Markets->Count(), 4464);
   EXPECT_NE(message.find("4464"), std::string::npos);
   EXPECT_EQ(plate->MarketColors.size(), 4464u);
 
-  scenario.Markets = "10";
-  scenario.CellSize = "808";
-  plate = SetUpScenario(scenario, message);
+  scenario.Markets.Text = "10";
+  scenario.CellSize.Text = "808";
+  plate = SetUpRun(scenario, message);
   ASSERT_TRUE(plate);
   EXPECT_EQ(plate->RowCount, 0);
   EXPECT_EQ(plate->ColCount, 0);
@@ -328,10 +328,10 @@ TEST(RunSettings, EverySetupRecordsTheSeedThatReproducesIt) {
   EXPECT_EQ(setups, 2);
   EXPECT_EQ(plate.SetupSeed, carried);
   EXPECT_NE(plate.SetupSeed, 0u);
-  TScenario again;
+  TRunSettings again;
   again.Seed = plate.SetupSeed;
   std::string message;
-  const auto copy = SetUpScenario(again, message);
+  const auto copy = SetUpRun(again, message);
   ASSERT_TRUE(copy) << message;
   EXPECT_EQ(copy->SetupSeed, plate.SetupSeed);
   EXPECT_EQ(MarketPositions(*copy), MarketPositions(plate));
@@ -343,11 +343,11 @@ TEST(RunSettings, EverySetupRecordsTheSeedThatReproducesIt) {
 }
 
 TEST(RunSettings, LargestTypedValuesSetUpWithoutATablePerCell) {
-  TScenario scenario;
-  scenario.Markets = "65535";
-  scenario.CellSize = "1";
+  TRunSettings scenario;
+  scenario.Markets.Text = "65535";
+  scenario.CellSize.Text = "1";
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   ASSERT_TRUE(plate) << message;
   EXPECT_EQ(plate->RowCount, 404);
   EXPECT_EQ(plate->Markets->Count(), 65535);

@@ -17,7 +17,7 @@
 #include "facsSteer.h"
 #include "market_stats.h"
 #include "run_csv.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -55,12 +55,12 @@ void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.Name; }
 constexpr int kTicks = 300;
 
 std::unique_ptr<TMovePlate> SetUpRun(const GoldenRun& run, TChoiceThreads threads) {
-  TScenario scenario;
-  scenario.Markets = run.Markets;
-  scenario.CellSize = run.CellSize;
-  scenario.Scale = run.Scale;
+  TRunSettings scenario;
+  scenario.Markets.Text = run.Markets;
+  scenario.CellSize.Text = run.CellSize;
+  scenario.Params.Scale = run.Scale;
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   EXPECT_TRUE(plate) << message;
   if (plate) plate->SetChoiceThreads(threads);
   return plate;

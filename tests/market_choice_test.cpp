@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "reference_tick.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -206,7 +206,7 @@ TEST(Choice, RepeatedStepsMatchTheScan) {
 
 struct TickCase {
   const char* Name;
-  TScenario Scenario;
+  TRunSettings Scenario;
   // From tick 25 on, when given: the rate and scale the run goes on with.
   double LaterRate = 0.0;
   double LaterScale = 0.0;
@@ -226,17 +226,17 @@ void ChangeFromOutside(TMovePlate& plate) {
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
 
-TScenario Make(const char* markets, const char* cellSize, double scale, double rate,
+TRunSettings Make(const char* markets, const char* cellSize, double scale, double rate,
                std::uint32_t seed, int area, int prodCost = 100) {
-  TScenario s;
-  s.Markets = markets;
-  s.CellSize = cellSize;
-  s.Scale = scale;
-  s.TravelRate = rate;
+  TRunSettings s;
+  s.Markets.Text = markets;
+  s.CellSize.Text = cellSize;
+  s.Params.Scale = scale;
+  s.Params.TravelRate = rate;
   s.Seed = seed;
   s.Width = area;
   s.Height = area;
-  s.ProdCost = prodCost;
+  s.Params.ProdCost = prodCost;
   return s;
 }
 
@@ -283,17 +283,19 @@ std::vector<std::uint32_t> Pixels(const platform::TBitmap& bitmap) {
 
 TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
   std::string message;
-  auto ours = SetUpScenario(GetParam().Scenario, message);
-  auto yardstick = SetUpScenario(GetParam().Scenario, message);  // by the reference tick
-  auto split = SetUpScenario(GetParam().Scenario, message);      // ours on two threads
+  auto ours = SetUpRun(GetParam().Scenario, message);
+  auto yardstick = SetUpRun(GetParam().Scenario, message);  // by the reference tick
+  auto split = SetUpRun(GetParam().Scenario, message);      // ours on two threads
   ASSERT_TRUE(ours && yardstick && split) << message;
   split->SetChoiceThreads(TChoiceThreads::Two);
   const TickCase& param = GetParam();
   for (int tick = 0; tick < 50; ++tick) {
     if (tick == 25 && param.LaterScale != 0.0) {
-      SetScenarioParams(*ours, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
-      SetScenarioParams(*yardstick, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
-      SetScenarioParams(*split, param.LaterScale, param.LaterRate, param.Scenario.ProdCost);
+      const TChoiceParams later{.Scale = param.LaterScale,
+                                .TravelRate = param.LaterRate,
+                                .ProdCost = param.Scenario.Params.ProdCost};
+      for (TMovePlate* plate : {ours.get(), yardstick.get(), split.get()})
+        SetParameters(*plate, later);
     }
     if (param.ChangedFromOutside && tick % 7 == 3) {
       ChangeFromOutside(*ours);

@@ -3,17 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "facsSteer.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
 std::unique_ptr<TMovePlate> World(const char* markets, const char* cellSize) {
-  TScenario scenario;
-  scenario.Markets = markets;
-  scenario.CellSize = cellSize;
-  scenario.Scale = 1.1;
+  TRunSettings scenario;
+  scenario.Markets.Text = markets;
+  scenario.CellSize.Text = cellSize;
+  scenario.Params.Scale = 1.1;
   std::string message;
-  auto plate = SetUpScenario(scenario, message);
+  auto plate = SetUpRun(scenario, message);
   EXPECT_TRUE(plate) << message;
   return plate;
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "run_csv.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(MarketStats, LargestMarketsComeFirstTiesByIndexWithoutEmptyOnes) {
 
 TEST(MarketStats, RowsOfARunAreItsMarketsInListOrder) {
   std::string message;
-  const auto plate = SetUpScenario({.Markets = "3", .CellSize = "101"}, message);
+  const auto plate = SetUpRun({.Markets = {"3"}, .CellSize = {"101"}}, message);
   ASSERT_TRUE(plate) << message;
   plate->Timer1Timer();
   std::vector<TMarketRow> rows;

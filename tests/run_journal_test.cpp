@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "facsSteer.h"
-#include "scenario.h"
+#include "run_settings.h"
 #include "text.h"
 
 namespace {
@@ -26,7 +26,7 @@ struct TJournaledWorld {
 
 TJournaledWorld World(TRunJournal& journal) {
   std::string message;
-  auto plate = SetUpScenario({.Markets = "4", .CellSize = "50", .Seed = 9}, message);
+  auto plate = SetUpRun({.Markets = {"4"}, .CellSize = {"50"}, .Seed = 9}, message);
   EXPECT_TRUE(plate) << message;
   journal.SetUp(*plate);
   TMovePlate& run = *plate;
@@ -34,34 +34,31 @@ TJournaledWorld World(TRunJournal& journal) {
   return {std::move(plate), std::move(following)};
 }
 
-TEST(RunJournal, KeepsTheSetupAsTypedAndAsStored) {
+TEST(RunJournal, KeepsTheSetupAsStored) {
   std::string message;
-  const auto plate = SetUpScenario({.Markets = "70000",
-                                    .CellSize = " 40",
-                                    .Scale = 1.2,
-                                    .TravelRate = 0.1 + 0.2,
-                                    .ProdCost = 7,
-                                    .Seed = 123,
-                                    .Width = 300,
-                                    .Height = 200},
-                                   message);
+  const auto plate = SetUpRun({.Markets = {"70000"},
+                               .CellSize = {" 40"},
+                               .Seed = 123,
+                               .Width = 300,
+                               .Height = 200,
+                               .Params = {.Scale = 1.2, .TravelRate = 0.1 + 0.2, .ProdCost = 7}},
+                              message);
   ASSERT_TRUE(plate) << message;
   TRunJournal journal;
   EXPECT_FALSE(journal.HasRun());
   journal.SetUp(*plate);
-  const TRunSetup& setup = journal.Setup();
+  const TRunSettings& start = journal.Schedule().Start;
   EXPECT_TRUE(journal.HasRun());
-  EXPECT_EQ(setup.MarketsTyped, "70000");
-  EXPECT_EQ(setup.Markets, 4464);  // kept in 16 bits
-  EXPECT_EQ(setup.CellSizeTyped, " 40");
-  EXPECT_EQ(setup.CellSize, 40);
-  EXPECT_EQ(setup.Seed, 123u);
-  EXPECT_EQ(setup.Width, 300);
-  EXPECT_EQ(setup.Height, 200);
+  EXPECT_EQ(start.Markets.Text, "4464");  // kept in 16 bits
+  EXPECT_EQ(start.Markets.Stored, 4464);
+  EXPECT_EQ(start.CellSize.Text, "40");
+  EXPECT_EQ(start.Seed, 123u);
+  EXPECT_EQ(start.Width, 300);
+  EXPECT_EQ(start.Height, 200);
   // The values as the labels hold them: 15 significant digits.
-  EXPECT_EQ(setup.Parameters[0], (TParameterValue{1.2, "1.2"}));
-  EXPECT_EQ(setup.Parameters[1], (TParameterValue{0.3, "0.3"}));
-  EXPECT_EQ(setup.Parameters[2], (TParameterValue{7.0, "7"}));
+  EXPECT_EQ(start.Params.Scale, 1.2);
+  EXPECT_EQ(start.Params.TravelRate, 0.3);
+  EXPECT_EQ(start.Params.ProdCost, 7);
   EXPECT_TRUE(journal.Changes().empty());
 }
 
@@ -109,33 +106,29 @@ TEST(RunJournal, RecordsWhatEachTickUsedFromTheFirstTickUsingIt) {
     auto plate = World(journal);
     for (const TMove& move : c.Moves) move(*plate);
     std::vector<std::pair<std::uint32_t, std::string>> changes;
-    for (const TParameterChange& change : journal.Changes())
-      changes.emplace_back(change.Tick,
-                           std::string(ParameterName(change.Parameter)) + "=" + change.Value.Text);
+    for (const TScheduledChange& change : journal.Changes())
+      changes.emplace_back(change.Tick, std::string(SettingName(change.Parameter)) + "=" +
+                                            platform::ShortestDotDecimal(change.Value));
     EXPECT_EQ(changes, c.Changes) << c.What;
   }
 }
 
-TEST(RunJournal, TextsUseAFullStopInEveryLocaleAndANewSetupForgets) {
-  const char saved = platform::DecimalSeparator();
-  platform::SetDecimalSeparator(',');
+TEST(RunJournal, ANewSetupForgetsTheChanges) {
   TRunJournal journal;
   auto plate = World(journal);
   plate->SB_FahrtKost.SetPosition(3);
   plate->Timer1Timer();
-  ASSERT_EQ(plate->Lbl_FahrtKost.Caption(), "0,006");
   ASSERT_EQ(journal.Changes().size(), 1u);
-  EXPECT_EQ(journal.Changes()[0].Value, (TParameterValue{0.006, "0.006"}));
-  EXPECT_EQ(journal.InEffect(TRunParameter::TravelRate).Text, "0.006");
-  EXPECT_EQ(journal.Setup().Parameters[1].Text, "0.05");
+  EXPECT_EQ(journal.Changes()[0].Value, 0.006);
+  EXPECT_EQ(journal.Schedule().Start.Params.TravelRate, 0.006);  // moved before the first tick
 
   const std::uint64_t revision = journal.Revision();
   ASSERT_TRUE(plate->DoSetup());
   journal.SetUp(*plate);
   EXPECT_GT(journal.Revision(), revision);
   EXPECT_TRUE(journal.Changes().empty());
-  EXPECT_EQ(journal.Setup().Parameters[1].Text, "0.006");  // the scroll bar's value now
-  platform::SetDecimalSeparator(saved);
+  EXPECT_TRUE(journal.Schedule().Changes.empty());
+  EXPECT_EQ(journal.Schedule().Start.Params.TravelRate, 0.006);  // the scroll bar's value now
 }
 
 TEST(RunJournal, GivesTheScheduleThatReproducesTheRun) {
@@ -147,7 +140,7 @@ TEST(RunJournal, GivesTheScheduleThatReproducesTheRun) {
   plate->SB_Skalen.SetPosition(200);
   plate->SB_FahrtKost.SetPosition(40);
   plate->Timer1Timer();
-  const TRunSchedule schedule = ScheduleOf(journal);
+  const TRunSchedule& schedule = journal.Schedule();
   EXPECT_EQ(schedule.Start.Markets.Stored, 4);
   EXPECT_EQ(schedule.Start.CellSize.Stored, 50);
   EXPECT_EQ(schedule.Start.Seed, 9u);

@@ -7,7 +7,7 @@
 
 #include "facsSteer.h"
 #include "run_csv.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(StructureHistory, HoldsEverySummaryRowOfTheRunToTheBit) {
   for (const auto& world : worlds) {
     std::string message;
     const auto plate =
-        SetUpScenario({.Markets = "12", .CellSize = world.CellSize, .Scale = world.Scale}, message);
+        SetUpRun({.Markets = {"12"}, .CellSize = {world.CellSize}, .Params = {.Scale = world.Scale}}, message);
     ASSERT_TRUE(plate) << message;
     TStructureHistory history;
     history.Record(*plate);  // before the first tick there is nothing to record
@@ -56,7 +56,7 @@ TEST(StructureHistory, HoldsEverySummaryRowOfTheRunToTheBit) {
 
 TEST(StructureHistory, StartsAfreshOnResetAndWhenTheTicksGoBack) {
   std::string message;
-  const auto plate = SetUpScenario({.Markets = "5", .CellSize = "20"}, message);
+  const auto plate = SetUpRun({.Markets = {"5"}, .CellSize = {"20"}}, message);
   ASSERT_TRUE(plate) << message;
   TStructureHistory history;
   for (int t = 0; t < 5; ++t) {

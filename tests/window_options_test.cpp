@@ -50,23 +50,23 @@ TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
 }
 
 TEST_F(WindowOptions, EveryValueAScrollBarCanShowIsTaken) {
-  const struct {
-    const char* Option;
-    int Min, Max;
-    std::string (*Text)(int);
-  } bars[] = {{"--scale", 80, 400, SkalenText},
-              {"--travel-rate", 1, 100, FahrtKostText},
-              {"--prod-cost", 1, 500, ProdKostText}};
-  for (const auto& bar : bars) {
-    for (int p = bar.Min; p <= bar.Max; ++p) {
-      std::string text = bar.Text(p);
+  // The bars' ranges as the form sets them.
+  TMovePlate design;
+  for (const TRunSetting parameter : kParameters) {
+    const TSettingShape& bar = ShapeOf(parameter);
+    const platform::TScrollBar& control = design.*bar.Bar;
+    ASSERT_EQ(bar.BarMin, control.Min) << bar.Option;
+    ASSERT_EQ(bar.BarMax, control.Max) << bar.Option;
+    for (int p = bar.BarMin; p <= bar.BarMax; ++p) {
+      std::string text = bar.BarText(p);
       std::replace(text.begin(), text.end(), ',', '.');
-      const TWindowArgs args = ParseWindowArgs({bar.Option, text});
+      const TWindowArgs args = ParseWindowArgs({std::string(bar.Option), text});
       ASSERT_TRUE(args.Value) << args.Message;
-      const auto& o = *args.Value;
-      EXPECT_EQ(o.ScalePosition.value_or(o.TravelPosition.value_or(o.ProdCostPosition.value_or(0))),
-                p)
+      EXPECT_EQ(BarPositionOf(parameter, args.Value->First.Value(parameter)), p)
           << bar.Option << " " << text;
+      TMovePlate plate;
+      ApplyWindowOptions(plate, *args.Value);
+      EXPECT_EQ((plate.*bar.Bar).Position(), p) << bar.Option << " " << text;
     }
   }
 }

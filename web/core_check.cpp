@@ -15,7 +15,7 @@
 #include "run_csv.h"
 #include "run_file.h"
 #include "run_ticks.h"
-#include "scenario.h"
+#include "run_settings.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   const TRunFileRead read = ReadRunFile(argv[2]);
   if (!read) return Fail(read.Message);
   std::string message;
-  const auto plate = SetUpScenario(read.Value->Scenario(), message);
+  const auto plate = SetUpRun(read.Value->Start, message);
   if (!plate) return Fail(message);
   const int ticks = std::atoi(argv[3]);
   std::string rows = mode == "cells" ? "" : TicksHeader("", mode == "summary");

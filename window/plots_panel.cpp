@@ -37,11 +37,6 @@ TStatLook LookOf(TStructureStat stat) {
   return {};
 }
 
-QString LocalText(const std::string& dotText) {
-  return QString::fromStdString(dotText).replace(QLatin1Char('.'),
-                                                 QLatin1Char(platform::DecimalSeparator()));
-}
-
 }  // namespace
 
 TPlotsPanel::TPlotsPanel(const TMovePlate& plate, const TRunJournal& journal)
@@ -116,11 +111,12 @@ void TPlotsPanel::ShowSeries() {
 
 void TPlotsPanel::ShowMarkers() {
   std::vector<TChartMarker> markers;
-  for (const TParameterChange& change : Journal.Changes()) {
-    markers.push_back(
-        {static_cast<double>(change.Tick),
-         QStringLiteral("%1 %2").arg(QString::fromUtf8(ParameterCaption(change.Parameter)),
-                                     LocalText(change.Value.Text))});
+  for (const TScheduledChange& change : Journal.Changes()) {
+    const TSettingShape& shape = ShapeOf(change.Parameter);
+    markers.push_back({static_cast<double>(change.Tick),
+                       QStringLiteral("%1 %2").arg(
+                           QString::fromUtf8(shape.Caption.data(), std::ssize(shape.Caption)),
+                           QString::fromStdString(LabelText(change.Parameter, change.Value)))});
   }
   for (TSeriesChart* chart : Charts) chart->SetMarkers(markers);
 }

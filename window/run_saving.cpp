@@ -145,7 +145,7 @@ void TRunSaving::AskToSave(TSaved what) {
 
 std::optional<TRunSaving::TRunSnapshot> TRunSaving::Snapshot() const {
   if (!Log.HasRun()) return std::nullopt;
-  return TRunSnapshot{ScheduleOf(Log), Plate.StepCount};
+  return TRunSnapshot{Log.Schedule(), Plate.StepCount};
 }
 
 bool TRunSaving::SaveRunAs(const QString& path) { return SaveRunFile(path, Snapshot()); }

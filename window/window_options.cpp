@@ -46,87 +46,51 @@ struct TBadValue {
   std::string Message;
 };
 
-/// A parameter on a scroll bar: positions Min..Max, and the label text each
-/// position shows.
-struct TBarScale {
-  TRunSetting Parameter;
-  int Min;
-  int Max;
-  std::string (*Text)(int);
-  const char* Values;
-};
-
-constexpr TBarScale kBars[] = {
-    {TRunSetting::Scale, 80, 400, SkalenText, "0.98 to 1.3 in steps of 0.001"},
-    {TRunSetting::TravelRate, 1, 100, FahrtKostText, "0.002 to 0.2 in steps of 0.002"},
-    {TRunSetting::ProdCost, 1, 500, ProdKostText, "whole numbers from 1 to 500"},
-};
-
-const TBarScale* BarOf(TRunSetting parameter) {
-  for (const TBarScale& bar : kBars)
-    if (bar.Parameter == parameter) return &bar;
-  return nullptr;
-}
-
 // The value a bar's label shows at a position, as the choice step reads it.
-double BarValue(const TBarScale& bar, int position) {
-  return platform::StrToFloat(bar.Text(position));
-}
-
-// A value read as the batch runner reads it, or its reason thrown.
-template <typename T>
-T Taken(TResult<T> read) {
-  if (!read.Value) throw TBadValue{std::move(read.Message)};
-  return *read.Value;
+double BarValue(const TSettingShape& parameter, int position) {
+  return platform::StrToFloat(parameter.BarText(position));
 }
 
 // The position of a parameter given on the command line.
 int BarPosition(const std::string& text, TRunSetting parameter, double value) {
   if (const auto position = BarPositionOf(parameter, value)) return *position;
-  throw TBadValue{text + " is not a value its scroll bar can show: " + BarValues(parameter)};
+  throw TBadValue{text + " is not a value its scroll bar can show: " +
+                  std::string(ShapeOf(parameter).BarValues)};
 }
 
 // Takes the settings that the command line gives and the run file does not
 // into the file's setup, so that the first setup and its replay are one.
-void CompleteSchedule(TWindowOptions& options, const std::map<std::string, std::string>& given) {
-  TRunSchedule& schedule = *options.Schedule;
-  const auto gives = [&given](TRunSetting setting) {
-    return given.contains(std::string(ShapeOf(setting).Option));
-  };
-  if (gives(TRunSetting::Markets))
-    schedule.Start.Markets = *ReadSetupValue(TSetupField::MarketCount, options.Markets).Value;
-  if (gives(TRunSetting::CellSize))
-    schedule.Start.CellSize = *ReadSetupValue(TSetupField::CellSize, options.CellSize).Value;
-  if (options.Seed) schedule.Start.Seed = *options.Seed;
-  if (options.ScalePosition)
-    schedule.Start.Params.Scale = BarValue(*BarOf(TRunSetting::Scale), *options.ScalePosition);
-  if (options.TravelPosition)
-    schedule.Start.Params.TravelRate =
-        BarValue(*BarOf(TRunSetting::TravelRate), *options.TravelPosition);
-  if (options.ProdCostPosition) schedule.Start.Params.ProdCost = *options.ProdCostPosition;
+void CompleteSchedule(TWindowOptions& options) {
+  for (const TSettingShape& shape : kSettingShapes)
+    if (options.Given[static_cast<std::size_t>(shape.Setting)])
+      shape.Set(options.Schedule->Start, shape.Get(options.First));
+}
+
+// Puts one setting where the next setup reads it: a count into its field,
+// the seed into the generator, a parameter onto its scroll bar. The drawing
+// area is the form's own.
+void PutSetting(TMovePlate& plate, const TRunSettings& settings, TRunSetting setting) {
+  const TSettingShape& shape = ShapeOf(setting);
+  if (shape.Bar) {
+    if (const auto position = BarPositionOf(setting, settings.Value(setting)))
+      (plate.*shape.Bar).SetPosition(*position);
+    return;
+  }
+  if (setting == TRunSetting::Markets) plate.Edit_anzAg.SetText(settings.Markets.Text);
+  if (setting == TRunSetting::CellSize) plate.Edit_size.SetText(settings.CellSize.Text);
+  if (setting == TRunSetting::Seed) plate.RandomGen.State = settings.Seed;
 }
 
 }  // namespace
 
 const char* WindowUsage() { return kUsage; }
 
-platform::TScrollBar& ParameterBar(TMovePlate& plate, TRunSetting parameter) {
-  if (parameter == TRunSetting::Scale) return plate.SB_Skalen;
-  if (parameter == TRunSetting::TravelRate) return plate.SB_FahrtKost;
-  return plate.SB_ProdKost;
-}
-
 std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
-  const TBarScale* bar = BarOf(parameter);
-  if (!bar) return std::nullopt;
-  for (int p = bar->Min; p <= bar->Max; ++p)
-    if (BarValue(*bar, p) == value) return p;
+  const TSettingShape& shape = ShapeOf(parameter);
+  if (!shape.BarText) return std::nullopt;
+  for (int p = shape.BarMin; p <= shape.BarMax; ++p)
+    if (BarValue(shape, p) == value) return p;
   return std::nullopt;
-}
-
-const char* BarValues(TRunSetting parameter) {
-  const TBarScale* bar = BarOf(parameter);
-  return bar ? bar->Values : "";
 }
 
 std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name) {
@@ -147,11 +111,11 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
   const auto check = [&](TRunSetting parameter, double value, int line) {
     if (BarPositionOf(parameter, value)) return std::string();
     return at(line) + SettingName(parameter) + " " + platform::ShortestDotDecimal(value) +
-           " is not a value its scroll bar can show: " + BarValues(parameter);
+           " is not a value its scroll bar can show: " + std::string(ShapeOf(parameter).BarValues);
   };
-  for (const TBarScale& bar : kBars) {
-    const std::string error = check(bar.Parameter, schedule.Start.Value(bar.Parameter),
-                                    schedule.StartLines[static_cast<std::size_t>(bar.Parameter)]);
+  for (const TRunSetting parameter : kParameters) {
+    const std::string error = check(parameter, schedule.Start.Value(parameter),
+                                    schedule.StartLines[static_cast<std::size_t>(parameter)]);
     if (!error.empty()) return error;
   }
   for (const TScheduledChange& change : schedule.Changes) {
@@ -162,13 +126,7 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
 }
 
 void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
-  plate.Edit_anzAg.SetText(schedule.Start.Markets.Text);
-  plate.Edit_size.SetText(schedule.Start.CellSize.Text);
-  plate.RandomGen.State = schedule.Start.Seed;
-  for (const TBarScale& bar : kBars) {
-    if (const auto position = BarPositionOf(bar.Parameter, schedule.Start.Value(bar.Parameter)))
-      ParameterBar(plate, bar.Parameter).SetPosition(*position);
-  }
+  for (const TSettingShape& shape : kSettingShapes) PutSetting(plate, schedule.Start, shape.Setting);
 }
 
 TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
@@ -198,33 +156,11 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   // A setting as every front end reads it; a parameter must be one its
   // scroll bar can show.
   const auto readSetting = [&](const TSettingShape& shape, const std::string& v) {
-    TRunSettings settings;
     std::string note;  // the setup says it again
-    if (std::string reason = shape.Read(settings, v, note); !reason.empty())
+    if (std::string reason = shape.Read(options.First, v, note); !reason.empty())
       throw TBadValue{std::move(reason)};
-    switch (shape.Setting) {
-      case TRunSetting::Markets:
-        options.Markets = settings.Markets.Text;
-        break;
-      case TRunSetting::CellSize:
-        options.CellSize = settings.CellSize.Text;
-        break;
-      case TRunSetting::Seed:
-        options.Seed = settings.Seed;
-        break;
-      case TRunSetting::Scale:
-        options.ScalePosition = BarPosition(v, shape.Setting, settings.Params.Scale);
-        break;
-      case TRunSetting::TravelRate:
-        options.TravelPosition = BarPosition(v, shape.Setting, settings.Params.TravelRate);
-        break;
-      case TRunSetting::ProdCost:
-        options.ProdCostPosition = BarPosition(v, shape.Setting, settings.Params.ProdCost);
-        break;
-      case TRunSetting::Width:
-      case TRunSetting::Height:
-        break;
-    }
+    if (shape.Bar) BarPosition(v, shape.Setting, options.First.Value(shape.Setting));
+    options.Given[static_cast<std::size_t>(shape.Setting)] = true;
   };
   // Readers in the order errors are reported.
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> readers;
@@ -242,7 +178,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
       error = OptionsAlsoInRunFile(*read.Value, options.ScheduleName, given.Values);
     if (!error.empty()) throw TBadValue{error};
     options.Schedule = std::move(read.Value);
-    CompleteSchedule(options, given.Values);
+    CompleteSchedule(options);
   });
   for (const auto& [name, read] : readers) {
     const auto it = given.Values.find(name);
@@ -264,10 +200,7 @@ void ApplyWindowOptions(TMovePlate& plate, const TWindowOptions& options) {
     ApplySchedule(plate, *options.Schedule);
     return;
   }
-  plate.Edit_anzAg.SetText(options.Markets);
-  plate.Edit_size.SetText(options.CellSize);
-  if (options.Seed) plate.RandomGen.State = *options.Seed;
-  if (options.ScalePosition) plate.SB_Skalen.SetPosition(*options.ScalePosition);
-  if (options.TravelPosition) plate.SB_FahrtKost.SetPosition(*options.TravelPosition);
-  if (options.ProdCostPosition) plate.SB_ProdKost.SetPosition(*options.ProdCostPosition);
+  for (const TSettingShape& shape : kSettingShapes)
+    if (options.Given[static_cast<std::size_t>(shape.Setting)])
+      PutSetting(plate, options.First, shape.Setting);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,20 +11,15 @@
 #include "run_schedule.h"
 
 class TMovePlate;
-namespace platform {
-class TScrollBar;
-}
 
-/// What the window's command line asks of the first setup. Scroll bar
-/// positions stand for the parameters, so every value is one the window can
-/// show.
+/// What the window's command line asks of the first setup. Every parameter
+/// given is one its scroll bar can show.
 struct TWindowOptions {
-  std::string Markets = "10";  ///< as typed into the field
-  std::string CellSize = "6";
-  std::optional<std::uint32_t> Seed;
-  std::optional<int> ScalePosition;   ///< of SB_Skalen
-  std::optional<int> TravelPosition;  ///< of SB_FahrtKost
-  std::optional<int> ProdCostPosition;
+  /// The settings of the first setup: those given, the defaults for the rest
+  /// (a count as typed into its field).
+  TRunSettings First;
+  /// Which settings the command line gives, by TRunSetting.
+  std::array<bool, kRunSettingCount> Given{};
   bool Stopped = false;  ///< open with the timer off
   bool Plots = false;    ///< open with the plots panel shown
   /// A run file to replay (--schedule): the first setup is its setup, and
@@ -44,17 +40,9 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args);
 /// The usage text.
 const char* WindowUsage();
 
-/// The position of the scroll bar of `parameter` (scale, travel rate or
-/// product cost) whose label holds exactly `value` as the run reads it;
-/// nothing when the bar cannot show it.
+/// The position of the scroll bar of `parameter` whose label holds exactly
+/// `value` as the run reads it; nothing when the bar cannot show it.
 std::optional<int> BarPositionOf(TRunSetting parameter, double value);
-
-/// The scroll bar of `parameter` (scale, travel rate or product cost).
-platform::TScrollBar& ParameterBar(TMovePlate& plate, TRunSetting parameter);
-
-/// What the scroll bar of `parameter` can show, for messages ("0.98 to 1.3
-/// in steps of 0.001").
-const char* BarValues(TRunSetting parameter);
 
 /// Why the window cannot replay `schedule` from the run file `name`, naming
 /// the file and the line: a drawing area other than the window's, or a value

@@ -3,27 +3,9 @@
 #include "facsSteer.h"
 #include "window_options.h"
 
-namespace {
-
-constexpr TRunSetting kParameters[] = {TRunSetting::Scale, TRunSetting::TravelRate,
-                                       TRunSetting::ProdCost};
-
-}  // namespace
-
 TWindowReplay::TWindowReplay(TMovePlate& plate) : Plate(plate) {
-  for (std::size_t i = 0; i < BarHandlers.size(); ++i) {
-    platform::TScrollBar& bar = ParameterBar(Plate, kParameters[i]);
-    BarHandlers[i] = bar.OnChange;
-    bar.OnChange = [this, i] {
-      if (BarHandlers[i]) BarHandlers[i]();
-      BarMoved();
-    };
-  }
-}
-
-TWindowReplay::~TWindowReplay() {
-  for (std::size_t i = 0; i < BarHandlers.size(); ++i)
-    ParameterBar(Plate, kParameters[i]).OnChange = BarHandlers[i];
+  for (std::size_t i = 0; i < kParameters.size(); ++i)
+    Following[i] = (Plate.*ShapeOf(kParameters[i]).Bar).Moved.Join([this] { BarMoved(); });
 }
 
 void TWindowReplay::Arm(const TRunSchedule& schedule, const std::string& name) {
@@ -47,7 +29,7 @@ void TWindowReplay::Ticked() {
   Moving = true;
   for (const TScheduledChange& change : Replay->Due(next)) {
     if (const auto position = BarPositionOf(change.Parameter, change.Value))
-      ParameterBar(Plate, change.Parameter).SetPosition(*position);
+      (Plate.*ShapeOf(change.Parameter).Bar).SetPosition(*position);
   }
   Moving = false;
   if (Replay->Left() == 0)

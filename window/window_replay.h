@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "event.h"
 #include "run_schedule.h"
 
 class TMovePlate;
@@ -17,11 +18,10 @@ class TMovePlate;
 /// reset button, a new setup) ends the replay; the run goes on from there.
 ///
 /// The window calls SetUp and Ticked after every setup and tick; the replay
-/// follows the scroll bars itself, and gives them back when it goes.
+/// follows the scroll bars itself.
 class TWindowReplay {
  public:
   explicit TWindowReplay(TMovePlate& plate);
-  ~TWindowReplay();
   TWindowReplay(const TWindowReplay&) = delete;
   TWindowReplay& operator=(const TWindowReplay&) = delete;
 
@@ -55,6 +55,6 @@ class TWindowReplay {
   std::optional<TScheduleReplay> Replay;
   std::string FileName;
   bool Started = false;
-  bool Moving = false;                               ///< the replay is moving a scroll bar
-  std::array<std::function<void()>, 3> BarHandlers;  ///< the bars' own, called first
+  bool Moving = false;  ///< the replay is moving a scroll bar
+  std::array<platform::TEvent<>::TSubscription, kParameterCount> Following;
 };

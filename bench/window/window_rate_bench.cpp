@@ -20,7 +20,7 @@
 #include "lab_window.h"
 #include "qt_application.h"
 #include "qt_form.h"
-#include "scenario.h"
+#include "run_settings.h"
 #include "window_options.h"
 
 namespace {
@@ -123,11 +123,11 @@ void WindowWithPlots(benchmark::State& state) {
 /// same world: set up, tick up to `from` unmeasured, then time the rest.
 double BatchRate(const std::string& markets, const std::string& cellSize, std::uint32_t from,
                  std::uint32_t to) {
-  TScenario scenario;
-  scenario.Markets = markets;
-  scenario.CellSize = cellSize;
+  TRunSettings scenario;
+  scenario.Markets.Text = markets;
+  scenario.CellSize.Text = cellSize;
   std::string message;
-  const auto plate = SetUpScenario(scenario, message);
+  const auto plate = SetUpRun(scenario, message);
   while (plate->StepCount < from) plate->Timer1Timer();
   QElapsedTimer clock;
   clock.start();

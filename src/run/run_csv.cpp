@@ -52,3 +52,8 @@ void AppendCellRows(std::string& out, std::string_view prefix, const TMovePlate&
     for (const TCell& cell : row)
       AppendCellRow(out, prefix, cell.ReihPosY, cell.SpaltPosX, cell.MarketIndex);
 }
+
+void AppendSettingValue(std::string& out, TRunSetting setting, double value) {
+  if (ShapeOf(setting).Real) return AppendCsvField(out, value);
+  AppendCsvField(out, static_cast<long long>(value));
+}

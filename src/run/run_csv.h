@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "market_stats.h"
+#include "run_settings.h"
 #include "text.h"
 
 // The tables a run writes, as CSV: one row per market and tick, or one summary
@@ -24,6 +25,10 @@ inline void AppendCsvField(std::string& out, std::integral auto value) {
   out += std::to_string(value);
 }
 inline void AppendCsvField(std::string& out, std::string_view text) { out += text; }
+
+/// A setting's value as its column holds it: a real as AppendCsvField
+/// writes it, a whole number without a fractional part.
+void AppendSettingValue(std::string& out, TRunSetting setting, double value);
 
 /// prefix, then the fields separated by commas, then the line's end.
 template <typename... T>

@@ -22,14 +22,6 @@ std::span<const TScheduledChange> TScheduleReplay::Due(std::uint32_t tick) {
 }
 
 void TScheduleReplay::BeforeTick(TMovePlate& plate) {
-  const auto due = Due(plate.StepCount);
-  if (due.empty()) return;
-  TChoiceParams params = ReadChoiceParams(plate.Lbl_Skalen.Caption(), plate.Lbl_FahrtKost.Caption(),
-                                          plate.Lbl_ProdKost.Caption());
-  for (const TScheduledChange& change : due) {
-    if (change.Parameter == TRunSetting::Scale) params.Scale = change.Value;
-    if (change.Parameter == TRunSetting::TravelRate) params.TravelRate = change.Value;
-    if (change.Parameter == TRunSetting::ProdCost) params.ProdCost = static_cast<int>(change.Value);
-  }
-  SetScenarioParams(plate, params.Scale, params.TravelRate, params.ProdCost);
+  for (const TScheduledChange& change : Due(plate.StepCount))
+    (plate.*ShapeOf(change.Parameter).Label).SetCaption(LabelText(change.Parameter, change.Value));
 }

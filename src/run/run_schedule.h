@@ -8,7 +8,6 @@
 
 #include "market_choice.h"
 #include "run_settings.h"
-#include "scenario.h"
 #include "setting_values.h"
 
 class TMovePlate;
@@ -36,8 +35,6 @@ struct TRunSchedule {
 
   /// True when the setting was given (for tick 0 or later).
   bool Gives(TRunSetting setting) const;
-  /// The world the run starts as.
-  TScenario Scenario() const { return Start.Scenario(); }
 };
 
 /// Replays a schedule's changes on a run: before each tick, the changes due

@@ -1,57 +1,9 @@
 #include "run_settings.h"
 
-namespace {
+#include <algorithm>
 
-// Reads with a setting's reader into `into`; the reason when it cannot.
-template <typename T, typename U>
-std::string Take(TResult<T> read, U& into, std::string& note) {
-  if (!read.Value) return std::move(read.Message);
-  note = std::move(read.Message);
-  into = std::move(*read.Value);
-  return {};
-}
-
-}  // namespace
-
-// The names are NUL-terminated literals: SettingName hands them on as C strings.
-const std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
-    {TRunSetting::Markets, "markets", "--markets", "markets", true, false,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadSetupValue(TSetupField::MarketCount, text), s.Markets, note);
-     }},
-    {TRunSetting::CellSize, "cell_size", "--cell-size", "cell size", true, false,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadSetupValue(TSetupField::CellSize, text), s.CellSize, note);
-     }},
-    {TRunSetting::Seed, "seed", "--seed", "seed", true, false,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadSeed(text), s.Seed, note);
-     }},
-    {TRunSetting::Width, "width", "--width", "width", true, false,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadAreaSide(text), s.Width, note);
-     }},
-    {TRunSetting::Height, "height", "--height", "height", true, false,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadAreaSide(text), s.Height, note);
-     }},
-    {TRunSetting::Scale, "scale", "--scale", "scale", false, true,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadScale(text), s.Params.Scale, note);
-     }},
-    {TRunSetting::TravelRate, "travel_rate", "--travel-rate", "travel rate", false, true,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadTravelRate(text), s.Params.TravelRate, note);
-     }},
-    {TRunSetting::ProdCost, "prod_cost", "--prod-cost", "product cost", false, false,
-     [](TRunSettings& s, std::string_view text, std::string& note) {
-       return Take(ReadProdCost(text), s.Params.ProdCost, note);
-     }},
-}};
-
-const TSettingShape& ShapeOf(TRunSetting setting) {
-  return kSettingShapes[static_cast<std::size_t>(setting)];
-}
+#include "setup_settings.h"
+#include "text.h"
 
 std::optional<TRunSetting> SettingNamed(std::string_view name) {
   for (const TSettingShape& shape : kSettingShapes)
@@ -67,40 +19,51 @@ std::optional<TRunSetting> SettingOfOption(std::string_view option) {
 
 std::string SettingNames() {
   std::string names;
-  for (const TSettingShape& shape : kSettingShapes)
-    names += (names.empty() ? "" : ", ") + std::string(shape.Name);
+  for (const TSettingShape& shape : kSettingShapes) {
+    if (!names.empty()) names += ", ";
+    names += shape.Name;
+  }
   return names;
 }
 
-double TRunSettings::Value(TRunSetting setting) const {
-  switch (setting) {
-    case TRunSetting::Markets:
-      return Markets.Stored;
-    case TRunSetting::CellSize:
-      return CellSize.Stored;
-    case TRunSetting::Seed:
-      return Seed;
-    case TRunSetting::Width:
-      return Width;
-    case TRunSetting::Height:
-      return Height;
-    case TRunSetting::Scale:
-      return Params.Scale;
-    case TRunSetting::TravelRate:
-      return Params.TravelRate;
-    case TRunSetting::ProdCost:
-      return Params.ProdCost;
-  }
-  return 0.0;
+double TRunSettings::Value(TRunSetting setting) const { return ShapeOf(setting).Get(*this).Number; }
+
+std::string LabelText(TRunSetting parameter, double value) {
+  if (ShapeOf(parameter).Real) return platform::FloatToStr(value);
+  return platform::IntToStr(static_cast<long long>(value));
 }
 
-TScenario TRunSettings::Scenario() const {
-  return {.Markets = Markets.Text,
-          .CellSize = CellSize.Text,
-          .Scale = Params.Scale,
-          .TravelRate = Params.TravelRate,
-          .ProdCost = Params.ProdCost,
-          .Seed = Seed,
-          .Width = Width,
-          .Height = Height};
+void SetParameters(TMovePlate& plate, const TChoiceParams& params) {
+  TRunSettings settings;
+  settings.Params = params;
+  for (const TRunSetting parameter : kParameters) {
+    const TSettingShape& shape = ShapeOf(parameter);
+    (plate.*shape.Label).SetCaption(LabelText(parameter, shape.Get(settings).Number));
+  }
+}
+
+std::unique_ptr<TMovePlate> SetUpRun(const TRunSettings& settings, std::string& message) {
+  const TSetupCheck check = CheckSetupSettings(settings.Markets.Text, settings.CellSize.Text);
+  message = check.Message;
+  if (!check.Value) return nullptr;
+  if (settings.Width <= 0 || settings.Height <= 0) {
+    message = "drawing area: " + platform::IntToStr(settings.Width) + " x " +
+              platform::IntToStr(settings.Height) + " pixels has no room for a grid.";
+    return nullptr;
+  }
+
+  auto plate = std::make_unique<TMovePlate>();
+  plate->Timer1.SetEnabled(false);  // the caller ticks
+  plate->ZeichenPanel.SetBounds(plate->ZeichenPanel.Left(), plate->ZeichenPanel.Top(),
+                                settings.Width, settings.Height);
+  plate->Edit_anzAg.SetText(settings.Markets.Text);
+  plate->Edit_size.SetText(settings.CellSize.Text);
+  // Markets start at the product cost as their price: give the scroll bar
+  // room for any cost asked for.
+  const int cost = settings.Params.ProdCost;
+  plate->SB_ProdKost.SetParams(cost, std::min(1, cost), std::max(500, cost));
+  plate->RandomGen.State = settings.Seed;
+  if (!plate->DoSetup()) return nullptr;
+  SetParameters(*plate, settings.Params);
+  return plate;
 }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "facsSteer.h"
 #include "market_choice.h"
-#include "scenario.h"
 #include "setting_values.h"
 
 /// The settings of a run: five setup values, which a setup takes once, and
@@ -30,20 +32,26 @@ struct TRunSettings {
   std::uint32_t Seed = 0;  ///< the generator's state before the setup
   int Width = kDesignAreaSide;
   int Height = kDesignAreaSide;
-  TChoiceParams Params;  ///< scale 1, travel rate 0.05, product cost 100
+  TChoiceParams Params{};  ///< scale 1, travel rate 0.05, product cost 100
 
   /// The setting's value as a number (a count as it is stored).
   double Value(TRunSetting setting) const;
-  /// The world these settings set up.
-  TScenario Scenario() const;
 };
 
 /// The settings of the window's first setup, and of every run not told otherwise.
 inline const TRunSettings kDefaultRunSettings{};
 
-/// What a setting is, and how each front end names and reads it. Every list
-/// of settings in the program (run files, options, Python keywords, sweep
-/// columns, plot markers) is made from the table of these.
+/// One value of a setting: the number a run uses, and for a count read as
+/// the window's field reads it, the text as typed (the setup reads that text).
+struct TSettingValue {
+  double Number = 0.0;
+  std::string Typed{};
+};
+
+/// What a setting is, and how each front end names, reads and shows it.
+/// Every list of settings in the program (run files, options, Python keywords,
+/// sweep columns, plot markers, the window's scroll bars) is made from the
+/// table of these.
 struct TSettingShape {
   TRunSetting Setting;
   /// In run files, sweep columns and Python keywords: "travel_rate".
@@ -52,21 +60,209 @@ struct TSettingShape {
   std::string_view Option;
   /// For people, in plots and messages: "travel rate".
   std::string_view Caption;
+  /// What it does, for help texts: "travel expenses per pixel".
+  std::string_view Meaning;
   /// A setup value (given once, before the first tick), else a parameter.
   bool Setup;
   /// A real number (scale, travel rate), else a whole one.
   bool Real;
+  /// A sweep may give it a list or a range of values (all but the drawing area).
+  bool Swept;
+  /// Each item of a list is read as typed, as the window's field reads it,
+  /// rather than as a number (market count, cell size).
+  bool Typed;
   /// Reads `text` into the setting of `settings` with the checks every front
   /// end shares; the reason when it cannot be used, with a note about how it
   /// was taken (a count kept in 16 bits) in `note`.
   std::string (*Read)(TRunSettings& settings, std::string_view text, std::string& note);
+  /// The setting's value in `settings`.
+  TSettingValue (*Get)(const TRunSettings& settings);
+  /// Puts a value that `Read` gave into `settings`.
+  void (*Set)(TRunSettings& settings, const TSettingValue& value);
+
+  // A parameter has a label in the form, which the tick reads, and a scroll
+  // bar that writes the label; a setup value has neither.
+
+  /// The label the tick reads the parameter from.
+  platform::TLabel TMovePlate::*Label = nullptr;
+  /// The scroll bar that moves the parameter.
+  platform::TScrollBar TMovePlate::*Bar = nullptr;
+  /// The scroll bar's positions.
+  int BarMin = 0;
+  int BarMax = 0;
+  /// The label's text at a position of the scroll bar.
+  std::string (*BarText)(int position) = nullptr;
+  /// The values the scroll bar can show, for messages.
+  std::string_view BarValues = {};
 };
 
-/// Every setting once, setup values first: the order of run files.
-extern const std::array<TSettingShape, kRunSettingCount> kSettingShapes;
+namespace setting_shapes {
+
+// Reads with a setting's reader into `into`; the reason when it cannot.
+template <typename T, typename U>
+std::string Take(TResult<T> read, U& into, std::string& note) {
+  if (!read.Value) return std::move(read.Message);
+  note = std::move(read.Message);
+  into = std::move(*read.Value);
+  return {};
+}
+
+inline TSettingValue Count(const TSetupValue& value) {
+  return {static_cast<double>(value.Stored), value.Text};
+}
+
+inline TSetupValue CountOf(const TSettingValue& value) {
+  return {value.Typed, static_cast<std::uint16_t>(value.Number)};
+}
+
+}  // namespace setting_shapes
+
+/// Every setting once, setup values first: the order of run files. The names
+/// are NUL-terminated literals: SettingName hands them on as C strings.
+inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
+    {.Setting = TRunSetting::Markets,
+     .Name = "markets",
+     .Option = "--markets",
+     .Caption = "markets",
+     .Meaning = "the number of markets, read like the window's field",
+     .Setup = true,
+     .Real = false,
+     .Swept = true,
+     .Typed = true,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadSetupValue(TSetupField::MarketCount, text), s.Markets, note);
+     },
+     .Get = [](const TRunSettings& s) { return setting_shapes::Count(s.Markets); },
+     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Markets = setting_shapes::CountOf(v); }},
+    {.Setting = TRunSetting::CellSize,
+     .Name = "cell_size",
+     .Option = "--cell-size",
+     .Caption = "cell size",
+     .Meaning = "the cell size in pixels, read like the window's field",
+     .Setup = true,
+     .Real = false,
+     .Swept = true,
+     .Typed = true,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadSetupValue(TSetupField::CellSize, text), s.CellSize, note);
+     },
+     .Get = [](const TRunSettings& s) { return setting_shapes::Count(s.CellSize); },
+     .Set = [](TRunSettings& s, const TSettingValue& v) { s.CellSize = setting_shapes::CountOf(v); }},
+    {.Setting = TRunSetting::Seed,
+     .Name = "seed",
+     .Option = "--seed",
+     .Caption = "seed",
+     .Meaning = "the generator's state the setup starts from",
+     .Setup = true,
+     .Real = false,
+     .Swept = true,
+     .Typed = false,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadSeed(text), s.Seed, note);
+     },
+     .Get = [](const TRunSettings& s) { return TSettingValue{static_cast<double>(s.Seed), {}}; },
+     .Set = [](TRunSettings& s, const TSettingValue& v) {
+       s.Seed = static_cast<std::uint32_t>(v.Number);
+     }},
+    {.Setting = TRunSetting::Width,
+     .Name = "width",
+     .Option = "--width",
+     .Caption = "width",
+     .Meaning = "the drawing area's width in pixels",
+     .Setup = true,
+     .Real = false,
+     .Swept = false,
+     .Typed = false,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadAreaSide(text), s.Width, note);
+     },
+     .Get = [](const TRunSettings& s) { return TSettingValue{static_cast<double>(s.Width), {}}; },
+     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Width = static_cast<int>(v.Number); }},
+    {.Setting = TRunSetting::Height,
+     .Name = "height",
+     .Option = "--height",
+     .Caption = "height",
+     .Meaning = "the drawing area's height in pixels",
+     .Setup = true,
+     .Real = false,
+     .Swept = false,
+     .Typed = false,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadAreaSide(text), s.Height, note);
+     },
+     .Get = [](const TRunSettings& s) { return TSettingValue{static_cast<double>(s.Height), {}}; },
+     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Height = static_cast<int>(v.Number); }},
+    {.Setting = TRunSetting::Scale,
+     .Name = "scale",
+     .Option = "--scale",
+     .Caption = "scale",
+     .Meaning = "returns to scale",
+     .Setup = false,
+     .Real = true,
+     .Swept = true,
+     .Typed = false,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadScale(text), s.Params.Scale, note);
+     },
+     .Get = [](const TRunSettings& s) { return TSettingValue{s.Params.Scale, {}}; },
+     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Params.Scale = v.Number; },
+     .Label = &TMovePlate::Lbl_Skalen,
+     .Bar = &TMovePlate::SB_Skalen,
+     .BarMin = 80,
+     .BarMax = 400,
+     .BarText = SkalenText,
+     .BarValues = "0.98 to 1.3 in steps of 0.001"},
+    {.Setting = TRunSetting::TravelRate,
+     .Name = "travel_rate",
+     .Option = "--travel-rate",
+     .Caption = "travel rate",
+     .Meaning = "travel expenses per pixel",
+     .Setup = false,
+     .Real = true,
+     .Swept = true,
+     .Typed = false,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadTravelRate(text), s.Params.TravelRate, note);
+     },
+     .Get = [](const TRunSettings& s) { return TSettingValue{s.Params.TravelRate, {}}; },
+     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Params.TravelRate = v.Number; },
+     .Label = &TMovePlate::Lbl_FahrtKost,
+     .Bar = &TMovePlate::SB_FahrtKost,
+     .BarMin = 1,
+     .BarMax = 100,
+     .BarText = FahrtKostText,
+     .BarValues = "0.002 to 0.2 in steps of 0.002"},
+    {.Setting = TRunSetting::ProdCost,
+     .Name = "prod_cost",
+     .Option = "--prod-cost",
+     .Caption = "product cost",
+     .Meaning = "product costs (a whole number)",
+     .Setup = false,
+     .Real = false,
+     .Swept = true,
+     .Typed = false,
+     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
+       return setting_shapes::Take(ReadProdCost(text), s.Params.ProdCost, note);
+     },
+     .Get = [](const TRunSettings& s) {
+       return TSettingValue{static_cast<double>(s.Params.ProdCost), {}};
+     },
+     .Set = [](TRunSettings& s, const TSettingValue& v) {
+       s.Params.ProdCost = static_cast<int>(v.Number);
+     },
+     .Label = &TMovePlate::Lbl_ProdKost,
+     .Bar = &TMovePlate::SB_ProdKost,
+     .BarMin = 1,
+     .BarMax = 500,
+     .BarText = ProdKostText,
+     .BarValues = "whole numbers from 1 to 500"},
+}};
 
 /// The setting's shape.
-const TSettingShape& ShapeOf(TRunSetting setting);
+constexpr const TSettingShape& ShapeOf(TRunSetting setting) {
+  return kSettingShapes[static_cast<std::size_t>(setting)];
+}
+
 /// The setting with that name (run files, keywords); nothing for none.
 std::optional<TRunSetting> SettingNamed(std::string_view name);
 /// The setting with that command-line option; nothing for none.
@@ -74,8 +270,55 @@ std::optional<TRunSetting> SettingOfOption(std::string_view option);
 /// The names of every setting, for messages: "markets, cell_size, ...".
 std::string SettingNames();
 
+/// How many settings a sweep may give lists or ranges of.
+inline constexpr std::size_t kSweptSettingCount =
+    static_cast<std::size_t>(std::ranges::count_if(kSettingShapes, &TSettingShape::Swept));
+
+/// The settings a sweep goes through, slowest first: the setup values, then
+/// the parameters, then the seed, which varies fastest (with its repeats). A
+/// sweep's runs are numbered in this order and its rows' leading columns name
+/// them so.
+inline constexpr std::array<TRunSetting, kSweptSettingCount> kSweptSettings = [] {
+  std::array<TRunSetting, kSweptSettingCount> settings{};
+  std::size_t n = 0;
+  for (const bool setup : {true, false})
+    for (const TSettingShape& shape : kSettingShapes)
+      if (shape.Swept && shape.Setup == setup && shape.Setting != TRunSetting::Seed)
+        settings[n++] = shape.Setting;
+  settings[n] = TRunSetting::Seed;
+  return settings;
+}();
+
+/// How many parameters a run has.
+inline constexpr std::size_t kParameterCount =
+    static_cast<std::size_t>(std::ranges::count(kSettingShapes, false, &TSettingShape::Setup));
+
+/// The parameters, in the order of the form's parameter box.
+inline constexpr std::array<TRunSetting, kParameterCount> kParameters = [] {
+  std::array<TRunSetting, kParameterCount> settings{};
+  std::size_t n = 0;
+  for (const TSettingShape& shape : kSettingShapes)
+    if (!shape.Setup) settings[n++] = shape.Setting;
+  return settings;
+}();
+
 /// The setting's name in run files: markets, cell_size, seed, width, height,
 /// scale, travel_rate, prod_cost.
 inline const char* SettingName(TRunSetting setting) { return ShapeOf(setting).Name.data(); }
 /// True for the setup values (markets, cell size, seed, width, height).
 inline bool IsSetupSetting(TRunSetting setting) { return ShapeOf(setting).Setup; }
+
+/// The parameter's text in its label, as the tick reads it (15 significant
+/// digits, the user's decimal separator).
+std::string LabelText(TRunSetting parameter, double value);
+
+/// Writes the run's parameters into the form's labels, where the choice step
+/// reads them at the next tick.
+void SetParameters(TMovePlate& plate, const TChoiceParams& params);
+
+/// Builds the run of `settings` on a form that is never shown: the same code
+/// the program runs, the counts read from their texts as the window's fields
+/// read them. Returns nullptr and the user-facing reason in `message` when a
+/// setting cannot be used; on success `message` may hold a note (e.g. a count
+/// taken modulo 65536).
+std::unique_ptr<TMovePlate> SetUpRun(const TRunSettings& settings, std::string& message);

@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 
-#include "scenario.h"
 #include "text.h"
 
 namespace {
@@ -151,3 +150,5 @@ TResult<int> ReadProdCost(std::string_view text) {
                         " is outside 0 to " + platform::IntToStr(INT_MAX));
   return {static_cast<int>(*read.Value), {}};
 }
+
+double LabelledValue(double value) { return platform::StrToFloat(platform::FloatToStr(value)); }

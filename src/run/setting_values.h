@@ -42,6 +42,11 @@ constexpr int kMaxAreaSide = 8192;
 /// when it has not.
 std::optional<std::string> DoubledSign(std::string_view text);
 
+/// The value the choice step reads back after `value` was written into a
+/// parameter label: the label keeps 15 significant digits, so 0.1 + 0.2 comes
+/// back as 0.3. Tables of results report this value, the one the run used.
+double LabelledValue(double value);
+
 /// A number with a full stop as decimal separator.
 TResult<double> ReadNumber(std::string_view text);
 

@@ -66,8 +66,8 @@ std::string CellsFault(const TOutputFile& file, const TBatchOptions& options,
   for (std::uint64_t k = 0; k < record.Done; ++k) {
     const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
     const std::uint64_t cells =
-        static_cast<std::uint64_t>(GridCount(options.Width, run.CellSize.Stored)) *
-        static_cast<std::uint64_t>(GridCount(options.Height, run.CellSize.Stored));
+        static_cast<std::uint64_t>(GridCount(run.Settings.Width, run.Settings.CellSize.Stored)) *
+        static_cast<std::uint64_t>(GridCount(run.Settings.Height, run.Settings.CellSize.Stored));
     for (std::uint64_t c = 0; c < cells; ++c) {
       ++lineNumber;
       if (ReadRowLine(in, line) != TRowLine::Line || RunOfRow(line) != run.Index)

@@ -9,7 +9,6 @@
 #include "command_line.h"
 #include "output_file.h"
 #include "run_file.h"
-#include "scenario.h"
 #include "setting_values.h"
 #include "setup_settings.h"
 #include "sweep_record.h"
@@ -87,64 +86,51 @@ int WholeNumber(const std::string& text, int min, int max) {
   return *value;
 }
 
-// The value a setting's reader gives, or its reason; a note about how the
-// value was taken goes to `notes` after the option's name.
-template <typename T>
-T Taken(TResult<T> read, std::vector<std::string>& notes) {
-  if (!read.Value) throw TBadValue{std::move(read.Message)};
-  if (!read.Message.empty()) notes.push_back(read.Message);
-  return std::move(*read.Value);
-}
-
-// A list names each value once: the same value twice is most likely a decimal
-// typed with a comma. `key` gives what a run uses of a value, `text` shows it.
-template <typename T, typename Key, typename Text>
-void RefuseRepeats(const std::string& list, const std::vector<T>& values, Key key, Text text) {
-  if (const auto twice = RepeatedIn(values, key))
-    throw TBadValue{RepeatedValue(list, text(*twice))};
-}
-
 std::vector<double> Numbers(const std::string& text) {
   auto values = ExpandNumbers(text);
   if (!values) throw TBadValue{std::move(values.Message)};
   return std::move(*values.Value);
 }
 
-// Each number of a list or range, read as one value of its setting (which
-// says whether it can be used and what the run makes of it).
-template <typename T>
-std::vector<T> NumberValues(const std::string& text, TResult<T> (*read)(std::string_view)) {
-  std::vector<T> values;
-  std::vector<std::string> notes;  // numbers are taken as they are, without notes
-  for (double number : Numbers(text))
-    values.push_back(Taken(read(platform::ShortestDotDecimal(number)), notes));
-  RefuseRepeats(
-      text, values, [](T v) { return v; },
-      [](T v) { return platform::ShortestDotDecimal(static_cast<double>(v)); });
-  return values;
-}
-
-// Market counts and cell sizes keep the text of a listed item, so that the
-// setup reads exactly what was typed, with the edit field's checks and
-// messages; ranges give plain decimals.
-std::vector<TSetupValue> SetupValues(const std::string& text, TSetupField field,
-                                     std::vector<std::string>& notes) {
-  std::vector<TSetupValue> values;
-  const auto take = [&](std::string_view item) {
-    values.push_back(Taken(ReadSetupValue(field, item), notes));
+// The values a setting is given: one value, or for a swept setting a list or
+// a range, each item read as a value of the setting (which says whether it
+// can be used and what the run makes of it). A count keeps the text of a
+// listed item, so that the setup reads exactly what was typed, with the edit
+// field's checks, messages and notes; other numbers are taken as they are,
+// without notes, and ranges give plain decimals.
+std::vector<TSettingValue> SettingValues(const TSettingShape& shape, const std::string& text,
+                                         std::vector<std::string>& notes) {
+  std::vector<TSettingValue> values;
+  const auto take = [&](std::string_view item, bool noted) {
+    TRunSettings settings;
+    std::string note;
+    if (std::string reason = shape.Read(settings, item, note); !reason.empty())
+      throw TBadValue{std::move(reason)};
+    if (noted && !note.empty()) notes.push_back(std::move(note));
+    values.push_back(shape.Get(settings));
     if (values.size() > kMaxSweepValues) throw TBadValue{"too many values"};
   };
-  for (std::string_view item : SplitList(text)) {
-    if (item.find(':') == std::string_view::npos) {
-      if (const auto misread = MisreadNumber(text, item)) throw TBadValue{*misread};
-      take(item);
-    } else {
-      for (double number : Numbers(std::string(item))) take(platform::ShortestDotDecimal(number));
-    }
+  if (!shape.Swept) {
+    take(text, true);
+    return values;
   }
-  RefuseRepeats(
-      text, values, [](const TSetupValue& v) { return v.Stored; },
-      [](const TSetupValue& v) { return std::to_string(v.Stored); });
+  if (shape.Typed) {
+    for (std::string_view item : SplitList(text)) {
+      if (item.find(':') == std::string_view::npos) {
+        if (const auto misread = MisreadNumber(text, item)) throw TBadValue{*misread};
+        take(item, true);
+      } else {
+        for (double number : Numbers(std::string(item)))
+          take(platform::ShortestDotDecimal(number), true);
+      }
+    }
+  } else {
+    for (double number : Numbers(text)) take(platform::ShortestDotDecimal(number), false);
+  }
+  // A list names each value once: the same value twice is most likely a
+  // decimal typed with a comma.
+  if (const auto twice = RepeatedIn(values, [](const TSettingValue& v) { return v.Number; }))
+    throw TBadValue{RepeatedValue(text, platform::ShortestDotDecimal(twice->Number))};
   return values;
 }
 
@@ -170,43 +156,17 @@ std::string FileName(const std::string& text) {
   return text;
 }
 
-// What a request sets: whether it takes a value, and how its value is read.
-// The table's order is the order in which errors are reported.
+// What a request sets besides the settings: whether it takes a value, and
+// how its value is read. The table's order is the order in which errors are
+// reported.
 struct TOptionDef {
   TRequestField Field;
   bool TakesValue;
   void (*Read)(TBatchOptions& options, const std::string& value);
-  bool SweepsValues = false;  ///< a list or range of it makes a sweep
 };
 
 constexpr TOptionDef kOptions[] = {
-    {TRequestField::Markets, true,
-     [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.Markets = SetupValues(v, TSetupField::MarketCount, o.Notes);
-     },
-     true},
-    {TRequestField::CellSize, true,
-     [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.CellSizes = SetupValues(v, TSetupField::CellSize, o.Notes);
-     },
-     true},
-    {TRequestField::Scale, true,
-     [](TBatchOptions& o, const std::string& v) { o.Sweep.Scales = NumberValues(v, ReadScale); },
-     true},
-    {TRequestField::TravelRate, true,
-     [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.TravelRates = NumberValues(v, ReadTravelRate);
-     },
-     true},
-    {TRequestField::ProdCost, true,
-     [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.ProdCosts = NumberValues(v, ReadProdCost);
-     },
-     true},
-    {TRequestField::Seed, true,
-     [](TBatchOptions& o, const std::string& v) { o.Sweep.Seeds = NumberValues(v, ReadSeed); },
-     true},
-    // Read by ParseBatchArgs once the other options are, from where it says.
+    // Read by CheckSweepRequest once the settings are, from where it says.
     {TRequestField::Schedule, true, [](TBatchOptions&, const std::string&) {}},
     {TRequestField::Runs, true,
      [](TBatchOptions& o, const std::string& v) {
@@ -215,10 +175,6 @@ constexpr TOptionDef kOptions[] = {
      }},
     {TRequestField::Ticks, true,
      [](TBatchOptions& o, const std::string& v) { o.Ticks = WholeNumber(v, 0, INT_MAX); }},
-    {TRequestField::Width, true,
-     [](TBatchOptions& o, const std::string& v) { o.Width = Taken(ReadAreaSide(v), o.Notes); }},
-    {TRequestField::Height, true,
-     [](TBatchOptions& o, const std::string& v) { o.Height = Taken(ReadAreaSide(v), o.Notes); }},
     {TRequestField::Out, true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
     {TRequestField::Summary, false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
     {TRequestField::Cells, true,
@@ -237,6 +193,15 @@ constexpr TOptionDef kOptions[] = {
     {TRequestField::Resume, false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
     {TRequestField::Merge, false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
 };
+
+// The settings in the order in which their problems are reported: the swept
+// ones in sweep order, then the others.
+std::vector<TRunSetting> SettingsInOrder() {
+  std::vector<TRunSetting> settings(kSweptSettings.begin(), kSweptSettings.end());
+  for (const TSettingShape& shape : kSettingShapes)
+    if (!shape.Swept) settings.push_back(shape.Setting);
+  return settings;
+}
 
 // The run of the options' shard whose picture would be written to `path`.
 std::optional<std::uint64_t> FrameRunOf(const TBatchOptions& options, const std::string& path) {
@@ -296,16 +261,19 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
 // What the options ask for as a whole; an error names what it blames as
 // `naming` says.
 std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
-  const auto name = [naming](TRequestField field) { return std::string(FieldName(field, naming)); };
+  const auto name = [naming](TRequestKey key) { return std::string(FieldName(key, naming)); };
+  const int width = options.Sweep.Width();
+  const int height = options.Sweep.Height();
   if (!options.Parts.empty())
     return Quoted(options.Parts.front()) +
            ": unexpected argument (files to merge go with --merge alone)";
-  for (const TSetupValue& size : options.Sweep.CellSizes) {
-    const long long cells = static_cast<long long>(GridCount(options.Width, size.Stored)) *
-                            GridCount(options.Height, size.Stored);
+  for (const TSettingValue& value : options.Sweep.Of(TRunSetting::CellSize)) {
+    const auto size = static_cast<int>(value.Number);
+    const long long cells =
+        static_cast<long long>(GridCount(width, size)) * GridCount(height, size);
     if (cells > kMaxCells)
-      return name(TRequestField::CellSize) + ": " + std::to_string(size.Stored) + " on " +
-             std::to_string(options.Width) + " x " + std::to_string(options.Height) +
+      return name(TRunSetting::CellSize) + ": " + std::to_string(size) + " on " +
+             std::to_string(width) + " x " + std::to_string(height) +
              " pixels gives " + std::to_string(cells) + " cells, more than " +
              std::to_string(kMaxCells) + " per run";
   }
@@ -313,9 +281,11 @@ std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
   if (runs == 0) return "the sweep has more runs than can be counted; narrow its lists or ranges";
   // The generator's state is 32 bits: a seed past its largest would wrap to 0
   // and run a world of another seed under the number of this one.
-  if (const std::uint64_t last = static_cast<std::uint64_t>(*std::max_element(
-                                     options.Sweep.Seeds.begin(), options.Sweep.Seeds.end())) +
-                                 options.Sweep.Repeats - 1;
+  const std::vector<TSettingValue>& seeds = options.Sweep.Of(TRunSetting::Seed);
+  const auto largest = std::max_element(
+      seeds.begin(), seeds.end(), [](const auto& a, const auto& b) { return a.Number < b.Number; });
+  if (const std::uint64_t last =
+          static_cast<std::uint64_t>(largest->Number) + options.Sweep.Repeats - 1;
       last > UINT32_MAX)
     return name(TRequestField::Runs) + ": " + std::to_string(options.Sweep.Repeats) +
            " runs from seed " + std::to_string(last - options.Sweep.Repeats + 1) +
@@ -367,46 +337,33 @@ constexpr TFieldNames kFieldNames[] = {
     {TRequestField::Merge, "--merge", "merge"},
 };
 
-// The setting a field sets, if it is one.
-std::optional<TRunSetting> SettingOfField(TRequestField field) {
-  switch (field) {
-    case TRequestField::Markets:
-      return TRunSetting::Markets;
-    case TRequestField::CellSize:
-      return TRunSetting::CellSize;
-    case TRequestField::Scale:
-      return TRunSetting::Scale;
-    case TRequestField::TravelRate:
-      return TRunSetting::TravelRate;
-    case TRequestField::ProdCost:
-      return TRunSetting::ProdCost;
-    case TRequestField::Seed:
-      return TRunSetting::Seed;
-    case TRequestField::Width:
-      return TRunSetting::Width;
-    case TRequestField::Height:
-      return TRunSetting::Height;
-    default:
-      return std::nullopt;
-  }
-}
-
 }  // namespace
 
-std::string_view FieldName(TRequestField field, TNaming naming) {
-  if (const auto setting = SettingOfField(field)) {
+std::string_view FieldName(TRequestKey key, TNaming naming) {
+  if (const auto* setting = std::get_if<TRunSetting>(&key)) {
     const TSettingShape& shape = ShapeOf(*setting);
     return naming == TNaming::Options ? shape.Option : shape.Name;
   }
   for (const TFieldNames& names : kFieldNames)
-    if (names.Field == field) return naming == TNaming::Options ? names.Option : names.Keyword;
+    if (names.Field == std::get<TRequestField>(key))
+      return naming == TNaming::Options ? names.Option : names.Keyword;
   return {};
 }
 
-std::optional<TRequestField> FieldNamed(std::string_view name, TNaming naming) {
+std::optional<TRequestKey> FieldNamed(std::string_view name, TNaming naming) {
+  for (const TSettingShape& shape : kSettingShapes)
+    if (FieldName(shape.Setting, naming) == name) return shape.Setting;
   for (const TOptionDef& def : kOptions)
     if (FieldName(def.Field, naming) == name) return def.Field;
   return std::nullopt;
+}
+
+void TSweepRequest::Set(TRequestKey key, std::string value) {
+  if (const auto* setting = std::get_if<TRunSetting>(&key)) {
+    Settings[*setting] = std::move(value);
+  } else {
+    Values[std::get<TRequestField>(key)] = std::move(value);
+  }
 }
 
 std::string FramePathFor(const std::string& pattern, std::uint64_t runIndex) {
@@ -426,22 +383,15 @@ bool IsHowOption(const std::string& name) {
 
 TGivenOptions GivenBatchOptions(const std::vector<std::string>& args) {
   std::vector<TOptionShape> known;
+  for (const TSettingShape& shape : kSettingShapes) known.push_back({shape.Option, true});
   for (const TOptionDef& def : kOptions)
     known.push_back({FieldName(def.Field, TNaming::Options), def.TakesValue});
   return ReadGivenOptions(args, known);
 }
 
 void UseSchedule(TBatchOptions& options, TRunSchedule schedule) {
-  TSweep& sweep = options.Sweep;
-  const auto gives = [&schedule](TRunSetting setting) { return schedule.Gives(setting); };
-  if (gives(TRunSetting::Markets)) sweep.Markets = {schedule.Start.Markets};
-  if (gives(TRunSetting::CellSize)) sweep.CellSizes = {schedule.Start.CellSize};
-  if (gives(TRunSetting::Seed)) sweep.Seeds = {schedule.Start.Seed};
-  if (gives(TRunSetting::Width)) options.Width = schedule.Start.Width;
-  if (gives(TRunSetting::Height)) options.Height = schedule.Start.Height;
-  if (gives(TRunSetting::Scale)) sweep.Scales = {schedule.Start.Params.Scale};
-  if (gives(TRunSetting::TravelRate)) sweep.TravelRates = {schedule.Start.Params.TravelRate};
-  if (gives(TRunSetting::ProdCost)) sweep.ProdCosts = {schedule.Start.Params.ProdCost};
+  for (const TSettingShape& shape : kSettingShapes)
+    if (schedule.Gives(shape.Setting)) options.Sweep.Of(shape.Setting) = {shape.Get(schedule.Start)};
   options.Schedule = std::move(schedule);
 }
 
@@ -472,22 +422,39 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
   TBatchOptions options;
   options.Parts = request.Parts;
   // What the request gives, by option, as records keep and compare it.
+  for (const auto& [setting, value] : request.Settings)
+    options.Given[std::string(FieldName(setting, TNaming::Options))] = value;
   for (const auto& [field, value] : request.Values)
     options.Given[std::string(FieldName(field, TNaming::Options))] = value;
-  const auto name = [naming](TRequestField field) { return std::string(FieldName(field, naming)); };
+  const auto name = [naming](TRequestKey key) { return std::string(FieldName(key, naming)); };
+  // Reads one value with `read`; the message names what it blames, and the
+  // notes the reading made.
+  const auto take = [&](TRequestKey key, const auto& read) {
+    const std::size_t notes = options.Notes.size();
+    try {
+      read();
+    } catch (const TBadValue& bad) {
+      result.Message = name(key) + ": " + bad.Message;
+      return false;
+    }
+    for (std::size_t i = notes; i < options.Notes.size(); ++i)
+      options.Notes[i] = name(key) + ": " + options.Notes[i];
+    return true;
+  };
+  for (const TRunSetting setting : SettingsInOrder()) {
+    const auto it = request.Settings.find(setting);
+    if (it == request.Settings.end()) continue;
+    const TSettingShape& shape = ShapeOf(setting);
+    if (!take(setting, [&] {
+          options.Sweep.Of(setting) = SettingValues(shape, it->second, options.Notes);
+        }))
+      return result;
+    if (shape.Swept && IsSweepText(it->second)) options.SweepColumns = true;
+  }
   for (const TOptionDef& def : kOptions) {
     const auto it = request.Values.find(def.Field);
     if (it == request.Values.end()) continue;
-    const std::size_t notes = options.Notes.size();
-    try {
-      def.Read(options, it->second);
-    } catch (const TBadValue& bad) {
-      result.Message = name(def.Field) + ": " + bad.Message;
-      return result;
-    }
-    for (std::size_t i = notes; i < options.Notes.size(); ++i)
-      options.Notes[i] = name(def.Field) + ": " + options.Notes[i];
-    if (def.SweepsValues && IsSweepText(it->second)) options.SweepColumns = true;
+    if (!take(def.Field, [&] { def.Read(options, it->second); })) return result;
   }
   if (const auto path = request.Values.find(TRequestField::Schedule);
       path != request.Values.end()) {
@@ -513,10 +480,7 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileRe
   }
   TSweepRequest request;
   request.Parts = std::move(given.Others);
-  for (const TOptionDef& def : kOptions)
-    if (const auto it = given.Values.find(std::string(FieldName(def.Field, TNaming::Options)));
-        it != given.Values.end())
-      request.Values[def.Field] = it->second;
+  for (const auto& [option, value] : given.Values) request.Set(*FieldNamed(option, TNaming::Options), value);
   result = CheckSweepRequest(request, TNaming::Options, readRunFile);
   if (result.Value) result.Value->Args = args;
   return result;

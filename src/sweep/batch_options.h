@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "command_line.h"
@@ -18,8 +19,6 @@ struct TBatchOptions {
   TSweep Sweep;
   TShard Shard;
   int Ticks = 100;
-  int Width = 404;  ///< drawing area
-  int Height = 404;
   /// One row per tick instead of one per market and tick.
   bool Summary = false;
   /// Rows start with the run and its settings (any list, range, --runs or --shard).
@@ -50,21 +49,13 @@ struct TBatchArgs : TResult<TBatchOptions> {
   bool Help = false;
 };
 
-/// What a request for runs can set: the settings of a run, then how the runs
-/// go and where they are written. The order is the one in which problems are
-/// reported.
+/// What a request for runs can set besides the settings of its runs: how
+/// the runs go and where they are written. The order is the one in which
+/// problems are reported, after those of the settings.
 enum class TRequestField {
-  Markets,
-  CellSize,
-  Scale,
-  TravelRate,
-  ProdCost,
-  Seed,
   Schedule,  ///< a run file's path ("-" for standard input)
   Runs,
   Ticks,
-  Width,
-  Height,
   Out,
   Summary,  ///< a flag: its value is ""
   Cells,
@@ -75,23 +66,30 @@ enum class TRequestField {
   Merge,   ///< a flag
 };
 
+/// What a name in a request stands for: a setting of the runs, or another field.
+using TRequestKey = std::variant<TRunSetting, TRequestField>;
+
 /// How messages name what a request sets: as the batch runner's options
 /// ("--travel-rate") or as the Python module's keywords ("travel_rate").
 enum class TNaming { Options, Keywords };
 
-/// The name of a field as `naming` has it.
-std::string_view FieldName(TRequestField field, TNaming naming);
-/// The field a name stands for; nothing for none.
-std::optional<TRequestField> FieldNamed(std::string_view name, TNaming naming);
+/// The name of a setting or a field as `naming` has it.
+std::string_view FieldName(TRequestKey key, TNaming naming);
+/// What a name stands for; nothing for none.
+std::optional<TRequestKey> FieldNamed(std::string_view name, TNaming naming);
 
 /// A request for runs, as a front end gives it: the text of each value it
 /// sets, in the grammar every front end shares (a number, a comma list, a
 /// range start:stop:step), the files to merge, and a schedule given as it is
 /// (the window's journal) rather than by a file.
 struct TSweepRequest {
+  std::map<TRunSetting, std::string> Settings;
   std::map<TRequestField, std::string> Values;
   std::vector<std::string> Parts;
   std::optional<TRunSchedule> Schedule;
+
+  /// Sets the value of a setting or a field.
+  void Set(TRequestKey key, std::string value);
 };
 
 /// Most cells one run may have: each costs about a hundred bytes, and every

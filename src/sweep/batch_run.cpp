@@ -13,7 +13,6 @@
 #include "processors.h"
 #include "run_memory.h"
 #include "run_ticks.h"
-#include "scenario.h"
 
 namespace {
 
@@ -31,22 +30,11 @@ std::string WriteFrame(const TMovePlate& plate, const std::string& path) {
 
 }  // namespace
 
-TScenario ScenarioOf(const TBatchOptions& options, const TSweepRun& run) {
-  return {.Markets = run.Markets.Text,
-          .CellSize = run.CellSize.Text,
-          .Scale = run.Scale,
-          .TravelRate = run.TravelRate,
-          .ProdCost = run.ProdCost,
-          .Seed = run.Seed,
-          .Width = options.Width,
-          .Height = options.Height};
-}
-
 std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
                    std::string& cells, std::atomic<std::uint64_t>& work) {
   try {
     std::string message;
-    const auto plate = SetUpScenario(ScenarioOf(options, run), message);
+    const auto plate = SetUpRun(run.Settings, message);
     if (!plate) return message;
     work.fetch_add(1, std::memory_order_relaxed);
 

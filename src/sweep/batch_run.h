@@ -9,15 +9,12 @@
 
 #include "batch_options.h"
 #include "run_hand_over.h"
-#include "scenario.h"
 
 /// Called after every tick with the rows a run has made so far, and once more
 /// with `last` set at its end. Takes them (leaving `rows` empty) when it likes,
 /// and always when `last`; false when the run should give up.
 using TRowsSink = std::function<bool(std::string& rows, bool last)>;
 
-/// The world a run of the sweep sets up.
-TScenario ScenarioOf(const TBatchOptions& options, const TSweepRun& run);
 
 /// Sets up one run of a sweep with the window's own code and ticks it. Its
 /// rows go to `sink` in pieces as they are made; the grid after the last tick

@@ -40,13 +40,16 @@ std::string MemoryText(std::uint64_t bytes) {
 
 std::uint64_t TableMemory(const TBatchOptions& options) {
   constexpr double kPerField = 40;
-  const double fields = (options.SweepColumns ? 7 : 0) + (options.Summary ? 5 : 6);
+  const double fields =
+      (options.SweepColumns ? 1.0 + static_cast<double>(kSweptSettings.size()) : 0) +
+      (options.Summary ? 5 : 6);
   // Every market count runs equally often; a summary has one row a tick.
   double marketsPerRun = 1;
   if (!options.Summary) {
     double sum = 0;
-    for (const TSetupValue& count : options.Sweep.Markets) sum += count.Stored;
-    marketsPerRun = sum / static_cast<double>(options.Sweep.Markets.size());
+    const std::vector<TSettingValue>& counts = options.Sweep.Of(TRunSetting::Markets);
+    for (const TSettingValue& count : counts) sum += count.Number;
+    marketsPerRun = sum / static_cast<double>(counts.size());
   }
   const double runs = static_cast<double>(options.Shard.Size(options.Sweep.RunCount()));
   const double bytes = runs * options.Ticks * marketsPerRun * fields * kPerField;
@@ -58,16 +61,19 @@ std::uint64_t RunMemory(const TBatchOptions& options) {
   constexpr std::uint64_t kPerCell = 200;
   constexpr std::uint64_t kPerMarket = 200;
   constexpr std::uint64_t kProgram = 8 << 20;
+  const int width = options.Sweep.Width();
+  const int height = options.Sweep.Height();
   std::uint64_t cells = 0;
-  for (const TSetupValue& size : options.Sweep.CellSizes)
-    cells = std::max(cells, static_cast<std::uint64_t>(GridCount(options.Width, size.Stored)) *
-                                static_cast<std::uint64_t>(GridCount(options.Height, size.Stored)));
+  for (const TSettingValue& value : options.Sweep.Of(TRunSetting::CellSize)) {
+    const auto size = static_cast<int>(value.Number);
+    cells = std::max(cells, static_cast<std::uint64_t>(GridCount(width, size)) *
+                                static_cast<std::uint64_t>(GridCount(height, size)));
+  }
   std::uint64_t markets = 0;
-  for (const TSetupValue& count : options.Sweep.Markets)
-    markets = std::max<std::uint64_t>(markets, count.Stored);
+  for (const TSettingValue& count : options.Sweep.Of(TRunSetting::Markets))
+    markets = std::max(markets, static_cast<std::uint64_t>(count.Number));
   const TStreamLimits limits;
-  return kPerPixel * static_cast<std::uint64_t>(options.Width) *
-             static_cast<std::uint64_t>(options.Height) +
+  return kPerPixel * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) +
          kPerCell * cells + kPerMarket * markets + limits.Held + 2 * limits.Piece + kProgram;
 }
 

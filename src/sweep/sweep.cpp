@@ -117,12 +117,17 @@ TResult<std::vector<double>> ExpandNumbers(std::string_view text) {
   return {std::move(values), {}};
 }
 
+std::array<std::vector<TSettingValue>, kRunSettingCount> TSweep::DefaultValues() {
+  std::array<std::vector<TSettingValue>, kRunSettingCount> values;
+  for (const TSettingShape& shape : kSettingShapes)
+    values[static_cast<std::size_t>(shape.Setting)] = {shape.Get(kDefaultRunSettings)};
+  return values;
+}
+
 std::uint64_t TSweep::RunCount() const {
-  const std::uint64_t sizes[] = {
-      Markets.size(),   CellSizes.size(), Scales.size(), TravelRates.size(),
-      ProdCosts.size(), Seeds.size(),     Repeats};
-  std::uint64_t count = 1;
-  for (std::uint64_t size : sizes) {
+  std::uint64_t count = Repeats;
+  for (const std::vector<TSettingValue>& values : Values) {
+    const std::uint64_t size = values.size();
     if (size != 0 && count > UINT64_MAX / size) return 0;
     count *= size;
   }
@@ -138,13 +143,19 @@ TSweepRun TSweep::RunAt(std::uint64_t index) const {
     index /= size;
     return static_cast<std::size_t>(d);
   };
-  const std::size_t seedDigit = digit(Seeds.size() * Repeats);
-  run.ProdCost = ProdCosts[digit(ProdCosts.size())];
-  run.TravelRate = TravelRates[digit(TravelRates.size())];
-  run.Scale = Scales[digit(Scales.size())];
-  run.CellSize = CellSizes[digit(CellSizes.size())];
-  run.Markets = Markets[digit(Markets.size())];
-  // The options refuse repeats that would pass the largest seed.
-  run.Seed = Seeds[seedDigit / Repeats] + static_cast<std::uint32_t>(seedDigit % Repeats);
+  const auto& swept = kSweptSettings;
+  for (auto it = swept.rbegin(); it != swept.rend(); ++it) {
+    const std::vector<TSettingValue>& values = Of(*it);
+    if (*it != TRunSetting::Seed) {
+      ShapeOf(*it).Set(run.Settings, values[digit(values.size())]);
+      continue;
+    }
+    // The options refuse repeats that would pass the largest seed.
+    const std::size_t seed = digit(values.size() * Repeats);
+    run.Settings.Seed = static_cast<std::uint32_t>(values[seed / Repeats].Number) +
+                        static_cast<std::uint32_t>(seed % Repeats);
+  }
+  for (const TSettingShape& shape : kSettingShapes)
+    if (!shape.Swept) shape.Set(run.Settings, Of(shape.Setting).front());
   return run;
 }

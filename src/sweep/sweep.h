@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,41 +11,39 @@
 #include "run_settings.h"
 #include "setting_values.h"
 
-/// The settings of one run of a sweep.
+/// One run of a sweep: its number and its settings.
 struct TSweepRun {
   std::uint64_t Index = 0;
-  TSetupValue Markets;
-  TSetupValue CellSize;
-  double Scale = 1.0;
-  double TravelRate = 0.05;
-  int ProdCost = 100;
-  std::uint32_t Seed = 0;
+  TRunSettings Settings;
 };
 
-/// The settings a sweep goes through, slowest first: its runs are numbered
-/// through their cartesian product, and its rows' leading columns name them
-/// in this order.
-inline constexpr TRunSetting kSweptSettings[] = {TRunSetting::Markets,  TRunSetting::CellSize,
-                                                 TRunSetting::Scale,    TRunSetting::TravelRate,
-                                                 TRunSetting::ProdCost, TRunSetting::Seed};
-
 /// The values each setting takes, and how often each point repeats with the
-/// next seeds. Runs are numbered through the cartesian product with the last
-/// setting changing fastest: markets, cell size, scale, travel rate, product
-/// cost, then seed (each listed seed S followed by its repeats S+1, S+2, ...).
+/// next seeds. Runs are numbered through the cartesian product of the swept
+/// settings in the order of kSweptSettings, the last (the seed) changing
+/// fastest: each listed seed S is followed by its repeats S+1, S+2, ...
 struct TSweep {
-  std::vector<TSetupValue> Markets{{"10", 10}};
-  std::vector<TSetupValue> CellSizes{{"6", 6}};
-  std::vector<double> Scales{1.0};
-  std::vector<double> TravelRates{0.05};
-  std::vector<int> ProdCosts{100};
-  std::vector<std::uint32_t> Seeds{0};
+  /// By TRunSetting; a setting that is not swept has one value.
+  std::array<std::vector<TSettingValue>, kRunSettingCount> Values = DefaultValues();
   std::uint32_t Repeats = 1;  ///< runs per point (--runs)
+
+  /// The values of one setting.
+  std::vector<TSettingValue>& Of(TRunSetting setting) {
+    return Values[static_cast<std::size_t>(setting)];
+  }
+  const std::vector<TSettingValue>& Of(TRunSetting setting) const {
+    return Values[static_cast<std::size_t>(setting)];
+  }
+  /// The drawing area every run has.
+  int Width() const { return static_cast<int>(Of(TRunSetting::Width).front().Number); }
+  int Height() const { return static_cast<int>(Of(TRunSetting::Height).front().Number); }
 
   /// Number of runs; 0 when the product does not fit in 64 bits.
   std::uint64_t RunCount() const;
   /// The run with the given index (below RunCount()).
   TSweepRun RunAt(std::uint64_t index) const;
+
+  /// Each setting's one value in the default run.
+  static std::array<std::vector<TSettingValue>, kRunSettingCount> DefaultValues();
 };
 
 /// Every `Count`-th run starting at `Index` (0 <= Index < Count).

@@ -197,7 +197,7 @@ void CheckRunsOfRows(const std::vector<TSweepPart>& parts, const TSweepShape& sh
 }
 
 // The settings that identify a run, as its leading columns give them.
-constexpr std::size_t kSettings = std::size(kSweptSettings);
+constexpr std::size_t kSettings = kSweptSettings.size();
 
 std::string CaptionOf(std::size_t column) {
   return std::string(ShapeOf(kSweptSettings[column]).Caption);

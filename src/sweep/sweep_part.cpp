@@ -16,7 +16,7 @@ namespace {
 std::string Count(std::uint64_t n) { return std::to_string(n); }
 
 // The run and the settings a sweep goes through.
-constexpr std::size_t kSweepFields = 1 + std::size(kSweptSettings);
+constexpr std::size_t kSweepFields = 1 + kSweptSettings.size();
 // The most fields a row of a sweep has: those and six of the market rows.
 constexpr std::size_t kMostFields = kSweepFields + 6;
 

@@ -137,7 +137,7 @@ TEST_F(LabTest, ParameterChangesAreMarkedOnEveryPlotAtTheTickThatUsesThem) {
     EXPECT_EQ(chart.Plot()->locale().decimalPoint(), ",");
   }
   ASSERT_EQ(Lab().Journal().Changes().size(), 2u);
-  EXPECT_EQ(Lab().Journal().Changes()[1].Value.Text, "0.052");
+  EXPECT_EQ(Lab().Journal().Changes()[1].Value, 0.052);
 
   Plate().B_setup.Click();  // a new run has no changes yet
   Lab().Plots().Refresh();

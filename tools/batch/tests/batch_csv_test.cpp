@@ -9,12 +9,10 @@ namespace {
 TEST(BatchCsv, SweepColumnsLeadEveryRow) {
   TSweepRun run;
   run.Index = 12;
-  run.Markets = {"70000", 4464};
-  run.CellSize = {"6", 6};
-  run.Scale = 1.3;
-  run.TravelRate = 0.002;
-  run.ProdCost = -5;
-  run.Seed = 4294967295u;
+  run.Settings.Markets = {"70000", 4464};
+  run.Settings.CellSize = {"6", 6};
+  run.Settings.Params = {.Scale = 1.3, .TravelRate = 0.002, .ProdCost = -5};
+  run.Settings.Seed = 4294967295u;
   const std::string prefix = SweepColumnsOf(run);
   EXPECT_EQ(prefix, "12,4464,6,1.3,0.002,-5,4294967295,");
 

@@ -8,21 +8,28 @@ namespace {
 
 TBatchArgs Parse(std::initializer_list<std::string> args) { return ParseBatchArgs(args); }
 
+// The numbers a sweep gives a setting.
+std::vector<double> Numbers(const TSweep& sweep, TRunSetting setting) {
+  std::vector<double> numbers;
+  for (const TSettingValue& value : sweep.Of(setting)) numbers.push_back(value.Number);
+  return numbers;
+}
+
 TEST(BatchOptions, DefaultsReproduceTheWindowsFirstSetup) {
   const TBatchArgs args = Parse({});
   ASSERT_TRUE(args.Value) << args.Message;
   const TBatchOptions& o = *args.Value;
   EXPECT_EQ(o.Sweep.RunCount(), 1u);
-  const TSweepRun run = o.Sweep.RunAt(0);
+  const TRunSettings run = o.Sweep.RunAt(0).Settings;
   EXPECT_EQ(run.Markets.Text, "10");
   EXPECT_EQ(run.CellSize.Text, "6");
-  EXPECT_EQ(run.Scale, 1.0);
-  EXPECT_EQ(run.TravelRate, 0.05);
-  EXPECT_EQ(run.ProdCost, 100);
+  EXPECT_EQ(run.Params.Scale, 1.0);
+  EXPECT_EQ(run.Params.TravelRate, 0.05);
+  EXPECT_EQ(run.Params.ProdCost, 100);
   EXPECT_EQ(run.Seed, 0u);
+  EXPECT_EQ(run.Width, 404);
+  EXPECT_EQ(run.Height, 404);
   EXPECT_EQ(o.Ticks, 100);
-  EXPECT_EQ(o.Width, 404);
-  EXPECT_EQ(o.Height, 404);
   EXPECT_FALSE(o.SweepColumns);
   EXPECT_FALSE(o.Summary);
   EXPECT_TRUE(o.Out.empty());
@@ -32,7 +39,7 @@ TEST(BatchOptions, ReadsBothSpellingsOfAValue) {
   for (const auto& args : {Parse({"--scale", "1.2", "--ticks=7", "--summary"}),
                            Parse({"--scale=1.2", "--ticks", "7", "--summary"})}) {
     ASSERT_TRUE(args.Value) << args.Message;
-    EXPECT_EQ(args.Value->Sweep.Scales, std::vector<double>{1.2});
+    EXPECT_EQ(Numbers(args.Value->Sweep, TRunSetting::Scale), std::vector<double>{1.2});
     EXPECT_EQ(args.Value->Ticks, 7);
     EXPECT_TRUE(args.Value->Summary);
   }
@@ -42,20 +49,21 @@ TEST(BatchOptions, ParametersAreTheValuesTheLabelsHold) {
   // The labels keep 15 significant digits; the run and its columns use that.
   const TBatchArgs args = Parse({"--scale", "1.00000000000000022", "--travel-rate", "0.1:0.3:0.1"});
   ASSERT_TRUE(args.Value) << args.Message;
-  EXPECT_EQ(args.Value->Sweep.Scales, std::vector<double>{1.0});
-  EXPECT_EQ(args.Value->Sweep.TravelRates, (std::vector<double>{0.1, 0.2, 0.3}));
+  EXPECT_EQ(Numbers(args.Value->Sweep, TRunSetting::Scale), std::vector<double>{1.0});
+  EXPECT_EQ(Numbers(args.Value->Sweep, TRunSetting::TravelRate),
+            (std::vector<double>{0.1, 0.2, 0.3}));
 }
 
 TEST(BatchOptions, SetupValuesAreTakenLikeTheEditFields) {
   const TBatchArgs args = Parse({"--markets", "70000, 3", "--cell-size", "2:6:4"});
   ASSERT_TRUE(args.Value) << args.Message;
   const TSweep& sweep = args.Value->Sweep;
-  ASSERT_EQ(sweep.Markets.size(), 2u);
-  EXPECT_EQ(sweep.Markets[0].Stored, 4464);  // 16-bit storage, as in the window
-  EXPECT_EQ(sweep.Markets[1].Text, " 3");
-  EXPECT_EQ(sweep.Markets[1].Stored, 3);
-  ASSERT_EQ(sweep.CellSizes.size(), 2u);
-  EXPECT_EQ(sweep.CellSizes[1].Stored, 6);
+  const auto& markets = sweep.Of(TRunSetting::Markets);
+  ASSERT_EQ(markets.size(), 2u);
+  EXPECT_EQ(markets[0].Number, 4464);  // 16-bit storage, as in the window
+  EXPECT_EQ(markets[1].Typed, " 3");
+  EXPECT_EQ(markets[1].Number, 3);
+  EXPECT_EQ(Numbers(sweep, TRunSetting::CellSize), (std::vector<double>{2, 6}));
   ASSERT_EQ(args.Value->Notes.size(), 1u);
   EXPECT_NE(args.Value->Notes[0].find("--markets"), std::string::npos);
   EXPECT_NE(args.Value->Notes[0].find("4464"), std::string::npos);
@@ -64,7 +72,7 @@ TEST(BatchOptions, SetupValuesAreTakenLikeTheEditFields) {
 TEST(BatchOptions, WholeNumberSettingsTakeRangesToTheirEndsAndNoFractions) {
   const TBatchArgs seeds = Parse({"--seed", "0:4294967295:4294967295"});
   ASSERT_TRUE(seeds.Value) << seeds.Message;
-  EXPECT_EQ(seeds.Value->Sweep.Seeds, (std::vector<std::uint32_t>{0, 4294967295u}));
+  EXPECT_EQ(Numbers(seeds.Value->Sweep, TRunSetting::Seed), (std::vector<double>{0, 4294967295.0}));
   const struct {
     std::vector<std::string> Args;
     const char* Says;

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "png_frame.h"
-#include "scenario.h"
+#include "run_settings.h"
 #include "text.h"
 
 namespace {
@@ -185,8 +185,9 @@ TEST(RunBatch, PricesReadBackExactly) {
     const std::vector<Row> rows = ParseCsv(
         RunWith({"--scale", scale, "--markets", "6", "--cell-size", "9", "--ticks", "3"}).Rows);
     std::string message;
-    TScenario scenario{.Markets = "6", .CellSize = "9", .Scale = std::strtod(scale, nullptr)};
-    const auto plate = SetUpScenario(scenario, message);
+    TRunSettings scenario{
+        .Markets = {"6"}, .CellSize = {"9"}, .Params = {.Scale = std::strtod(scale, nullptr)}};
+    const auto plate = SetUpRun(scenario, message);
     ASSERT_TRUE(plate) << message;
     std::size_t row = 1;
     for (int tick = 0; tick < 3; ++tick) {
@@ -366,7 +367,7 @@ TEST(RunBatch, TheFrameIsTheOffScreenPictureAfterTheLastTick) {
 
   std::string message;
   const auto plate =
-      SetUpScenario(TScenario{.Markets = "4", .CellSize = "8", .Scale = 1.2}, message);
+      SetUpRun(TRunSettings{.Markets = {"4"}, .CellSize = {"8"}, .Params = {.Scale = 1.2}}, message);
   ASSERT_TRUE(plate) << message;
   for (int t = 0; t < 3; ++t) plate->Timer1Timer();
   const platform::TSurface& back = plate->BackBitmap->Data();

@@ -80,9 +80,9 @@ TEST(ExpandNumbers, TheLastValueOfARangeIsAtOrBelowItsStop) {
 
 TSweep TwoByThreeByTwoSeeds() {
   TSweep sweep;
-  sweep.Markets = {{"2", 2}, {"3", 3}};
-  sweep.Scales = {1.0, 1.1, 1.2};
-  sweep.Seeds = {7, 4294967295u};
+  sweep.Of(TRunSetting::Markets) = {{2, "2"}, {3, "3"}};
+  sweep.Of(TRunSetting::Scale) = {{1.0}, {1.1}, {1.2}};
+  sweep.Of(TRunSetting::Seed) = {{7}, {4294967295.0}};
   sweep.Repeats = 2;
   return sweep;
 }
@@ -105,17 +105,17 @@ TEST(Sweep, NumbersRunsWithTheSeedFastestAndRepeatsFollowingEachSeed) {
   for (const Expected& e : table) {
     const TSweepRun run = sweep.RunAt(e.Index);
     EXPECT_EQ(run.Index, e.Index);
-    EXPECT_EQ(run.Markets.Stored, e.Markets) << e.Index;
-    EXPECT_EQ(run.Scale, e.Scale) << e.Index;
-    EXPECT_EQ(run.Seed, e.Seed) << e.Index;
+    EXPECT_EQ(run.Settings.Markets.Stored, e.Markets) << e.Index;
+    EXPECT_EQ(run.Settings.Params.Scale, e.Scale) << e.Index;
+    EXPECT_EQ(run.Settings.Seed, e.Seed) << e.Index;
   }
 }
 
 TEST(Sweep, RunCountIsZeroWhenTheProductOverflows) {
   TSweep sweep;
-  sweep.Seeds.assign(1000000, 0);
-  sweep.Scales.assign(1000000, 1.0);
-  sweep.TravelRates.assign(1000000, 0.05);
+  sweep.Of(TRunSetting::Seed).assign(1000000, {0});
+  sweep.Of(TRunSetting::Scale).assign(1000000, {1.0});
+  sweep.Of(TRunSetting::TravelRate).assign(1000000, {0.05});
   sweep.Repeats = 4000000000u;
   EXPECT_EQ(sweep.RunCount(), 0u);
 }
