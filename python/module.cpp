@@ -32,7 +32,8 @@ py::object DefaultOf(const TSettingShape& shape) {
 // World's arguments by the table's order of settings: positional ones first,
 // then keywords, the defaults for the rest; TypeError as Python gives it for
 // a call that does not fit.
-std::array<py::object, kRunSettingCount> WorldValues(const py::args& args, const py::kwargs& kwargs) {
+std::array<py::object, kRunSettingCount> WorldValues(const py::args& args,
+                                                     const py::kwargs& kwargs) {
   std::array<py::object, kRunSettingCount> values;
   if (args.size() > kRunSettingCount)
     throw py::type_error("World() takes at most " + std::to_string(kRunSettingCount) +
@@ -41,8 +42,7 @@ std::array<py::object, kRunSettingCount> WorldValues(const py::args& args, const
   for (const auto& [key, value] : kwargs) {
     const auto name = key.cast<std::string>();
     const auto setting = SettingNamed(name);
-    if (!setting)
-      throw py::type_error("World() got an unexpected keyword argument '" + name + "'");
+    if (!setting) throw py::type_error("World() got an unexpected keyword argument '" + name + "'");
     py::object& slot = values[static_cast<std::size_t>(*setting)];
     if (slot) throw py::type_error("World() got multiple values for argument '" + name + "'");
     slot = py::reinterpret_borrow<py::object>(value);
@@ -131,8 +131,9 @@ PYBIND11_MODULE(tomvelar, m) {
     doc = std::string(shape.Meaning) + ", from the next tick on.";
     doc[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(doc[0])));
     world.def_property(
-        std::string(shape.Name).c_str(),
-        py::cpp_function([parameter](TWorld& w) { return AsPython(parameter, w.Parameter(parameter)); }),
+        std::string(shape.Name).c_str(), py::cpp_function([parameter](TWorld& w) {
+          return AsPython(parameter, w.Parameter(parameter));
+        }),
         py::cpp_function([parameter](TWorld& w, py::handle v) { w.SetParameter(parameter, v); }),
         doc.c_str());
   }

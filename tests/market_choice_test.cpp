@@ -227,7 +227,7 @@ void ChangeFromOutside(TMovePlate& plate) {
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
 
 TRunSettings Make(const char* markets, const char* cellSize, double scale, double rate,
-               std::uint32_t seed, int area, int prodCost = 100) {
+                  std::uint32_t seed, int area, int prodCost = 100) {
   TRunSettings s;
   s.Markets.Text = markets;
   s.CellSize.Text = cellSize;

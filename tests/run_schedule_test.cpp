@@ -25,7 +25,8 @@ TEST(ScheduleReplay, WritesTheLabelsAsTheScrollBarsShowTheSameValues) {
   const char saved = platform::DecimalSeparator();
   platform::SetDecimalSeparator(',');
   std::string message;
-  const auto plate = SetUpRun({.Markets = {"5"}, .Params = {.Scale = 1.05, .ProdCost = 80}}, message);
+  const auto plate =
+      SetUpRun({.Markets = {"5"}, .Params = {.Scale = 1.05, .ProdCost = 80}}, message);
   ASSERT_TRUE(plate) << message;
   TScheduleReplay replay({{1, TRunSetting::TravelRate, 0.002}, {2, TRunSetting::Scale, 1.3}});
   const auto captions = [&plate] {

@@ -30,6 +30,33 @@ TEST(RunSettings, EverySettingIsDescribedOnceAndItsNamesLeadBackToIt) {
     EXPECT_FALSE(!kSettingShapes[i - 1].Setup && kSettingShapes[i].Setup) << kSettingShapes[i].Name;
 }
 
+// A parameter reaches the tick through its label: what the table writes
+// there is what the tick reads, and its scroll bar writes the label the same
+// way; the sweep goes through every swept setting, the seed last.
+TEST(RunSettings, EveryParameterHasALabelTheTickReadsAndAScrollBar) {
+  std::string message;
+  auto plate = SetUpRun(kDefaultRunSettings, message);
+  ASSERT_TRUE(plate) << message;
+  for (const TRunSetting parameter : kParameters) {
+    const TSettingShape& shape = ShapeOf(parameter);
+    ASSERT_TRUE(shape.Label && shape.Bar && shape.BarText) << shape.Name;
+    EXPECT_FALSE(shape.BarValues.empty()) << shape.Name;
+    TRunSettings settings;
+    shape.Set(settings, {shape.Real ? 0.25 : 7.0});
+    (plate.get()->*shape.Label).SetCaption(LabelText(parameter, settings.Value(parameter)));
+    TRunSettings read;
+    read.Params = plate->ChoiceParams();
+    EXPECT_EQ(read.Value(parameter), settings.Value(parameter)) << shape.Name;
+    platform::TScrollBar& bar = plate.get()->*shape.Bar;
+    bar.SetPosition(shape.BarMax);
+    EXPECT_EQ((plate.get()->*shape.Label).Caption(), shape.BarText(shape.BarMax)) << shape.Name;
+  }
+  std::set<TRunSetting> swept(kSweptSettings.begin(), kSweptSettings.end());
+  for (const TSettingShape& shape : kSettingShapes)
+    EXPECT_EQ(swept.contains(shape.Setting), shape.Swept) << shape.Name;
+  EXPECT_EQ(kSweptSettings.back(), TRunSetting::Seed);
+}
+
 // Each setting read through its entry from a run file lands where the run
 // reads it, and is written back the same.
 TEST(RunSettings, EachSettingGoesThroughARunFile) {

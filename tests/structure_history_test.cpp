@@ -33,8 +33,9 @@ TEST(StructureHistory, HoldsEverySummaryRowOfTheRunToTheBit) {
   } worlds[] = {{"6", 1.15}, {"6", 0.98}, {"808", 1.0}};  // the last has no cells
   for (const auto& world : worlds) {
     std::string message;
-    const auto plate =
-        SetUpRun({.Markets = {"12"}, .CellSize = {world.CellSize}, .Params = {.Scale = world.Scale}}, message);
+    const auto plate = SetUpRun(
+        {.Markets = {"12"}, .CellSize = {world.CellSize}, .Params = {.Scale = world.Scale}},
+        message);
     ASSERT_TRUE(plate) << message;
     TStructureHistory history;
     history.Record(*plate);  // before the first tick there is nothing to record

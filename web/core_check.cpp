@@ -14,8 +14,8 @@
 #include "facsSteer.h"
 #include "run_csv.h"
 #include "run_file.h"
-#include "run_ticks.h"
 #include "run_settings.h"
+#include "run_ticks.h"
 
 namespace {
 

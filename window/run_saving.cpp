@@ -39,6 +39,9 @@ TRunSaving::TRunSaving(TMovePlate& plate, QMainWindow& main, const TRunJournal& 
     : Plate(plate), Main(main), Log(journal), Plotting(plots), Place(std::move(place)) {}
 
 TRunSaving::~TRunSaving() {
+  // The plots' dock outlives this and the plots: when the window closes, it
+  // still says it is hidden.
+  QObject::disconnect(PlotsShown);
   if (DataWatch) DataWatch->stop();
   DataSave.reset();  // cancels a save under way
 }
@@ -72,8 +75,6 @@ void TRunSaving::FollowPlots(QDockWidget& plots) {
                                   Plotting.Refresh();
                                 });
 }
-
-void TRunSaving::StopFollowingPlots() { QObject::disconnect(PlotsShown); }
 
 bool TRunSaving::Saved(const std::string& error, const QString& what, const QString& path) {
   if (!error.empty()) {

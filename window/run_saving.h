@@ -45,7 +45,6 @@ class TRunSaving {
   void AddEntries(QMenu& file, const TEntryMaker& add);
   /// Saves the plots from `plots`, and only while it shows.
   void FollowPlots(QDockWidget& plots);
-  void StopFollowingPlots();
 
   bool SavePictureAs(const QString& path);
   bool SaveCellsAs(const QString& path);

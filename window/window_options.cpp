@@ -12,19 +12,14 @@
 
 namespace {
 
-const char* const kUsage = R"(Usage: tomvelar [options]
+// The usage text, the settings' lines made from their table where
+// @SETTINGS@ stands.
+const char* const kUsageText = R"(Usage: tomvelar [options]
 
 Opens the window. The first setup takes these settings; the window's fields
 and scroll bars show them.
 
-  --markets N        number of markets (default 10), read like the window's field
-  --cell-size C      cell size in pixels (default 6), read like the window's field
-  --seed S           the generator's state for the first setup, 0 to 4294967295
-                     (default 0)
-  --scale X          returns to scale, 0.98 to 1.3 in steps of 0.001 (default 1)
-  --travel-rate R    travel expenses, 0.002 to 0.2 in steps of 0.002 (default 0.05)
-  --prod-cost P      product costs, a whole number from 1 to 500 (default 100)
-  --stopped          open with the run stopped (Run > Start / Stop, or F5, starts it)
+@SETTINGS@  --stopped          open with the run stopped (Run > Start / Stop, or F5, starts it)
   --plots            open the Plots panel (View > Plots): the market structure
                      over the run
   --schedule FILE    replay a run file: its setup is the first, and its changes
@@ -41,6 +36,11 @@ Exit status: 0 closed, 2 bad arguments.
 constexpr const char* kStopped = "--stopped";
 constexpr const char* kPlots = "--plots";
 constexpr const char* kSchedule = "--schedule";
+
+// Every setting but the drawing area, which is the form's own, is an option.
+bool TakenByWindow(const TSettingShape& shape) {
+  return shape.Setting != TRunSetting::Width && shape.Setting != TRunSetting::Height;
+}
 
 struct TBadValue {
   std::string Message;
@@ -83,7 +83,17 @@ void PutSetting(TMovePlate& plate, const TRunSettings& settings, TRunSetting set
 
 }  // namespace
 
-const char* WindowUsage() { return kUsage; }
+const char* WindowUsage() {
+  static const std::string usage = [] {
+    std::string settings;
+    for (const TSettingShape& shape : kSettingShapes)
+      if (TakenByWindow(shape)) settings += SettingUsage(shape, shape.BarValues, false);
+    std::string text = kUsageText;
+    text.replace(text.find("@SETTINGS@"), 10, settings);
+    return text;
+  }();
+  return usage.c_str();
+}
 
 std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
   const TSettingShape& shape = ShapeOf(parameter);
@@ -126,15 +136,13 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
 }
 
 void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
-  for (const TSettingShape& shape : kSettingShapes) PutSetting(plate, schedule.Start, shape.Setting);
+  for (const TSettingShape& shape : kSettingShapes)
+    PutSetting(plate, schedule.Start, shape.Setting);
 }
 
 TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   TWindowArgs result;
-  // Every setting but the drawing area, which is the form's own.
-  const auto taken = [](const TSettingShape& shape) {
-    return shape.Setting != TRunSetting::Width && shape.Setting != TRunSetting::Height;
-  };
+  const auto taken = TakenByWindow;
   std::vector<TOptionShape> known;
   for (const TSettingShape& shape : kSettingShapes)
     if (taken(shape)) known.push_back({shape.Option});

@@ -28,6 +28,40 @@ std::string SettingNames() {
 
 double TRunSettings::Value(TRunSetting setting) const { return ShapeOf(setting).Get(*this).Number; }
 
+std::string SettingUsage(const TSettingShape& shape, std::string_view values, bool sweeps) {
+  constexpr std::size_t kIndent = 21;
+  constexpr std::size_t kWidth = 80;
+  std::string line = "  ";
+  line.append(shape.Option).append(" ").append(shape.Metavar);
+  if (sweeps) line += '*';
+  line.resize(std::max(line.size() + 1, kIndent), ' ');
+  if (values.empty()) values = shape.Values;
+  std::string text(shape.Meaning);
+  if (!values.empty()) text.append(", ").append(values);
+  const double value = kDefaultRunSettings.Value(shape.Setting);
+  text.append(" (default ")
+      .append(shape.Real ? platform::ShortestDotDecimal(value)
+                         : std::to_string(static_cast<long long>(value)))
+      .append(")");
+  if (!shape.Note.empty()) text.append(", ").append(shape.Note);
+  // Words wrapped to the width, later lines under the first.
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.size();
+    if (line.size() + (end - at) > kWidth) {
+      end = text.rfind(' ', at + (kWidth - line.size()));
+      if (end == std::string::npos || end <= at) end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+    }
+    line.append(text, at, end - at);
+    out += line + '\n';
+    line.assign(kIndent, ' ');
+    at = end < text.size() ? end + 1 : end;
+  }
+  return out;
+}
+
 std::string LabelText(TRunSetting parameter, double value) {
   if (ShapeOf(parameter).Real) return platform::FloatToStr(value);
   return platform::IntToStr(static_cast<long long>(value));

@@ -60,8 +60,15 @@ struct TSettingShape {
   std::string_view Option;
   /// For people, in plots and messages: "travel rate".
   std::string_view Caption;
-  /// What it does, for help texts: "travel expenses per pixel".
+  /// What it is, for help texts: "travel expenses per pixel".
   std::string_view Meaning;
+  /// What stands for its value in usage texts: "R".
+  std::string_view Metavar;
+  /// The values its reader takes, for usage texts ("0 or more"); empty when
+  /// the meaning says it.
+  std::string_view Values;
+  /// Said after its default in usage texts ("read like the window's field").
+  std::string_view Note;
   /// A setup value (given once, before the first tick), else a parameter.
   bool Setup;
   /// A real number (scale, travel rate), else a whole one.
@@ -124,87 +131,124 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Name = "markets",
      .Option = "--markets",
      .Caption = "markets",
-     .Meaning = "the number of markets, read like the window's field",
+     .Meaning = "number of markets",
+     .Metavar = "N",
+     .Values = "",
+     .Note = "read as in the window",
      .Setup = true,
      .Real = false,
      .Swept = true,
      .Typed = true,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadSetupValue(TSetupField::MarketCount, text), s.Markets, note);
-     },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadSetupValue(TSetupField::MarketCount, text), s.Markets,
+                                       note);
+         },
      .Get = [](const TRunSettings& s) { return setting_shapes::Count(s.Markets); },
-     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Markets = setting_shapes::CountOf(v); }},
+     .Set = [](TRunSettings& s,
+               const TSettingValue& v) { s.Markets = setting_shapes::CountOf(v); }},
     {.Setting = TRunSetting::CellSize,
      .Name = "cell_size",
      .Option = "--cell-size",
      .Caption = "cell size",
-     .Meaning = "the cell size in pixels, read like the window's field",
+     .Meaning = "cell size in pixels",
+     .Metavar = "C",
+     .Values = "",
+     .Note = "read as in the window",
      .Setup = true,
      .Real = false,
      .Swept = true,
      .Typed = true,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadSetupValue(TSetupField::CellSize, text), s.CellSize, note);
-     },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadSetupValue(TSetupField::CellSize, text), s.CellSize,
+                                       note);
+         },
      .Get = [](const TRunSettings& s) { return setting_shapes::Count(s.CellSize); },
-     .Set = [](TRunSettings& s, const TSettingValue& v) { s.CellSize = setting_shapes::CountOf(v); }},
+     .Set = [](TRunSettings& s,
+               const TSettingValue& v) { s.CellSize = setting_shapes::CountOf(v); }},
     {.Setting = TRunSetting::Seed,
      .Name = "seed",
      .Option = "--seed",
      .Caption = "seed",
-     .Meaning = "the generator's state the setup starts from",
+     .Meaning = "the generator's starting state",
+     .Metavar = "S",
+     .Values = "0 to 4294967295",
+     .Note = "",
      .Setup = true,
      .Real = false,
      .Swept = true,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadSeed(text), s.Seed, note);
-     },
-     .Get = [](const TRunSettings& s) { return TSettingValue{static_cast<double>(s.Seed), {}}; },
-     .Set = [](TRunSettings& s, const TSettingValue& v) {
-       s.Seed = static_cast<std::uint32_t>(v.Number);
-     }},
+     .Read = [](TRunSettings& s, std::string_view text,
+                std::string& note) { return setting_shapes::Take(ReadSeed(text), s.Seed, note); },
+     .Get =
+         [](const TRunSettings& s) {
+           return TSettingValue{static_cast<double>(s.Seed), {}};
+         },
+     .Set = [](TRunSettings& s,
+               const TSettingValue& v) { s.Seed = static_cast<std::uint32_t>(v.Number); }},
     {.Setting = TRunSetting::Width,
      .Name = "width",
      .Option = "--width",
      .Caption = "width",
-     .Meaning = "the drawing area's width in pixels",
+     .Meaning = "drawing area width in pixels",
+     .Metavar = "W",
+     .Values = "1 to 8192",
+     .Note = "",
      .Setup = true,
      .Real = false,
      .Swept = false,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadAreaSide(text), s.Width, note);
-     },
-     .Get = [](const TRunSettings& s) { return TSettingValue{static_cast<double>(s.Width), {}}; },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadAreaSide(text), s.Width, note);
+         },
+     .Get =
+         [](const TRunSettings& s) {
+           return TSettingValue{static_cast<double>(s.Width), {}};
+         },
      .Set = [](TRunSettings& s, const TSettingValue& v) { s.Width = static_cast<int>(v.Number); }},
     {.Setting = TRunSetting::Height,
      .Name = "height",
      .Option = "--height",
      .Caption = "height",
-     .Meaning = "the drawing area's height in pixels",
+     .Meaning = "drawing area height in pixels",
+     .Metavar = "H",
+     .Values = "1 to 8192",
+     .Note = "",
      .Setup = true,
      .Real = false,
      .Swept = false,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadAreaSide(text), s.Height, note);
-     },
-     .Get = [](const TRunSettings& s) { return TSettingValue{static_cast<double>(s.Height), {}}; },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadAreaSide(text), s.Height, note);
+         },
+     .Get =
+         [](const TRunSettings& s) {
+           return TSettingValue{static_cast<double>(s.Height), {}};
+         },
      .Set = [](TRunSettings& s, const TSettingValue& v) { s.Height = static_cast<int>(v.Number); }},
     {.Setting = TRunSetting::Scale,
      .Name = "scale",
      .Option = "--scale",
      .Caption = "scale",
      .Meaning = "returns to scale",
+     .Metavar = "X",
+     .Values = "",
+     .Note = "",
      .Setup = false,
      .Real = true,
      .Swept = true,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadScale(text), s.Params.Scale, note);
-     },
-     .Get = [](const TRunSettings& s) { return TSettingValue{s.Params.Scale, {}}; },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadScale(text), s.Params.Scale, note);
+         },
+     .Get =
+         [](const TRunSettings& s) {
+           return TSettingValue{s.Params.Scale, {}};
+         },
      .Set = [](TRunSettings& s, const TSettingValue& v) { s.Params.Scale = v.Number; },
      .Label = &TMovePlate::Lbl_Skalen,
      .Bar = &TMovePlate::SB_Skalen,
@@ -217,14 +261,21 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Option = "--travel-rate",
      .Caption = "travel rate",
      .Meaning = "travel expenses per pixel",
+     .Metavar = "R",
+     .Values = "0 or more",
+     .Note = "",
      .Setup = false,
      .Real = true,
      .Swept = true,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadTravelRate(text), s.Params.TravelRate, note);
-     },
-     .Get = [](const TRunSettings& s) { return TSettingValue{s.Params.TravelRate, {}}; },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadTravelRate(text), s.Params.TravelRate, note);
+         },
+     .Get =
+         [](const TRunSettings& s) {
+           return TSettingValue{s.Params.TravelRate, {}};
+         },
      .Set = [](TRunSettings& s, const TSettingValue& v) { s.Params.TravelRate = v.Number; },
      .Label = &TMovePlate::Lbl_FahrtKost,
      .Bar = &TMovePlate::SB_FahrtKost,
@@ -236,20 +287,24 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Name = "prod_cost",
      .Option = "--prod-cost",
      .Caption = "product cost",
-     .Meaning = "product costs (a whole number)",
+     .Meaning = "product costs",
+     .Metavar = "P",
+     .Values = "a whole number, 0 or more",
+     .Note = "",
      .Setup = false,
      .Real = false,
      .Swept = true,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text, std::string& note) {
-       return setting_shapes::Take(ReadProdCost(text), s.Params.ProdCost, note);
-     },
-     .Get = [](const TRunSettings& s) {
-       return TSettingValue{static_cast<double>(s.Params.ProdCost), {}};
-     },
-     .Set = [](TRunSettings& s, const TSettingValue& v) {
-       s.Params.ProdCost = static_cast<int>(v.Number);
-     },
+     .Read =
+         [](TRunSettings& s, std::string_view text, std::string& note) {
+           return setting_shapes::Take(ReadProdCost(text), s.Params.ProdCost, note);
+         },
+     .Get =
+         [](const TRunSettings& s) {
+           return TSettingValue{static_cast<double>(s.Params.ProdCost), {}};
+         },
+     .Set = [](TRunSettings& s,
+               const TSettingValue& v) { s.Params.ProdCost = static_cast<int>(v.Number); },
      .Label = &TMovePlate::Lbl_ProdKost,
      .Bar = &TMovePlate::SB_ProdKost,
      .BarMin = 1,
@@ -311,6 +366,12 @@ inline bool IsSetupSetting(TRunSetting setting) { return ShapeOf(setting).Setup;
 /// The parameter's text in its label, as the tick reads it (15 significant
 /// digits, the user's decimal separator).
 std::string LabelText(TRunSetting parameter, double value);
+
+/// The setting's lines in a program's usage text: its option, what it is,
+/// `values` (what it takes there, its reader's values when empty) and its
+/// default; "*" after the metavariable when `sweeps` (a list or a range
+/// makes a sweep).
+std::string SettingUsage(const TSettingShape& shape, std::string_view values, bool sweeps);
 
 /// Writes the run's parameters into the form's labels, where the choice step
 /// reads them at the next tick.

@@ -16,25 +16,18 @@
 
 namespace {
 
-const char* const kUsage = R"(Usage: tomvelar-batch [options]
+// The usage text, the settings' lines made from their table where @SWEPT@
+// and @AREA@ stand.
+const char* const kUsageText = R"(Usage: tomvelar-batch [options]
        tomvelar-batch --merge [--out FILE] PART...
 
 Runs the simulation without the window and writes what happened as CSV.
 
 Setup and parameters (values marked * may be a comma list or a range
 start:stop:step, and the runs cover every combination):
-  --markets N*       number of markets (default 10), read like the window's field
-  --cell-size C*     cell size in pixels (default 6), read like the window's field
-  --scale S*         returns to scale (default 1)
-  --travel-rate R*   travel expenses per pixel, 0 or more (default 0.05)
-  --prod-cost P*     product costs, a whole number, 0 or more (default 100)
-  --seed S*          the generator's starting state, 0 to 4294967295 (default 0,
-                     the window's first setup)
-  --runs K           repeat each combination with seeds S, S+1, ..., S+K-1
+@SWEPT@  --runs K           repeat each combination with seeds S, S+1, ..., S+K-1
   --ticks T          ticks per run (default 100)
-  --width W          drawing area width in pixels (default 404)
-  --height H         drawing area height in pixels (default 404)
-  --schedule FILE    a run file (- for standard input): CSV tick,parameter,value
+@AREA@  --schedule FILE    a run file (- for standard input): CSV tick,parameter,value
                      with the setup values at tick 0 and the parameters' changes
                      at the ticks they take effect; every run makes them. The
                      options above may set what the file does not give.
@@ -273,9 +266,8 @@ std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
         static_cast<long long>(GridCount(width, size)) * GridCount(height, size);
     if (cells > kMaxCells)
       return name(TRunSetting::CellSize) + ": " + std::to_string(size) + " on " +
-             std::to_string(width) + " x " + std::to_string(height) +
-             " pixels gives " + std::to_string(cells) + " cells, more than " +
-             std::to_string(kMaxCells) + " per run";
+             std::to_string(width) + " x " + std::to_string(height) + " pixels gives " +
+             std::to_string(cells) + " cells, more than " + std::to_string(kMaxCells) + " per run";
   }
   const std::uint64_t runs = options.Sweep.RunCount();
   if (runs == 0) return "the sweep has more runs than can be counted; narrow its lists or ranges";
@@ -313,7 +305,21 @@ std::string CheckMerge(const TBatchOptions& options) {
 
 }  // namespace
 
-const char* BatchUsage() { return kUsage; }
+const char* BatchUsage() {
+  static const std::string usage = [] {
+    std::string swept;
+    std::string area;
+    for (const TRunSetting setting : kSweptSettings)
+      swept += SettingUsage(ShapeOf(setting), {}, true);
+    for (const TSettingShape& shape : kSettingShapes)
+      if (!shape.Swept) area += SettingUsage(shape, {}, false);
+    std::string text = kUsageText;
+    text.replace(text.find("@SWEPT@"), 7, swept);
+    text.replace(text.find("@AREA@"), 6, area);
+    return text;
+  }();
+  return usage.c_str();
+}
 
 namespace {
 
@@ -391,7 +397,8 @@ TGivenOptions GivenBatchOptions(const std::vector<std::string>& args) {
 
 void UseSchedule(TBatchOptions& options, TRunSchedule schedule) {
   for (const TSettingShape& shape : kSettingShapes)
-    if (schedule.Gives(shape.Setting)) options.Sweep.Of(shape.Setting) = {shape.Get(schedule.Start)};
+    if (schedule.Gives(shape.Setting))
+      options.Sweep.Of(shape.Setting) = {shape.Get(schedule.Start)};
   options.Schedule = std::move(schedule);
 }
 
@@ -445,9 +452,8 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
     const auto it = request.Settings.find(setting);
     if (it == request.Settings.end()) continue;
     const TSettingShape& shape = ShapeOf(setting);
-    if (!take(setting, [&] {
-          options.Sweep.Of(setting) = SettingValues(shape, it->second, options.Notes);
-        }))
+    if (!take(setting,
+              [&] { options.Sweep.Of(setting) = SettingValues(shape, it->second, options.Notes); }))
       return result;
     if (shape.Swept && IsSweepText(it->second)) options.SweepColumns = true;
   }
@@ -480,7 +486,8 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileRe
   }
   TSweepRequest request;
   request.Parts = std::move(given.Others);
-  for (const auto& [option, value] : given.Values) request.Set(*FieldNamed(option, TNaming::Options), value);
+  for (const auto& [option, value] : given.Values)
+    request.Set(*FieldNamed(option, TNaming::Options), value);
   result = CheckSweepRequest(request, TNaming::Options, readRunFile);
   if (result.Value) result.Value->Args = args;
   return result;

@@ -15,7 +15,6 @@
 /// and always when `last`; false when the run should give up.
 using TRowsSink = std::function<bool(std::string& rows, bool last)>;
 
-
 /// Sets up one run of a sweep with the window's own code and ticks it. Its
 /// rows go to `sink` in pieces as they are made; the grid after the last tick
 /// goes to `cells` (when asked for), the picture to its file (when asked for).

@@ -366,8 +366,8 @@ TEST(RunBatch, TheFrameIsTheOffScreenPictureAfterTheLastTick) {
   ASSERT_TRUE(frame) << error;
 
   std::string message;
-  const auto plate =
-      SetUpRun(TRunSettings{.Markets = {"4"}, .CellSize = {"8"}, .Params = {.Scale = 1.2}}, message);
+  const auto plate = SetUpRun(
+      TRunSettings{.Markets = {"4"}, .CellSize = {"8"}, .Params = {.Scale = 1.2}}, message);
   ASSERT_TRUE(plate) << message;
   for (int t = 0; t < 3; ++t) plate->Timer1Timer();
   const platform::TSurface& back = plate->BackBitmap->Data();
