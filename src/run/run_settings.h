@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -326,8 +325,11 @@ std::optional<TRunSetting> SettingOfOption(std::string_view option);
 std::string SettingNames();
 
 /// How many settings a sweep may give lists or ranges of.
-inline constexpr std::size_t kSweptSettingCount =
-    static_cast<std::size_t>(std::ranges::count_if(kSettingShapes, &TSettingShape::Swept));
+inline constexpr std::size_t kSweptSettingCount = [] {
+  std::size_t n = 0;
+  for (const TSettingShape& shape : kSettingShapes) n += shape.Swept ? 1 : 0;
+  return n;
+}();
 
 /// The settings a sweep goes through, slowest first: the setup values, then
 /// the parameters, then the seed, which varies fastest (with its repeats). A
@@ -345,8 +347,11 @@ inline constexpr std::array<TRunSetting, kSweptSettingCount> kSweptSettings = []
 }();
 
 /// How many parameters a run has.
-inline constexpr std::size_t kParameterCount =
-    static_cast<std::size_t>(std::ranges::count(kSettingShapes, false, &TSettingShape::Setup));
+inline constexpr std::size_t kParameterCount = [] {
+  std::size_t n = 0;
+  for (const TSettingShape& shape : kSettingShapes) n += shape.Setup ? 0 : 1;
+  return n;
+}();
 
 /// The parameters, in the order of the form's parameter box.
 inline constexpr std::array<TRunSetting, kParameterCount> kParameters = [] {
