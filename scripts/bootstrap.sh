@@ -11,7 +11,7 @@ packages=(
   python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-matplotlib python3-pil
   xvfb xauth x11-apps imagemagick
   parallel slurm-wlm munge
-  emscripten node-acorn nodejs
+  emscripten node-acorn nodejs chromium fonts-liberation
   locales fonts-wine fonts-dejavu-core
 )
 

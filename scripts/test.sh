@@ -21,6 +21,10 @@ emcmake cmake -S . -B build/wasm -DCMAKE_BUILD_TYPE=Release -DTOMVELAR_GUI=OFF -
 cmake --build build/wasm -j"$(nproc)" --target core_check
 web/tests/core_test.sh build/wasm/web/core_check.js build/web/core_check build/tomvelar-batch
 
+# The page, one file opened from disk in headless Chromium.
+scripts/build-web.sh
+NODE_PATH=web/node_modules node web/tests/page_test.cjs build/web/tomvelar.html build/web/page.png
+
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF \
   -DTOMVELAR_PYTHON=OFF -DTOMVELAR_WERROR=ON >/dev/null
 cmake --build build/sanitize -j"$(nproc)"
