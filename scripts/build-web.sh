@@ -14,5 +14,7 @@ if [ ! -d web/node_modules ] || [ web/package-lock.json -nt web/node_modules ]; 
   (cd web && npm ci --no-audit --no-fund --loglevel=error)
 fi
 mkdir -p build/web
-node web/page/assemble.cjs web/page/tomvelar.html web/page/page.css \
-  build/wasm/web/tomvelar_page.js web/page/page.js build/web/tomvelar.html
+node web/page/assemble.cjs web/page/tomvelar.html build/web/tomvelar.html \
+  CSS=web/page/page.css CHARTS_CSS=web/node_modules/uplot/dist/uPlot.min.css \
+  CHARTS=web/node_modules/uplot/dist/uPlot.iife.min.js MODULE=build/wasm/web/tomvelar_page.js \
+  SCRIPT=web/page/page.js

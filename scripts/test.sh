@@ -23,7 +23,8 @@ web/tests/core_test.sh build/wasm/web/core_check.js build/web/core_check build/t
 
 # The page, one file opened from disk in headless Chromium.
 scripts/build-web.sh
-NODE_PATH=web/node_modules node web/tests/page_test.cjs build/web/tomvelar.html build/web/page.png
+NODE_PATH=web/node_modules node web/tests/page_test.cjs build/web/tomvelar.html build/tomvelar-batch \
+  build/web/page.png
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF \
   -DTOMVELAR_PYTHON=OFF -DTOMVELAR_WERROR=ON >/dev/null

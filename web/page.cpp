@@ -4,14 +4,24 @@
 // that the page inlines.
 
 #include <emscripten/bind.h>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cell_inspection.h"
 #include "facsSteer.h"
+#include "market_stats.h"
+#include "run_csv.h"
+#include "run_file.h"
+#include "run_journal.h"
 #include "run_settings.h"
+#include "run_ticks.h"
+#include "structure_history.h"
 #include "text.h"
+#include "window_options.h"
+#include "window_replay.h"
 
 namespace {
 
@@ -79,6 +89,7 @@ class TFields {
     return *this;
   }
   TFields& Add(const char* key, int value) { return Add(key, std::to_string(value)); }
+  TFields& Add(const char* key, const char* json) { return Add(key, std::string(json)); }
   TFields& Add(const char* key, bool value) { return Add(key, std::string(value ? "true" : "false")); }
   TFields& Text(const char* key, std::string_view text) { return Add(key, Json(text)); }
 
@@ -132,12 +143,48 @@ void Describe(const TControl& control, int parent, std::vector<const TControl*>&
 
 }  // namespace
 
-/// The form as the page shows it: one world, ticked by the page's timer.
+/// The form as the page shows it, and around it what the desktop window
+/// offers: run control, the seed, the journal of the run with its saves and
+/// replays, the plots' statistics and the inspector. One world, ticked by
+/// the page's timer.
 class TPage {
  public:
   TPage() {
     Plate.OnShowMessage = [this](const std::string& text) { Messages.push_back(text); };
-    Plate.Timer1.SetEnabled(true);
+    Following.push_back(Plate.SetUpDone.Join([this] {
+      Journal.SetUp(Plate);
+      Replaying.SetUp();
+      Past.Reset();
+    }));
+    Following.push_back(Plate.Ticked.Join([this] {
+      // The journal records what the tick used before the replay moves the
+      // scroll bars for the next one.
+      Journal.Ticked(Plate);
+      Past.Record(Plate);
+      Replaying.Ticked();
+    }));
+    Replaying.OnEnded = [this](const std::string& why) {
+      Notes.push_back("Replay of " + Replaying.Name() + " ended: " + why + ".");
+    };
+  }
+
+  /// A setting of the first setup from the page's address ("markets",
+  /// "scale", ...), read as the window's command line reads it; the reason
+  /// when it cannot be used.
+  std::string LinkSetting(const std::string& name, const std::string& value) {
+    const auto setting = SettingNamed(name);
+    if (!setting) return Quoted(name) + ": unknown setting; known are " + SettingNames();
+    const std::string reason = ReadFirstSetting(First, *setting, value);
+    return reason.empty() ? reason : name + ": " + reason;
+  }
+  /// Forgets the settings of the address: the first setup takes the defaults.
+  void ForgetLink() { First = TWindowOptions{}; }
+
+  /// The first setup, with the address's settings; the timer runs unless
+  /// `stopped`.
+  void Start(bool stopped) {
+    First.Stopped = stopped;
+    ApplyWindowOptions(Plate, First);
     if (Plate.OnCreate) Plate.OnCreate();
   }
 
@@ -182,29 +229,168 @@ class TPage {
   void Fire(int count) {
     for (int i = 0; i < count && Plate.Timer1.Enabled(); ++i) Plate.Timer1.Fire();
   }
+  /// One tick while the run is stopped, as Run > Step does.
+  void TickOnce() {
+    if (!Plate.Timer1.Enabled() && Plate.HasRun()) Plate.Timer1Timer();
+  }
   /// Ticks run since the setup.
   unsigned Ticks() const { return Plate.StepCount; }
 
-  /// The messages shown since the last call, oldest first, as a JSON list.
-  std::string TakeMessages() {
-    std::string out = "[";
-    for (const std::string& message : Messages) {
-      if (out.size() > 1) out += ',';
-      out += Json(message);
+  /// The messages the form showed since the last call, oldest first, as a
+  /// JSON list; and the notes for the status line.
+  std::string TakeMessages() { return Take(Messages); }
+  std::string TakeNotes() { return Take(Notes); }
+
+  /// The seed the next setup starts from: a whole number from 0 to
+  /// 4294967295; the reason when it cannot be.
+  std::string SetNextSeed(const std::string& text) {
+    const TResult<std::uint32_t> seed = ReadSeed(text);
+    if (!seed.Value) return seed.Message;
+    Plate.RandomGen.State = *seed.Value;
+    return {};
+  }
+  double NextSeed() const { return Plate.RandomGen.State; }
+  double Seed() const { return Plate.SetupSeed; }
+
+  /// The status line: the tick, the markets with customers, the seed and
+  /// the replay's changes to come.
+  std::string Status() {
+    std::string out;
+    TFields fields(out);
+    fields.Add("tick", static_cast<int>(Plate.StepCount))
+        .Add("active", Past.Latest().ActiveMarkets)
+        .Add("seed", std::to_string(Plate.SetupSeed))
+        .Add("replaying", Replaying.Active())
+        .Add("left", static_cast<int>(Replaying.Left()));
+    return out;
+  }
+
+  /// The address's settings of the current setup and parameters, so that
+  /// the page opened at it starts from them.
+  std::string Link() const {
+    TRunSettings now = Journal.Schedule().Start;
+    now.Params = Plate.ChoiceParams();
+    std::string query;
+    for (const TSettingShape& shape : kSettingShapes) {
+      if (!shape.Bar && shape.Setting != TRunSetting::Markets &&
+          shape.Setting != TRunSetting::CellSize && shape.Setting != TRunSetting::Seed)
+        continue;  // the drawing area is the form's own
+      if (!query.empty()) query += '&';
+      query.append(shape.Name).append("=").append(
+          platform::ShortestDotDecimal(now.Value(shape.Setting)));
     }
-    Messages.clear();
-    return out + ']';
+    return query;
+  }
+
+  /// The run so far, as tomvelar-batch's command and as a run file.
+  std::string Command() const {
+    return BatchCommand(Journal.Schedule(), Plate.StepCount, "tomvelar-batch");
+  }
+  std::string RunFile() const { return FormatRunFile(Journal.Schedule()); }
+  /// The grid now, as tomvelar-batch --cells writes it.
+  std::string Cells() const {
+    std::string csv = CellsHeader("");
+    AppendCellRows(csv, "", Plate);
+    return csv;
+  }
+  /// The picture tomvelar-batch --frame writes: R, G, B, 255 per pixel.
+  emscripten::val Frame() const { return PixelsOf(Plate.BackBitmap->Data()); }
+  int FrameWidth() const { return Plate.BackBitmap ? Plate.BackBitmap->Width() : 0; }
+  int FrameHeight() const { return Plate.BackBitmap ? Plate.BackBitmap->Height() : 0; }
+
+  /// Replays a run file: its setup is the next, and its changes move the
+  /// scroll bars at their ticks. The reason when it cannot be replayed.
+  std::string OpenRun(const std::string& text, const std::string& name) {
+    TRunFileRead read = ParseRunFile(text, name);
+    std::string error = read.Message;
+    if (read.Value) error = CheckReplayable(*read.Value, name);
+    if (!error.empty()) return "Could not open the run: " + error + ".";
+    Replaying.Stop("another run file was opened");
+    ApplySchedule(Plate, *read.Value);
+    Replaying.Arm(*read.Value, name);
+    Plate.B_setupClick();
+    if (!Replaying.Active()) Replaying.Stop("the setup failed");
+    return {};
+  }
+
+  /// What the plots show: each statistic's points (first and last tick,
+  /// least and most value of each), the changes of the parameters, and the
+  /// largest markets' shares now.
+  std::string Plots() {
+    std::string out = "{\"series\":[";
+    for (const TStructureStat stat : kStructureStats) {
+      if (stat != kStructureStats.front()) out += ',';
+      out += '[';
+      bool first = true;
+      for (const TSeriesPoint& point : Past.Points(stat)) {
+        if (!first) out += ',';
+        first = false;
+        out.append("[").append(std::to_string(point.First)).append(",");
+        out.append(std::to_string(point.Last)).append(",").append(Number(point.Min));
+        out.append(",").append(Number(point.Max)).append("]");
+      }
+      out += ']';
+    }
+    out += "],\"markers\":[";
+    for (const TScheduledChange& change : Journal.Changes()) {
+      if (out.back() != '[') out += ',';
+      const TSettingShape& shape = ShapeOf(change.Parameter);
+      out.append("[").append(std::to_string(change.Tick)).append(",");
+      out.append(Json(std::string(shape.Caption) + " " + LabelText(change.Parameter, change.Value)));
+      out += ']';
+    }
+    out += "],\"shares\":[";
+    MarketRowsOf(Plate, Rows);
+    const TTickSummary summary = Summarize(Rows);
+    if (summary.TotalCells > 0 && Plate.StepCount > 0) {
+      for (const int k : LargestMarkets(Rows, 10)) {
+        const TMarketRow& row = Rows[static_cast<std::size_t>(k)];
+        if (row.Cells == 0) break;
+        if (out.back() != '[') out += ',';
+        out.append("[").append(std::to_string(k)).append(",");
+        out.append(Number(static_cast<double>(row.Cells) / static_cast<double>(summary.TotalCells)));
+        out.append(",").append(Json(Css((*Plate.Markets)[k].FillColor))).append("]");
+      }
+    }
+    return out + "]}";
+  }
+
+  /// What lies under pixel (x, y) of the drawing area: the market whose disc
+  /// shows there, or the cell, with what it pays; null for nothing.
+  std::string Inspect(int x, int y) const {
+    if (!Plate.HasRun()) return "null";
+    std::string out;
+    if (const int market = MarketDiscAt(Plate, x, y); market >= 0) {
+      const TMarketInfo info = InspectMarket(Plate, market);
+      TFields fields(out);
+      fields.Add("market", info.Index)
+          .Add("x", info.X)
+          .Add("y", info.Y)
+          .Add("cells", info.Cells)
+          .Add("price", Number(info.Price))
+          .Text("color", Css(info.Color));
+      return out;
+    }
+    const auto place = CellAt(Plate, x, y);
+    if (!place) return "null";
+    const TCellInfo info = InspectCell(Plate, *place);
+    TFields fields(out);
+    fields.Add("row", info.Row)
+        .Add("col", info.Col)
+        .Add("market", info.Market)
+        .Add("price", Number(info.Price))
+        .Add("distance", info.Distance)
+        .Add("travel", Number(info.Travel))
+        .Add("total", Number(info.Total));
+    return out;
   }
 
   /// The picture the form shows: R, G, B, 255 for each pixel, row by row.
-  emscripten::val Picture() {
-    const TSurface& data = Plate.DisplayImage->Picture.Data();
-    return emscripten::val(emscripten::typed_memory_view(
-        static_cast<std::size_t>(data.BytesPerLine()) * static_cast<std::size_t>(data.Height()),
-        reinterpret_cast<const std::uint8_t*>(data.Bits())));
+  emscripten::val Picture() const { return PixelsOf(Plate.DisplayImage->Picture.Data()); }
+  int PictureWidth() const { return Plate.DisplayImage ? Plate.DisplayImage->Picture.Width() : 0; }
+  int PictureHeight() const {
+    return Plate.DisplayImage ? Plate.DisplayImage->Picture.Height() : 0;
   }
-  int PictureWidth() const { return Plate.DisplayImage->Picture.Width(); }
-  int PictureHeight() const { return Plate.DisplayImage->Picture.Height(); }
 
  private:
   // The control of that name now (a setup makes the picture anew).
@@ -215,14 +401,62 @@ class TPage {
     return nullptr;
   }
 
+  static std::string Take(std::vector<std::string>& texts) {
+    std::string out = "[";
+    for (const std::string& text : texts) {
+      if (out.size() > 1) out += ',';
+      out += Json(text);
+    }
+    texts.clear();
+    return out + ']';
+  }
+
+  // A double as JSON: the shortest text that reads back to it; null for
+  // what JSON has no number for.
+  static std::string Number(double value) {
+    return std::isfinite(value) ? platform::ShortestDotDecimal(value) : "null";
+  }
+
+  static emscripten::val PixelsOf(const TSurface& data) {
+    return emscripten::val(emscripten::typed_memory_view(
+        static_cast<std::size_t>(data.BytesPerLine()) * static_cast<std::size_t>(data.Height()),
+        reinterpret_cast<const std::uint8_t*>(data.Bits())));
+  }
+
   TMovePlate Plate;
+  TWindowOptions First;
+  TRunJournal Journal;
+  TWindowReplay Replaying{Plate};
+  TStructureHistory Past;
+  std::vector<TMarketRow> Rows;
+  std::vector<platform::TEvent<>::TSubscription> Following;
   std::vector<const TControl*> Seen;
   std::vector<std::string> Messages;
+  std::vector<std::string> Notes;
 };
 
+/// The rows tomvelar-batch --schedule gives for a run file, ticks and
+/// summary or not: the page's Save data, computed in a worker. A text that
+/// starts with "error: " says why there are none.
+std::string RowsOfRun(const std::string& runFile, int ticks, bool summary) {
+  TRunFileRead read = ParseRunFile(runFile, "the run");
+  if (!read.Value) return "error: " + read.Message;
+  std::string message;
+  auto plate = SetUpRun(read.Value->Start, message);
+  if (!plate) return "error: " + message;
+  std::string rows = TicksHeader("", summary);
+  TickRows(*plate, read.Value->Changes, ticks, summary ? TTickRows::Summary : TTickRows::Markets,
+           "", rows, [](std::string&) { return true; });
+  return rows;
+}
+
 EMSCRIPTEN_BINDINGS(tomvelar_page) {
+  emscripten::function("rowsOfRun", &RowsOfRun);
   emscripten::class_<TPage>("Page")
       .constructor<>()
+      .function("linkSetting", &TPage::LinkSetting)
+      .function("forgetLink", &TPage::ForgetLink)
+      .function("start", &TPage::Start)
       .function("resize", &TPage::Resize)
       .function("controls", &TPage::Controls)
       .function("click", &TPage::Click)
@@ -232,8 +466,24 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
       .function("timerInterval", &TPage::TimerInterval)
       .function("timerEnabled", &TPage::TimerEnabled)
       .function("fire", &TPage::Fire)
+      .function("tickOnce", &TPage::TickOnce)
       .function("ticks", &TPage::Ticks)
       .function("takeMessages", &TPage::TakeMessages)
+      .function("takeNotes", &TPage::TakeNotes)
+      .function("setNextSeed", &TPage::SetNextSeed)
+      .function("nextSeed", &TPage::NextSeed)
+      .function("seed", &TPage::Seed)
+      .function("status", &TPage::Status)
+      .function("link", &TPage::Link)
+      .function("command", &TPage::Command)
+      .function("runFile", &TPage::RunFile)
+      .function("cells", &TPage::Cells)
+      .function("frame", &TPage::Frame)
+      .function("frameWidth", &TPage::FrameWidth)
+      .function("frameHeight", &TPage::FrameHeight)
+      .function("openRun", &TPage::OpenRun)
+      .function("plots", &TPage::Plots)
+      .function("inspect", &TPage::Inspect)
       .function("picture", &TPage::Picture)
       .function("pictureWidth", &TPage::PictureWidth)
       .function("pictureHeight", &TPage::PictureHeight);

@@ -51,13 +51,6 @@ double BarValue(const TSettingShape& parameter, int position) {
   return platform::StrToFloat(parameter.BarText(position));
 }
 
-// The position of a parameter given on the command line.
-int BarPosition(const std::string& text, TRunSetting parameter, double value) {
-  if (const auto position = BarPositionOf(parameter, value)) return *position;
-  throw TBadValue{text + " is not a value its scroll bar can show: " +
-                  std::string(ShapeOf(parameter).BarValues)};
-}
-
 // Takes the settings that the command line gives and the run file does not
 // into the file's setup, so that the first setup and its replay are one.
 void CompleteSchedule(TWindowOptions& options) {
@@ -140,6 +133,19 @@ void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
     PutSetting(plate, schedule.Start, shape.Setting);
 }
 
+std::string ReadFirstSetting(TWindowOptions& options, TRunSetting setting, const std::string& text) {
+  const TSettingShape& shape = ShapeOf(setting);
+  if (!TakenByWindow(shape)) return "the window draws on its own area";
+  TRunSettings read = options.First;
+  std::string note;  // the setup says it again
+  if (std::string reason = shape.Read(read, text, note); !reason.empty()) return reason;
+  if (shape.Bar && !BarPositionOf(setting, read.Value(setting)))
+    return text + " is not a value its scroll bar can show: " + std::string(shape.BarValues);
+  options.First = std::move(read);
+  options.Given[static_cast<std::size_t>(setting)] = true;
+  return {};
+}
+
 TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   TWindowArgs result;
   const auto taken = TakenByWindow;
@@ -161,14 +167,9 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   }
 
   TWindowOptions options;
-  // A setting as every front end reads it; a parameter must be one its
-  // scroll bar can show.
   const auto readSetting = [&](const TSettingShape& shape, const std::string& v) {
-    std::string note;  // the setup says it again
-    if (std::string reason = shape.Read(options.First, v, note); !reason.empty())
+    if (std::string reason = ReadFirstSetting(options, shape.Setting, v); !reason.empty())
       throw TBadValue{std::move(reason)};
-    if (shape.Bar) BarPosition(v, shape.Setting, options.First.Value(shape.Setting));
-    options.Given[static_cast<std::size_t>(shape.Setting)] = true;
   };
   // Readers in the order errors are reported.
   std::vector<std::pair<std::string, std::function<void(const std::string&)>>> readers;

@@ -34,6 +34,11 @@ struct TWindowArgs : TResult<TWindowOptions> {
   bool Help = false;
 };
 
+/// Reads one setting of the first setup as the command line reads it, a
+/// parameter only as a value its scroll bar can show; the reason when it
+/// cannot be used, the options as they were.
+std::string ReadFirstSetting(TWindowOptions& options, TRunSetting setting, const std::string& text);
+
 /// Reads the arguments after the program name.
 TWindowArgs ParseWindowArgs(const std::vector<std::string>& args);
 

@@ -2,16 +2,120 @@
 // the form at its design places, ticking from the start, its controls and
 // messages working as on the desktop.
 //
-//   node page_test.cjs PAGE [SCREENSHOT]
+// And a world by link, stepped and changed by hand, whose saves are what
+// tomvelar-batch gives for the saved run: the same rows and cells byte for
+// byte, the same picture pixel for pixel.
+//
+//   node page_test.cjs PAGE TOMVELAR-BATCH [SCREENSHOT]
 "use strict";
+const fs = require("fs");
+const os = require("os");
 const path = require("path");
+const { execFileSync } = require("child_process");
 const { chromium } = require("playwright-core");
 
-const [pagePath, screenshot] = process.argv.slice(2);
+const [pagePath, batch, screenshot] = process.argv.slice(2);
 let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
   if (!ok) failures += 1;
+}
+
+const url = "file://" + path.resolve(pagePath);
+
+async function open(browser, query) {
+  const page = await browser.newPage({ viewport: { width: 1300, height: 760 }, acceptDownloads: true });
+  page.on("pageerror", (error) => check(false, `script error: ${error}`));
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.tomvelarPage !== undefined, null, { timeout: 20000 });
+  return page;
+}
+
+// What an action of the page downloads, as a file in `folder`.
+async function saved(page, action, folder) {
+  const [download] = await Promise.all([
+    page.waitForEvent("download"),
+    page.evaluate((name) => window.tomvelarActions[name](), action),
+  ]);
+  const file = path.join(folder, action + "-" + download.suggestedFilename());
+  await download.saveAs(file);
+  return file;
+}
+
+// True when two PNG files hold the same pixels, decoded by the browser.
+async function samePixels(page, a, b) {
+  const [one, two] = [a, b].map((file) => fs.readFileSync(file).toString("base64"));
+  return page.evaluate(async ([one, two]) => {
+    const decode = async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const image = await createImageBitmap(new Blob([bytes], { type: "image/png" }),
+                                            { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+      const canvas = new OffscreenCanvas(image.width, image.height);
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      return [image.width, image.height, context.getImageData(0, 0, image.width, image.height).data];
+    };
+    const [x, y] = [await decode(one), await decode(two)];
+    return x[0] === y[0] && x[1] === y[1] && x[2].every((v, i) => v === y[2][i]);
+  }, [one, two]);
+}
+
+async function world(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tomvelar-page-"));
+  const page = await open(browser, "?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.05&prod_cost=120&stopped&plots");
+  const start = await page.evaluate(() => JSON.parse(window.tomvelarPage.status()));
+  check(start.tick === 0 && start.seed === 7, "a world by link starts stopped, from its seed");
+  check(await page.textContent('[data-name="Lbl_Skalen"]') === "1.3", "the link's scale is in its label");
+  check(await page.isVisible("#plots"), "?plots shows the plots");
+  for (let t = 0; t < 10; t++) await page.keyboard.press("F6");
+  await page.focus('[data-name="SB_FahrtKost"] input');
+  await page.keyboard.press("PageDown");
+  for (let t = 0; t < 15; t++) await page.evaluate(() => window.tomvelarActions.step());
+  check(await page.evaluate(() => window.tomvelarPage.ticks()) === 25, "F6 and Step tick while stopped");
+  const link = await page.evaluate(() => window.tomvelarActions.copyLink());
+  check(link.endsWith("?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.06&prod_cost=120&stopped"),
+        `Copy link: ${link}`);
+  const command = await page.evaluate(() => window.tomvelarActions.copyCommand());
+  check(command.startsWith("tomvelar-batch"), "Copy command names tomvelar-batch");
+
+  const runFile = await saved(page, "saveRun", folder);
+  const cells = await saved(page, "saveCells", folder);
+  const picture = await saved(page, "savePicture", folder);
+  const data = await saved(page, "saveData", folder);
+  const summary = await saved(page, "saveSummary", folder);
+  const out = (name) => path.join(folder, name);
+  execFileSync(batch, ["--schedule", runFile, "--ticks", "25", "--out", out("rows.csv"),
+                       "--cells", out("cells.csv"), "--frame", out("frame.png")]);
+  execFileSync(batch, ["--schedule", runFile, "--ticks", "25", "--summary", "--out", out("summary.csv")]);
+  const same = (a, b) => fs.readFileSync(a).equals(fs.readFileSync(b));
+  check(same(data, out("rows.csv")), "Save data: the rows of tomvelar-batch --schedule");
+  check(same(summary, out("summary.csv")), "Save plot data: its --summary rows");
+  check(same(cells, out("cells.csv")), "Save cells: its --cells");
+  check(await samePixels(page, picture, out("frame.png")), "Save picture: the pixels of its --frame");
+  check(fs.readFileSync(runFile, "utf8").includes("travel_rate,0.06"), "Save run holds the change");
+
+  // The run file replays: the page opened anew at its link replays it to the same grid.
+  const again = await open(browser, "?stopped");
+  await again.setInputFiles("#openFile", runFile);
+  await again.waitForFunction(() => JSON.parse(window.tomvelarPage.status()).replaying);
+  for (let t = 0; t < 25; t++) await again.evaluate(() => window.tomvelarActions.step());
+  const replayed = await saved(again, "saveCells", folder);
+  check(same(replayed, cells), "Open run replays the run to the same cells");
+  await again.close();
+  await page.close();
+  fs.rmSync(folder, { recursive: true });
+}
+
+// Bad values in the address get the command line's messages, and the page
+// starts with the defaults.
+async function badLink(browser) {
+  const page = await open(browser, "?markets=0&scale=2&stopped");
+  const message = await page.textContent("#message span");
+  check(message.startsWith("markets: number of markets: must be at least 1, not 0") &&
+        message.includes("scale: 2 is not a value its scroll bar can show: 0.98 to 1.3") &&
+        message.endsWith("The page starts with the defaults."), `a bad link: ${message}`);
+  check(await page.textContent('[data-name="Lbl_Skalen"]') === "1", "and the defaults are taken");
+  await page.close();
 }
 
 (async () => {
@@ -76,6 +180,8 @@ function check(ok, what) {
     await page.click('[data-name="B_stop"]');
     await page.waitForTimeout(500);
     check(errors.length === 0, `no script errors ${errors.join("; ")}`);
+    await world(browser);
+    await badLink(browser);
     if (screenshot) await page.screenshot({ path: screenshot });
   } finally {
     await browser.close();
