@@ -124,7 +124,11 @@ const std::vector<RowPlan>& EllipsePlan(int width, int height, int thick) {
     std::vector<RowPlan> Rows;
   };
   constexpr std::size_t kKept = 8;
+#ifdef __EMSCRIPTEN__
+  static std::vector<Entry> cache;  // the page draws on one thread
+#else
   thread_local std::vector<Entry> cache;
+#endif
   for (const Entry& e : cache)
     if (e.Width == width && e.Height == height && e.Thick == thick) return e.Rows;
   if (cache.size() == kKept) cache.erase(cache.begin());

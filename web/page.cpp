@@ -4,6 +4,7 @@
 // that the page inlines.
 
 #include <emscripten/bind.h>
+#include <emscripten/emscripten.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -229,6 +230,16 @@ class TPage {
   void Fire(int count) {
     for (int i = 0; i < count && Plate.Timer1.Enabled(); ++i) Plate.Timer1.Fire();
   }
+  /// Timer events for about `ms` milliseconds, as fast as they go; how many.
+  int FireFor(double ms) {
+    const double end = emscripten_get_now() + ms;
+    int fired = 0;
+    do {
+      Plate.Timer1.Fire();
+      ++fired;
+    } while (Plate.Timer1.Enabled() && emscripten_get_now() < end);
+    return fired;
+  }
   /// One tick while the run is stopped, as Run > Step does.
   void TickOnce() {
     if (!Plate.Timer1.Enabled() && Plate.HasRun()) Plate.Timer1Timer();
@@ -256,8 +267,8 @@ class TPage {
   /// the replay's changes to come.
   std::string Status() {
     std::string out;
-    TFields fields(out);
-    fields.Add("tick", static_cast<int>(Plate.StepCount))
+    TFields(out)
+        .Add("tick", static_cast<int>(Plate.StepCount))
         .Add("active", Past.Latest().ActiveMarkets)
         .Add("seed", std::to_string(Plate.SetupSeed))
         .Add("replaying", Replaying.Active())
@@ -362,8 +373,8 @@ class TPage {
     std::string out;
     if (const int market = MarketDiscAt(Plate, x, y); market >= 0) {
       const TMarketInfo info = InspectMarket(Plate, market);
-      TFields fields(out);
-      fields.Add("market", info.Index)
+      TFields(out)
+          .Add("market", info.Index)
           .Add("x", info.X)
           .Add("y", info.Y)
           .Add("cells", info.Cells)
@@ -374,8 +385,8 @@ class TPage {
     const auto place = CellAt(Plate, x, y);
     if (!place) return "null";
     const TCellInfo info = InspectCell(Plate, *place);
-    TFields fields(out);
-    fields.Add("row", info.Row)
+    TFields(out)
+        .Add("row", info.Row)
         .Add("col", info.Col)
         .Add("market", info.Market)
         .Add("price", Number(info.Price))
@@ -385,8 +396,12 @@ class TPage {
     return out;
   }
 
-  /// The picture the form shows: R, G, B, 255 for each pixel, row by row.
-  emscripten::val Picture() const { return PixelsOf(Plate.DisplayImage->Picture.Data()); }
+  /// The picture the form shows: R, G, B, 255 for each pixel, row by row,
+  /// where it lies in the module's memory (a view of it is good until the
+  /// memory grows).
+  std::uintptr_t Picture() const {
+    return reinterpret_cast<std::uintptr_t>(Plate.DisplayImage->Picture.Data().Bits());
+  }
   int PictureWidth() const { return Plate.DisplayImage ? Plate.DisplayImage->Picture.Width() : 0; }
   int PictureHeight() const {
     return Plate.DisplayImage ? Plate.DisplayImage->Picture.Height() : 0;
@@ -466,6 +481,7 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
       .function("timerInterval", &TPage::TimerInterval)
       .function("timerEnabled", &TPage::TimerEnabled)
       .function("fire", &TPage::Fire)
+      .function("fireFor", &TPage::FireFor)
       .function("tickOnce", &TPage::TickOnce)
       .function("ticks", &TPage::Ticks)
       .function("takeMessages", &TPage::TakeMessages)

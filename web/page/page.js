@@ -223,7 +223,8 @@
     const width = page.pictureWidth();
     const height = page.pictureHeight();
     if (width === 0 || height === 0) return;
-    const pixels = new Uint8ClampedArray(page.picture());  // a copy: memory may grow
+    // A view of the module's memory, made anew each time: the memory may grow.
+    const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, page.picture(), width * height * 4);
     pictureCanvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
     shownTicks = page.ticks();
   }
@@ -257,8 +258,7 @@
       return setTimeout(run, 10);
     }
     if (speed === "fast") {
-      const end = now + 10;
-      do page.fire(1); while (performance.now() < end && page.timerEnabled());
+      page.fireFor(10);
       last = performance.now();
       return slices.port2.postMessage(0);
     }
@@ -417,11 +417,14 @@
   // The four statistics against the tick, with the parameters' changes
   // marked, and the largest markets' shares now.
   const plots = (() => {
+    // Title, axis, colour, and the y range: from 0 (or the least value) to
+    // a little above the most, so that a constant series shows clear of the
+    // frame; shares and the index never above 1.
     const looks = [
-      ["Markets with customers", "markets", "#1f5fa8"],
-      ["Largest market's share of cells", "share", "#c83c1e"],
-      ["Herfindahl–Hirschman index", "HHI", "#148c3c"],
-      ["Customer-weighted mean price", "price", "#8232aa"],
+      ["Markets with customers", "markets", "#1f5fa8", 0, null],
+      ["Largest market's share of cells", "share", "#c83c1e", 0, 1],
+      ["Herfindahl–Hirschman index", "HHI", "#148c3c", 0, 1],
+      ["Customer-weighted mean price", "price", "#8232aa", null, null],
     ];
     const charts = [];
     let markers = [];
@@ -449,12 +452,18 @@
         },
       },
     };
-    for (const [title, axis, color] of looks) {
+    for (const [title, axis, color, floor, ceiling] of looks) {
       const box = document.createElement("div");
       holder.append(box);
+      const range = (u, least, most) => {
+        if (least === null || most === null) return [floor ?? 0, ceiling ?? 1];
+        const low = floor ?? least;
+        const room = Math.max((most - low) * 0.1, Math.abs(most) * 0.05, 1e-9);
+        return [floor ?? least - room, ceiling !== null ? Math.min(ceiling, most + room) : most + room];
+      };
       charts.push(new uPlot({
-        title, width: 300, height: 170, plugins: [markerPlugin],
-        scales: { x: { time: false } },
+        title, width: 310, height: 150, plugins: [markerPlugin],
+        scales: { x: { time: false }, y: { range } },
         axes: [{ label: "tick" }, { label: axis }],
         series: [{ label: "tick" }, { label: axis, stroke: color, width: 1.5 },
                  { label: "least", stroke: color, width: 0.5, show: false }],
