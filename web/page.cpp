@@ -5,6 +5,7 @@
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -396,6 +397,16 @@ class TPage {
     return out;
   }
 
+  /// True when the picture differs from when this was last asked: a
+  /// settled world's picture is drawn once, not every frame.
+  bool PictureChanged() {
+    if (!Plate.DisplayImage) return false;
+    const TSurface& data = Plate.DisplayImage->Picture.Data();
+    const std::size_t size = static_cast<std::size_t>(data.Width()) * static_cast<std::size_t>(data.Height());
+    if (Shown.size() == size && std::equal(Shown.begin(), Shown.end(), data.Bits())) return false;
+    Shown.assign(data.Bits(), data.Bits() + size);
+    return true;
+  }
   /// The picture the form shows: R, G, B, 255 for each pixel, row by row,
   /// where it lies in the module's memory (a view of it is good until the
   /// memory grows).
@@ -448,6 +459,7 @@ class TPage {
   std::vector<const TControl*> Seen;
   std::vector<std::string> Messages;
   std::vector<std::string> Notes;
+  std::vector<std::uint32_t> Shown;  ///< the picture last drawn
 };
 
 /// The rows tomvelar-batch --schedule gives for a run file, ticks and
@@ -500,6 +512,7 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
       .function("openRun", &TPage::OpenRun)
       .function("plots", &TPage::Plots)
       .function("inspect", &TPage::Inspect)
+      .function("pictureChanged", &TPage::PictureChanged)
       .function("picture", &TPage::Picture)
       .function("pictureWidth", &TPage::PictureWidth)
       .function("pictureHeight", &TPage::PictureHeight);

@@ -11,6 +11,7 @@
   const messageBox = document.getElementById("message");
   const elements = new Map();  // control name -> element
   let pictureCanvas = null;
+  let forceDraw = false;  // a new canvas shows nothing yet
   let shownTicks = -1;
 
   // --- The controls ------------------------------------------------------------
@@ -47,6 +48,7 @@
       case "image":
         element = document.createElement("canvas");
         pictureCanvas = element;
+        forceDraw = true;
         followPointer(element);
         break;
       case "group": {
@@ -219,14 +221,16 @@
 
   // --- The picture -------------------------------------------------------------------
   function draw() {
+    shownTicks = page.ticks();
     if (!pictureCanvas) return;
+    if (!page.pictureChanged() && !forceDraw) return;
+    forceDraw = false;
     const width = page.pictureWidth();
     const height = page.pictureHeight();
     if (width === 0 || height === 0) return;
     // A view of the module's memory, made anew each time: the memory may grow.
     const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, page.picture(), width * height * 4);
     pictureCanvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
-    shownTicks = page.ticks();
   }
 
   function frame() {
@@ -500,8 +504,21 @@
   })();
 
   // The inspector: what a cell pays, or a market, under the pointer.
+  // A click keeps what it points at in the panel until the next click.
+  let pinned = false;
   function followPointer(canvas) {
-    const readable = (value) => Number(value).toPrecision(4).replace(/\.?0+(e|$)/, "$1");
+    // Four significant digits, without zeros after the point.
+    const readable = (value) => {
+      const text = Number(value).toPrecision(4);
+      return text.includes(".") ? text.replace(/\.?0+(?=e|$)/, "") : text;
+    };
+    canvas.addEventListener("click", (event) => {
+      pinned = false;
+      canvas.dispatchEvent(new MouseEvent("mousemove", event));
+      pinned = true;
+      const panel = document.getElementById("inspector");
+      if (panel.hidden) togglePanel(panel);
+    });
     canvas.addEventListener("mousemove", (event) => {
       const box = canvas.getBoundingClientRect();
       const found = JSON.parse(page.inspect(Math.floor(event.clientX - box.left), Math.floor(event.clientY - box.top)));
@@ -511,8 +528,9 @@
                `travel ${readable(found.travel)} (distance ${found.distance}), total ${readable(found.total)}`;
       else if (found)
         text = `market ${found.market} at ${found.x}, ${found.y}: ${found.cells} cells, price ${readable(found.price)}`;
-      document.getElementById("inspected").textContent = text || "Point at the picture: a cell, or a market's disc.";
       if (text) note(text);
+      if (pinned) return;
+      document.getElementById("inspected").textContent = text || "Point at the picture: a cell, or a market's disc.";
     });
   }
 

@@ -72,6 +72,14 @@ async function world(browser) {
   await page.keyboard.press("PageDown");
   for (let t = 0; t < 15; t++) await page.evaluate(() => window.tomvelarActions.step());
   check(await page.evaluate(() => window.tomvelarPage.ticks()) === 25, "F6 and Step tick while stopped");
+  // The inspector: a click on a cell keeps what it pays in the panel.
+  const picture = await (await page.$('[data-name="DisplayImage"]')).boundingBox();
+  await page.mouse.click(picture.x + 101, picture.y + 57);
+  const cell = await page.evaluate(() => JSON.parse(window.tomvelarPage.inspect(101, 57)));
+  const inspected = await page.textContent("#inspected");
+  check(await page.isVisible("#inspector") &&
+        inspected.startsWith(`row ${cell.row}, column ${cell.col}: market ${cell.market}, price `),
+        `a click inspects a cell: ${inspected}`);
   const link = await page.evaluate(() => window.tomvelarActions.copyLink());
   check(link.endsWith("?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.06&prod_cost=120&stopped"),
         `Copy link: ${link}`);
@@ -80,7 +88,7 @@ async function world(browser) {
 
   const runFile = await saved(page, "saveRun", folder);
   const cells = await saved(page, "saveCells", folder);
-  const picture = await saved(page, "savePicture", folder);
+  const frame = await saved(page, "savePicture", folder);
   const data = await saved(page, "saveData", folder);
   const summary = await saved(page, "saveSummary", folder);
   const out = (name) => path.join(folder, name);
@@ -91,7 +99,7 @@ async function world(browser) {
   check(same(data, out("rows.csv")), "Save data: the rows of tomvelar-batch --schedule");
   check(same(summary, out("summary.csv")), "Save plot data: its --summary rows");
   check(same(cells, out("cells.csv")), "Save cells: its --cells");
-  check(await samePixels(page, picture, out("frame.png")), "Save picture: the pixels of its --frame");
+  check(await samePixels(page, frame, out("frame.png")), "Save picture: the pixels of its --frame");
   check(fs.readFileSync(runFile, "utf8").includes("travel_rate,0.06"), "Save run holds the change");
 
   // The run file replays: the page opened anew at its link replays it to the same grid.
