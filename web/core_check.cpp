@@ -26,17 +26,11 @@ int Fail(const std::string& message) {
 
 // Every label each parameter's scroll bar shows, one a line.
 void PrintLabels() {
-  const struct {
-    const char* Name;
-    int Min;
-    int Max;
-    std::string (*Text)(int);
-  } bars[] = {{"scale", 80, 400, SkalenText},
-              {"travel_rate", 1, 100, FahrtKostText},
-              {"prod_cost", 1, 500, ProdKostText}};
-  for (const auto& bar : bars)
-    for (int p = bar.Min; p <= bar.Max; ++p)
-      std::cout << bar.Name << ',' << p << ',' << bar.Text(p) << '\n';
+  for (const TRunSetting parameter : kParameters) {
+    const TSettingShape& bar = ShapeOf(parameter);
+    for (int p = bar.BarMin; p <= bar.BarMax; ++p)
+      std::cout << bar.Name << ',' << p << ',' << bar.BarText(p) << '\n';
+  }
 }
 
 }  // namespace
