@@ -4,6 +4,8 @@
 //   node core_check.js rows RUNFILE TICKS      the per-market rows
 //   node core_check.js summary RUNFILE TICKS   the summary rows
 //   node core_check.js cells RUNFILE TICKS     the grid after the last tick
+//   node core_check.js frame RUNFILE TICKS     the picture --frame writes, as
+//                                              text (PPM P3), pixel by pixel
 //   node core_check.js labels                  every scroll bar position's label
 
 #include <cstdio>
@@ -41,7 +43,7 @@ int main(int argc, char** argv) {
     PrintLabels();
     return 0;
   }
-  if (argc != 4) return Fail("usage: rows|summary|cells RUNFILE TICKS, or labels");
+  if (argc != 4) return Fail("usage: rows|summary|cells|frame RUNFILE TICKS, or labels");
   const TRunFileRead read = ReadRunFile(argv[2]);
   if (!read) return Fail(read.Message);
   std::string message;
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
   if (!plate) return Fail(message);
   const int ticks = std::atoi(argv[3]);
   std::string rows = mode == "cells" ? "" : TicksHeader("", mode == "summary");
-  const bool cells = mode == "cells";
+  const bool cells = mode == "cells" || mode == "frame";
   const auto print = [cells](std::string& made) {
     if (!cells) std::cout << made;
     made.clear();
@@ -57,10 +59,20 @@ int main(int argc, char** argv) {
   };
   TickRows(*plate, read.Value->Changes, ticks,
            mode == "summary" ? TTickRows::Summary : TTickRows::Markets, "", rows, print);
-  if (cells) {
+  if (mode == "cells") {
     std::string grid = CellsHeader("");
     AppendCellRows(grid, "", *plate);
     std::cout << grid;
+  }
+  if (mode == "frame") {
+    const platform::TSurface& frame = plate->BackBitmap->Data();
+    std::cout << "P3\n" << frame.Width() << ' ' << frame.Height() << "\n255\n";
+    for (int y = 0; y < frame.Height(); ++y)
+      for (int x = 0; x < frame.Width(); ++x) {
+        const platform::TColor c = frame.Pixel(x, y);
+        std::cout << platform::GetRValue(c) << ' ' << platform::GetGValue(c) << ' '
+                  << platform::GetBValue(c) << '\n';
+      }
   }
   return 0;
 }

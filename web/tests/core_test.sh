@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The core on WebAssembly under Node against the desktop, bit for bit: the
-# rows, summaries and grids of a table of worlds against tomvelar-batch's, and
-# every label of the three scroll bars against the native build's.
+# rows, summaries and grids of a table of worlds against tomvelar-batch's, the
+# picture --frame writes and every label of the three scroll bars against the
+# native build's.
 #
 #   web/tests/core_test.sh WASM_CORE_CHECK_JS NATIVE_CORE_CHECK TOMVELAR_BATCH
 set -euo pipefail
@@ -28,11 +29,12 @@ worlds=$(
 failed=0
 while read -r name ticks; do
   run="$work/$name.csv"
-  for table in rows summary cells; do
+  for table in rows summary cells frame; do
     case $table in
       rows) "$batch" --schedule "$run" --ticks "$ticks" >"$work/native" ;;
       summary) "$batch" --schedule "$run" --ticks "$ticks" --summary >"$work/native" ;;
       cells) "$batch" --schedule "$run" --ticks "$ticks" --out /dev/null --cells - >"$work/native" ;;
+      frame) "$native" frame "$run" "$ticks" >"$work/native" ;;
     esac
     node "$js" "$table" "$run" "$ticks" >"$work/wasm"
     if cmp -s "$work/native" "$work/wasm"; then

@@ -109,6 +109,8 @@ async function world(browser) {
   for (let t = 0; t < 25; t++) await again.evaluate(() => window.tomvelarActions.step());
   const replayed = await saved(again, "saveCells", folder);
   check(same(replayed, cells), "Open run replays the run to the same cells");
+  check(await samePixels(again, await saved(again, "savePicture", folder), out("frame.png")),
+        "and to the batch runner's frame");
   await again.close();
   await page.close();
   fs.rmSync(folder, { recursive: true });
