@@ -5,6 +5,7 @@
 
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -92,7 +93,9 @@ class TFields {
   }
   TFields& Add(const char* key, int value) { return Add(key, std::to_string(value)); }
   TFields& Add(const char* key, const char* json) { return Add(key, std::string(json)); }
-  TFields& Add(const char* key, bool value) { return Add(key, std::string(value ? "true" : "false")); }
+  TFields& Add(const char* key, bool value) {
+    return Add(key, std::string(value ? "true" : "false"));
+  }
   TFields& Text(const char* key, std::string_view text) { return Add(key, Json(text)); }
 
  private:
@@ -288,8 +291,9 @@ class TPage {
           shape.Setting != TRunSetting::CellSize && shape.Setting != TRunSetting::Seed)
         continue;  // the drawing area is the form's own
       if (!query.empty()) query += '&';
-      query.append(shape.Name).append("=").append(
-          platform::ShortestDotDecimal(now.Value(shape.Setting)));
+      query.append(shape.Name)
+          .append("=")
+          .append(platform::ShortestDotDecimal(now.Value(shape.Setting)));
     }
     return query;
   }
@@ -348,7 +352,8 @@ class TPage {
       if (out.back() != '[') out += ',';
       const TSettingShape& shape = ShapeOf(change.Parameter);
       out.append("[").append(std::to_string(change.Tick)).append(",");
-      out.append(Json(std::string(shape.Caption) + " " + LabelText(change.Parameter, change.Value)));
+      out.append(
+          Json(std::string(shape.Caption) + " " + LabelText(change.Parameter, change.Value)));
       out += ']';
     }
     out += "],\"shares\":[";
@@ -360,7 +365,8 @@ class TPage {
         if (row.Cells == 0) break;
         if (out.back() != '[') out += ',';
         out.append("[").append(std::to_string(k)).append(",");
-        out.append(Number(static_cast<double>(row.Cells) / static_cast<double>(summary.TotalCells)));
+        out.append(
+            Number(static_cast<double>(row.Cells) / static_cast<double>(summary.TotalCells)));
         out.append(",").append(Json(Css((*Plate.Markets)[k].FillColor))).append("]");
       }
     }
@@ -402,7 +408,8 @@ class TPage {
   bool PictureChanged() {
     if (!Plate.DisplayImage) return false;
     const TSurface& data = Plate.DisplayImage->Picture.Data();
-    const std::size_t size = static_cast<std::size_t>(data.Width()) * static_cast<std::size_t>(data.Height());
+    const std::size_t size =
+        static_cast<std::size_t>(data.Width()) * static_cast<std::size_t>(data.Height());
     if (Shown.size() == size && std::equal(Shown.begin(), Shown.end(), data.Bits())) return false;
     Shown.assign(data.Bits(), data.Bits() + size);
     return true;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "explanations.h"
 #include "facsSteer.h"
 #include "message_placement.h"
 #include "qt_form.h"
@@ -48,6 +50,9 @@ QMessageBox& InfoBox(QWidget& parent, const QString& title, const QString& text)
 
 }  // namespace
 
+// The example run files, in the window's library.
+static void LoadExamples() { Q_INIT_RESOURCE(examples); }
+
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
     : Plate(plate),
       Form(form),
@@ -56,6 +61,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
       Replaying(plate),
       Saving(std::make_unique<TRunSaving>(plate, *form.MainWindow(), Log, Plotting,
                                           [this](QWidget& box) { PlaceBesidePanel(box); })) {
+  LoadExamples();
   BuildMenus();
   BuildStatusBar();
   FollowTheRun();
@@ -89,6 +95,7 @@ QMainWindow& TLabWindow::Main() const { return *Form.MainWindow(); }
 
 void TLabWindow::Show() {
   Form.Show();
+  ExplainControls(Plate, Form);
   UpdateRunActions();
 }
 
@@ -134,6 +141,14 @@ void TLabWindow::BuildMenus() {
   SeedEntry = AddEntry(run, QStringLiteral("Seed for next setup…"), QKeySequence(),
                        [this] { AskForSeed(); });
 
+  QMenu& examples = *bar.addMenu(QStringLiteral("E&xamples"));
+  examples.setToolTipsVisible(true);
+  for (const TExample& example : kExamples) {
+    QAction* entry = AddEntry(examples, QString::fromUtf8(example.Title), QKeySequence(),
+                              [this, &example] { OpenExample(example); });
+    entry->setToolTip(QString::fromUtf8(example.Watch));
+  }
+
   QMenu& view = *bar.addMenu(QStringLiteral("&View"));
   Panels = std::make_unique<TDockPanels>(main, view, Form.DesignClientSize());
   InspectorPanel = Panels->Add(QStringLiteral("Inspector"), QStringLiteral("Inspector"),
@@ -141,8 +156,15 @@ void TLabWindow::BuildMenus() {
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
                            QKeySequence(Qt::CTRL | Qt::Key_P));
   Saving->FollowPlots(*PlotsPanel);
+  InspectorPanel->setToolTip(QStringLiteral(
+      "What a cell pays where it buys, under the pointer; a click on a market shows its history."));
+  PlotsPanel->setToolTip(QStringLiteral(
+      "The market structure over the run: markets with customers, the largest share, the "
+      "concentration and the mean price, each change of a parameter marked."));
 
   QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
+  AddEntry(help, QStringLiteral("&How the model works"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
+           [this] { ShowGuide(); });
   AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),
            [this] { ShowUsage(); });
   AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); });
@@ -163,6 +185,7 @@ void TLabWindow::BuildStatusBar() {
 
 void TLabWindow::FollowTheRun() {
   Following.push_back(Plate.SetUpDone.Join([this] {
+    ExplainControls(Plate, Form);  // the picture is new
     Status->Restart();
     Log.SetUp(Plate);
     Replaying.SetUp();
@@ -256,9 +279,24 @@ void TLabWindow::Replay(const TRunSchedule& schedule, const std::string& name) {
 
 bool TLabWindow::OpenRun(const QString& path) {
   const std::string file = path.toStdString();
-  TRunFileRead read = ReadRunFile(file);
+  return OpenRun(ReadRunFile(file), RunFileName(file));
+}
+
+bool TLabWindow::OpenExample(const TExample& example) {
+  QFile file(QStringLiteral(":/examples/%1").arg(QString::fromUtf8(example.File)));
+  if (!file.open(QIODevice::ReadOnly)) {
+    Plate.ShowMessage(std::string("Could not open the example \"") + example.Title + "\".");
+    return false;
+  }
+  const QByteArray text = file.readAll();
+  if (!OpenRun(ParseRunFile(text.toStdString(), example.File), example.File)) return false;
+  Main().statusBar()->showMessage(QString::fromUtf8(example.Watch), 20000);
+  return true;
+}
+
+bool TLabWindow::OpenRun(TRunFileRead read, const std::string& name) {
   std::string error = read.Message;
-  if (read.Value) error = CheckReplayable(*read.Value, RunFileName(file));
+  if (read.Value) error = CheckReplayable(*read.Value, name);
   if (!error.empty()) {
     Plate.ShowMessage("Could not open the run: " + error + ".");
     return false;
@@ -266,7 +304,7 @@ bool TLabWindow::OpenRun(const QString& path) {
   Replaying.Stop("another run file was opened");
   Form.Call([&] {
     ApplySchedule(Plate, *read.Value);
-    Replay(*read.Value, RunFileName(file));
+    Replay(*read.Value, name);
     Plate.B_setupClick();
   });
   if (!Replaying.Active()) Replaying.Stop("the setup failed");
@@ -282,6 +320,13 @@ void TLabWindow::AskToOpenRun() {
 }
 
 void TLabWindow::PlaceBesidePanel(QWidget& box) const { ::PlaceBesidePanel(box, Plate, Form); }
+
+void TLabWindow::ShowGuide() {
+  if (!Guide) Guide = ModelGuide(&Main());
+  Guide->show();
+  Guide->raise();
+  Guide->activateWindow();
+}
 
 void TLabWindow::ShowUsage() {
   // Preformatted: the usage is a table in columns, which wrapping would break.

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "dock_panels.h"
+#include "examples.h"
 #include "inspector.h"
 #include "plots_panel.h"
+#include "run_file.h"
 #include "run_journal.h"
 #include "run_saving.h"
 #include "run_status.h"
@@ -76,6 +78,9 @@ class TLabWindow {
   /// naming the file, the line and the reason, when it cannot be replayed
   /// (the run goes on as it was).
   bool OpenRun(const QString& path);
+  /// Opens a world of the Examples menu as OpenRun opens a file, and says
+  /// what to watch in the status bar.
+  bool OpenExample(const TExample& example);
   TWindowReplay& Replayer() { return Replaying; }
 
   /// Saves the run file of the run up to the current tick; false, with a
@@ -139,6 +144,11 @@ class TLabWindow {
   void AskToOpenRun();
   void ShowUsage();
   void ShowAbout();
+  /// Help > How the model works.
+  void ShowGuide();
+  /// Replays a run file read from `name`; false, with the message, when it
+  /// cannot be replayed.
+  bool OpenRun(TRunFileRead read, const std::string& name);
 
   TMovePlate& Plate;
   platform::qt::TQtForm& Form;
@@ -150,6 +160,7 @@ class TLabWindow {
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
+  QWidget* Guide = nullptr;  ///< How the model works, once asked for
   /// The run's setups and ticks and its timer's changes, followed while this lives.
   std::vector<platform::TEvent<>::TSubscription> Following;
 
