@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include "qt_application.h"
@@ -12,5 +15,10 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
   testing::InitGoogleTest(&argc, argv);
   platform::qt::TQtApplication application(argc, argv);
+  // The window's settings in a folder of the tests' own, never the user's.
+  QTemporaryDir settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  QCoreApplication::setOrganizationName(QStringLiteral("TomvelarTests"));
+  QCoreApplication::setApplicationName(QStringLiteral("TomvelarTests"));
   return RUN_ALL_TESTS();
 }

@@ -15,11 +15,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 
 #include "explanations.h"
 #include "facsSteer.h"
+#include "large_picture.h"
 #include "message_placement.h"
 #include "qt_form.h"
 #include "run_file.h"
@@ -60,10 +62,12 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
       Plotting(plate, Log),
       Replaying(plate),
       Saving(std::make_unique<TRunSaving>(plate, *form.MainWindow(), Log, Plotting,
-                                          [this](QWidget& box) { PlaceBesidePanel(box); })) {
+                                          [this](QWidget& box) { PlaceBesidePanel(box); })),
+      Calming(plate) {
   LoadExamples();
   BuildMenus();
   BuildStatusBar();
+  RestoreSettings();
   FollowTheRun();
   Form.PlaceMessage = [this](QMessageBox& box) { PlaceBesidePanel(box); };
 
@@ -85,6 +89,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
 }
 
 TLabWindow::~TLabWindow() {
+  SaveSettings();
   Refresher->stop();
   Saving.reset();  // cancels a save under way
   // The dock outlives this window's parts and says when it is hidden.
@@ -155,6 +160,17 @@ void TLabWindow::BuildMenus() {
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
                            QKeySequence(Qt::CTRL | Qt::Key_P));
+  Large = new TLargePicture([this] { return Calming.Shown(); });
+  LargePanel = Panels->Add(QStringLiteral("LargePicture"), QStringLiteral("Large picture"), Large,
+                           QKeySequence(Qt::CTRL | Qt::Key_L));
+  view.addSeparator();
+  CalmEntry = AddEntry(view, QStringLiteral("&Calm picture"), QKeySequence(),
+                       [this] { SetCalm(CalmEntry->isChecked()); });
+  CalmEntry->setCheckable(true);
+  CalmEntry->setToolTip(QStringLiteral(
+      "When the map alternates between two states at every tick, show a new picture at most "
+      "three times a second. The run itself is not changed."));
+  view.setToolTipsVisible(true);
   Saving->FollowPlots(*PlotsPanel);
   InspectorPanel->setToolTip(QStringLiteral(
       "What a cell pays where it buys, under the pointer; a click on a market shows its history."));
@@ -186,6 +202,8 @@ void TLabWindow::BuildStatusBar() {
 void TLabWindow::FollowTheRun() {
   Following.push_back(Plate.SetUpDone.Join([this] {
     ExplainControls(Plate, Form);  // the picture is new
+    Calming.Watch(Form.WidgetOf(*Plate.DisplayImage));
+    Calming.SetUp();
     Status->Restart();
     Log.SetUp(Plate);
     Replaying.SetUp();
@@ -201,7 +219,14 @@ void TLabWindow::FollowTheRun() {
     Inspect.Ticked();
     Plotting.Ticked();
     Replaying.Ticked();
+    Calming.Ticked();
   }));
+  Calming.OnFlashing = [this] {
+    Main().statusBar()->showMessage(
+        QStringLiteral("The map alternates between two states at every tick, so the picture "
+                       "flashes; View > Calm picture shows it at most three times a second."),
+        15000);
+  };
   Replaying.OnEnded = [this](const std::string& why) {
     Main().statusBar()->showMessage(
         QStringLiteral("Replay of %1 ended: %2.")
@@ -320,6 +345,33 @@ void TLabWindow::AskToOpenRun() {
 }
 
 void TLabWindow::PlaceBesidePanel(QWidget& box) const { ::PlaceBesidePanel(box, Plate, Form); }
+
+// The window's settings between sessions: the speed, the calm picture, the
+// panels and their places, and the window's size. What a run is set up with
+// is not among them: the first run is always the design's (or the command
+// line's).
+void TLabWindow::RestoreSettings() {
+  const QSettings settings;
+  const auto speed = settings.value(QStringLiteral("speed")).toString();
+  for (std::size_t i = 0; i < kRunSpeeds.size(); ++i)
+    if (speed == QString::fromUtf8(kRunSpeeds[i].Name)) SetSpeed(i);
+  SetCalm(settings.value(QStringLiteral("calmPicture"), false).toBool());
+  Main().restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+  Main().restoreState(settings.value(QStringLiteral("panels")).toByteArray());
+}
+
+void TLabWindow::SaveSettings() const {
+  QSettings settings;
+  settings.setValue(QStringLiteral("speed"), QString::fromUtf8(kRunSpeeds[SpeedIndex].Name));
+  settings.setValue(QStringLiteral("calmPicture"), Calming.Calm());
+  settings.setValue(QStringLiteral("geometry"), Main().saveGeometry());
+  settings.setValue(QStringLiteral("panels"), Main().saveState());
+}
+
+void TLabWindow::SetCalm(bool calm) {
+  Calming.SetCalm(calm);
+  CalmEntry->setChecked(calm);
+}
 
 void TLabWindow::ShowGuide() {
   if (!Guide) Guide = ModelGuide(&Main());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calm_picture.h"
 #include "dock_panels.h"
 #include "examples.h"
 #include "inspector.h"
@@ -21,6 +22,7 @@
 #include "window_replay.h"
 
 class QAction;
+class TLargePicture;
 class QDockWidget;
 class QLabel;
 class QMainWindow;
@@ -82,6 +84,11 @@ class TLabWindow {
   /// what to watch in the status bar.
   bool OpenExample(const TExample& example);
   TWindowReplay& Replayer() { return Replaying; }
+  /// View > Calm picture, and the picture for the projector.
+  TCalmPicture& Calm() { return Calming; }
+  void SetCalm(bool calm);
+  TLargePicture& LargePicture() { return *Large; }
+  QDockWidget* LargePictureDock() const { return LargePanel; }
 
   /// Saves the run file of the run up to the current tick; false, with a
   /// message naming the file and the reason, when that failed.
@@ -146,6 +153,8 @@ class TLabWindow {
   void ShowAbout();
   /// Help > How the model works.
   void ShowGuide();
+  void RestoreSettings();
+  void SaveSettings() const;
   /// Replays a run file read from `name`; false, with the message, when it
   /// cannot be replayed.
   bool OpenRun(TRunFileRead read, const std::string& name);
@@ -161,6 +170,10 @@ class TLabWindow {
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
   QWidget* Guide = nullptr;  ///< How the model works, once asked for
+  TCalmPicture Calming;
+  TLargePicture* Large = nullptr;
+  QDockWidget* LargePanel = nullptr;
+  QAction* CalmEntry = nullptr;
   /// The run's setups and ticks and its timer's changes, followed while this lives.
   std::vector<platform::TEvent<>::TSubscription> Following;
 

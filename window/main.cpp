@@ -1,5 +1,6 @@
 // The program: the window MovePlate on the desktop, running until it is closed.
 // The command line is read before anything needs a display.
+#include <QCoreApplication>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ int Run(int argc, char* argv[]) {
   // Qt reads options of its own from the command line; ours are not for it.
   int qtArgc = 1;
   platform::qt::TQtApplication application(qtArgc, argv);
+  // Where the window's settings are kept between sessions.
+  QCoreApplication::setOrganizationName(QStringLiteral("Tomvelar"));
+  QCoreApplication::setApplicationName(QStringLiteral("Tomvelar"));
   TMovePlate movePlate;
   ApplyWindowOptions(movePlate, *args.Value);
   platform::qt::TQtForm window(movePlate);

@@ -133,7 +133,8 @@ void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
     PutSetting(plate, schedule.Start, shape.Setting);
 }
 
-std::string ReadFirstSetting(TWindowOptions& options, TRunSetting setting, const std::string& text) {
+std::string ReadFirstSetting(TWindowOptions& options, TRunSetting setting,
+                             const std::string& text) {
   const TSettingShape& shape = ShapeOf(setting);
   if (!TakenByWindow(shape)) return "the window draws on its own area";
   TRunSettings read = options.First;

@@ -27,6 +27,7 @@
 #include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -71,6 +72,7 @@ struct TShownLab {
 class LabTest : public testing::Test {
  protected:
   void SetUp() override {
+    QSettings().clear();  // every test starts as a first session
     Saved = platform::DecimalSeparator();
     platform::SetDecimalSeparator('.');
   }

@@ -6,6 +6,7 @@
 
 #include "explanations.h"
 #include "lab_fixture.h"
+#include "large_picture.h"
 
 namespace {
 
@@ -77,6 +78,89 @@ TEST_F(LabTest, EachExampleOpensAsARunFileAndSaysWhatToWatch) {
   QStringList titles;
   for (QAction* menu : Lab().Main().menuBar()->actions()) titles << menu->text();
   EXPECT_TRUE(titles.contains("E&xamples"));
+}
+
+}  // namespace
+
+namespace {
+
+// The calm picture: a map that alternates at every tick is told once in the
+// status bar; calm, the picture holds for a third of a second while the run
+// goes on unchanged, and the large picture shows what the form shows.
+TEST_F(LabTest, TheCalmPictureHoldsAnAlternatingMapAndTheLargePictureFollowsIt) {
+  Open({"--stopped"});
+  ASSERT_TRUE(Lab().OpenExample(kExamples[1]));  // prices that swing every tick
+  for (int t = 0; t < 80; ++t) Lab().Step();
+  ASSERT_TRUE(Lab().Calm().Alternating());
+  EXPECT_TRUE(Lab().Main().statusBar()->currentMessage().contains("Calm picture"));
+
+  QWidget* picture = Form().WidgetOf(*Plate().DisplayImage);
+  const auto shown = [picture] {
+    return picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto live = [this] {
+    const platform::TSurface& pixels = Plate().DisplayImage->Picture.Data();
+    return QImage(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(), pixels.Height(),
+                  pixels.BytesPerLine(), QImage::Format_RGBX8888)
+        .convertToFormat(QImage::Format_RGB32);
+  };
+  Lab().SetCalm(true);
+  Lab().Step();
+  RunFor(10);
+  const QImage held = shown();
+  EXPECT_EQ(held, live());
+  const std::uint32_t tick = Plate().StepCount;
+  for (int t = 0; t < 3; ++t) Lab().Step();
+  RunFor(10);
+  EXPECT_EQ(shown(), held);                // no flashing
+  EXPECT_NE(live(), held);                 // while the map swings
+  EXPECT_EQ(Plate().StepCount, tick + 3);  // and the run goes on
+  RunFor(TCalmPicture::kCalmMs + 50);
+  Lab().Step();
+  RunFor(10);
+  EXPECT_EQ(shown(), live());  // a third of a second later, the map as it is
+
+  // The picture for the projector: whole-number scaling, cell edges sharp.
+  QDockWidget* dock = Lab().LargePictureDock();
+  dock->show();
+  dock->raise();
+  RunFor(100);
+  TLargePicture& large = Lab().LargePicture();
+  large.resize(900, 850);
+  large.Refresh();
+  const int k = large.Factor();
+  EXPECT_EQ(k, 2);  // 404 pixels twice in 850
+  const QImage big = large.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage small = large.Picture().convertToFormat(QImage::Format_RGB32);
+  const QPoint origin((900 - 404 * k) / 2, (850 - 404 * k) / 2);
+  for (const QPoint p : {QPoint(0, 0), QPoint(101, 57), QPoint(403, 403), QPoint(200, 300)})
+    for (const QPoint d : {QPoint(0, 0), QPoint(k - 1, k - 1)})
+      EXPECT_EQ(big.pixel(origin + p * k + d), small.pixel(p)) << p.x() << "," << p.y();
+}
+
+}  // namespace
+
+namespace {
+
+// The speed, the calm picture and the panels come back in the next session;
+// the run does not: it starts from the design's settings as always.
+TEST_F(LabTest, TheNextSessionKeepsTheWindowsSettingsButNotTheRun) {
+  Open();
+  Lab().SetSpeed(2);
+  Lab().SetCalm(true);
+  Lab().ShowPlots();
+  Form().Call([this] {
+    Plate().Edit_anzAg.SetText("30");
+    Plate().B_setup.Click();
+  });
+  RunFor(50);
+  Open();  // the window closes and opens again
+  EXPECT_EQ(Lab().Speed(), 2u);
+  EXPECT_TRUE(Lab().Calm().Calm());
+  EXPECT_TRUE(Lab().PlotsDock()->isVisible());
+  EXPECT_EQ(Plate().MarketCount, 10);
+  EXPECT_EQ(Plate().SetupSeed, 0u);
+  EXPECT_TRUE(Plate().Timer1.Enabled());
 }
 
 }  // namespace
