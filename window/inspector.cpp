@@ -1,5 +1,8 @@
 #include "inspector.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -21,6 +24,19 @@ QString ExactText(double value) {
   return QString::fromStdString(text);
 }
 
+QString ReadableText(double value) {
+  QString text = QString::number(value, 'g', 4);
+  text.replace(QLatin1Char('.'), QLatin1Char(platform::DecimalSeparator()));
+  return text;
+}
+
+QString ColourText(platform::TColor color) {
+  return QStringLiteral("#%1%2%3")
+      .arg(platform::GetRValue(color), 2, 16, QLatin1Char('0'))
+      .arg(platform::GetGValue(color), 2, 16, QLatin1Char('0'))
+      .arg(platform::GetBValue(color), 2, 16, QLatin1Char('0'));
+}
+
 namespace {
 
 QLabel* Heading(const QString& text, QWidget* parent) {
@@ -36,13 +52,36 @@ QString Counted(int count, const char* one, const char* many) {
   return QStringLiteral("%1 %2").arg(count).arg(QString::fromUtf8(count == 1 ? one : many));
 }
 
+// Values for reading, with the exact ones in the tooltip and on the clipboard
+// (the label's context menu).
 QLabel* Value(const QString& name, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   label->setTextFormat(Qt::PlainText);
+  label->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* copy = new QAction(QStringLiteral("Copy exact values"), label);
+  copy->setObjectName(QStringLiteral("copyExact"));
+  QObject::connect(copy, &QAction::triggered, label, [label] {
+    QGuiApplication::clipboard()->setText(label->toolTip());
+  });
+  label->addAction(copy);
   return label;
 }
+
+// The same text with every number as ReadableText and as ExactText.
+struct TTwoWays {
+  QStringList Readable;
+  QStringList Exact;
+  void Add(const QString& text) {
+    Readable << text;
+    Exact << text;
+  }
+  void Add(const QString& pattern, double value) {
+    Readable << pattern.arg(ReadableText(value));
+    Exact << pattern.arg(ExactText(value));
+  }
+};
 
 }  // namespace
 
@@ -140,24 +179,26 @@ void TInspector::Select(std::optional<int> market) {
 }
 
 void TInspector::ShowCell() {
-  QStringList parts;
+  TTwoWays parts;
   const auto place = Pointer ? CellAt(Plate, Pointer->x(), Pointer->y()) : std::nullopt;
   if (place) {
-    parts << QStringLiteral("row %1, column %2").arg(place->Row).arg(place->Col);
+    parts.Add(QStringLiteral("row %1, column %2").arg(place->Row).arg(place->Col));
     try {
       const TCellInfo cell = InspectCell(Plate, *place);
-      parts << QStringLiteral("market %1").arg(cell.Market)
-            << QStringLiteral("price %1").arg(ExactText(cell.Price))
-            << QStringLiteral("travel cost %1 (%2)")
-                   .arg(ExactText(cell.Travel), Counted(cell.Distance, "pixel", "pixels"))
-            << QStringLiteral("total %1").arg(ExactText(cell.Total));
+      parts.Add(QStringLiteral("market %1").arg(cell.Market));
+      parts.Add(QStringLiteral("price %1"), cell.Price);
+      parts.Add(QStringLiteral("travel cost %1 (%2)")
+                    .arg(QStringLiteral("%1"), Counted(cell.Distance, "pixel", "pixels")),
+                cell.Travel);
+      parts.Add(QStringLiteral("total %1"), cell.Total);
     } catch (const std::exception& error) {
-      parts << QString::fromStdString(error.what());
+      parts.Add(QString::fromStdString(error.what()));
     }
   }
-  CellText->setText(parts.isEmpty() ? QStringLiteral("Point at the picture.")
-                                    : parts.join(QLatin1Char('\n')));
-  const QString text = parts.join(QStringLiteral("; "));
+  CellText->setText(parts.Readable.isEmpty() ? QStringLiteral("Point at the picture.")
+                                             : parts.Readable.join(QLatin1Char('\n')));
+  CellText->setToolTip(parts.Exact.join(QLatin1Char('\n')));
+  const QString text = parts.Readable.join(QStringLiteral("; "));
   if (text != Hovered) {
     Hovered = text;
     if (OnHoverText) OnHoverText(Hovered);
@@ -174,21 +215,16 @@ void TInspector::ShowMarket() {
     return;
   }
   const TMarketInfo info = InspectMarket(Plate, *Market);
-  const int r = static_cast<int>(platform::GetRValue(info.Color));
-  const int g = static_cast<int>(platform::GetGValue(info.Color));
-  const int b = static_cast<int>(platform::GetBValue(info.Color));
-  MarketText->setText(QStringLiteral("index %1\nposition %2, %3\ncolour %4, %5, %6\n"
-                                     "customers %7\nprice %8")
-                          .arg(info.Index)
-                          .arg(info.X)
-                          .arg(info.Y)
-                          .arg(r)
-                          .arg(g)
-                          .arg(b)
-                          .arg(Counted(info.Cells, "cell", "cells"))
-                          .arg(ExactText(info.Price)));
+  TTwoWays parts;
+  parts.Add(QStringLiteral("index %1").arg(info.Index));
+  parts.Add(QStringLiteral("position %1, %2").arg(info.X).arg(info.Y));
+  parts.Add(QStringLiteral("colour %1").arg(ColourText(info.Color)));
+  parts.Add(QStringLiteral("customers %1").arg(Counted(info.Cells, "cell", "cells")));
+  parts.Add(QStringLiteral("price %1"), info.Price);
+  MarketText->setText(parts.Readable.join(QLatin1Char('\n')));
+  MarketText->setToolTip(parts.Exact.join(QLatin1Char('\n')));
   Swatch->setStyleSheet(
-      QStringLiteral("background: rgb(%1, %2, %3); border: 1px solid black;").arg(r).arg(g).arg(b));
+      QStringLiteral("background: %1; border: 1px solid black;").arg(ColourText(info.Color)));
   Swatch->show();
   std::vector<TSeriesPoint> prices;
   std::vector<TSeriesPoint> cells;

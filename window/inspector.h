@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "color.h"
 #include "market_history.h"
 
 class QLabel;
@@ -21,6 +22,10 @@ class TQtForm;
 /// What a number is to the bit: the shortest text that reads back to the
 /// same double, with the user's decimal separator.
 QString ExactText(double value);
+/// A number for reading: four significant digits, the user's decimal separator.
+QString ReadableText(double value);
+/// A colour as "#rrggbb".
+QString ColourText(platform::TColor color);
 
 /// The inspector: hovering over the picture tells what the cell under the
 /// pointer pays; clicking selects a market, whose area is outlined in the

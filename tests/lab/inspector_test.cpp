@@ -1,5 +1,7 @@
 // The Inspector: hovering and selecting in the picture.
 
+#include <QClipboard>
+
 #include "lab_fixture.h"
 
 namespace {
@@ -23,30 +25,41 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
   const auto exact = [](double v) {
     return QString::fromStdString(platform::ShortestDotDecimal(v));
   };
-  EXPECT_EQ(
-      Lab().Inspector().HoverText(),
-      QStringLiteral("row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5")
-          .arg(cell.MarketIndex)
-          .arg(exact(market.Price), exact(travel))
-          .arg(distance)
-          .arg(exact(market.Price + travel)));
+  const auto readable = [](double v) { return QString::number(v, 'g', 4); };
+  // For reading, four significant digits; to the bit in the tooltip and when copied.
+  const QString cellText =
+      QStringLiteral("row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5");
+  EXPECT_EQ(Lab().Inspector().HoverText(), cellText.arg(cell.MarketIndex)
+                                               .arg(readable(market.Price), readable(travel))
+                                               .arg(distance)
+                                               .arg(readable(market.Price + travel)));
   EXPECT_EQ(Lab().Main().statusBar()->currentMessage(), Lab().Inspector().HoverText());
+  const auto* cellLabel = Lab().InspectorDock()->findChild<QLabel*>("cell");
+  EXPECT_EQ(cellLabel->toolTip(), QString(cellText)
+                                      .replace(QStringLiteral("; "), QStringLiteral("\n"))
+                                      .arg(cell.MarketIndex)
+                                      .arg(exact(market.Price), exact(travel))
+                                      .arg(distance)
+                                      .arg(exact(market.Price + travel)));
+  cellLabel->findChild<QAction*>("copyExact")->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), cellLabel->toolTip());
 
   send(QEvent::MouseButtonPress, Qt::LeftButton);
   ASSERT_EQ(Lab().Inspector().Selected(), cell.MarketIndex);
   EXPECT_TRUE(Lab().InspectorDock()->isVisible());
   const auto* text = Lab().InspectorDock()->findChild<QLabel*>("market");
   const TMarketInfo info = InspectMarket(Plate(), cell.MarketIndex);
-  EXPECT_EQ(text->text(), QStringLiteral("index %1\nposition %2, %3\ncolour %4, %5, %6\n"
-                                         "customers %7 cells\nprice %8")
-                              .arg(info.Index)
-                              .arg(info.X)
-                              .arg(info.Y)
-                              .arg(platform::GetRValue(info.Color))
-                              .arg(platform::GetGValue(info.Color))
-                              .arg(platform::GetBValue(info.Color))
-                              .arg(info.Cells)
-                              .arg(exact(info.Price)));
+  const QString marketText =
+      QStringLiteral("index %1\nposition %2, %3\ncolour #%4%5%6\ncustomers %7 cells\nprice %8")
+          .arg(info.Index)
+          .arg(info.X)
+          .arg(info.Y)
+          .arg(platform::GetRValue(info.Color), 2, 16, QLatin1Char('0'))
+          .arg(platform::GetGValue(info.Color), 2, 16, QLatin1Char('0'))
+          .arg(platform::GetBValue(info.Color), 2, 16, QLatin1Char('0'))
+          .arg(info.Cells);
+  EXPECT_EQ(text->text(), marketText.arg(readable(info.Price)));
+  EXPECT_EQ(text->toolTip(), marketText.arg(exact(info.Price)));
   const auto* prices = Lab().InspectorDock()->findChild<TSeriesChart*>("priceChart");
   ASSERT_EQ(prices->Points().size(), 5u);  // one point per tick so far
   EXPECT_EQ(prices->Points().back().Max, info.Price);
