@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -348,8 +349,33 @@ TEST_P(WindowResizeTest, CentresPanel1AndKeepsSizes) {
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowResizeTest,
                          testing::Values(TResizeCase{1000, 700, 158, 140},
                                          TResizeCase{1001, 801, 158, 190},
-                                         TResizeCase{1003, 803, 160, 192},
-                                         TResizeCase{600, 400, -42, -10}));
+                                         TResizeCase{1003, 803, 160, 192}));
+
+// A window too small for Panel1 (or a large scale factor, or panels beside
+// the form) keeps every control reachable: the form's area scrolls.
+TEST_F(WindowTest, ASmallWindowScrollsTheFormToEveryControl) {
+  QWidget& window = *Form().Window();
+  window.showNormal();
+  RunFor(100);  // back to the design's size first
+  window.resize(500, 400);
+  ASSERT_TRUE(RunUntil([&] { return window.size() == QSize(500, 400); }));
+  RunFor(50);
+  auto* area = window.findChild<QScrollArea*>("formArea");
+  ASSERT_NE(area, nullptr);
+  const QRect client = Form().Client()->rect();
+  const QRect panel = Form().WidgetOf(Plate().Panel1)->geometry();
+  EXPECT_TRUE(client.contains(panel)) << panel.x() << "," << panel.y();
+  EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+  EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+  const std::vector<const platform::TControl*> controls = {&Plate().B_stop, &Plate().SB_Skalen,
+                                                           &Plate().SB_ProdKost, &Plate().B_reset};
+  for (const platform::TControl* control : controls) {
+    QWidget* widget = Form().WidgetOf(*control);
+    area->ensureWidgetVisible(widget, 0, 0);
+    const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(shown)) << control->Name;
+  }
+}
 
 // --- Failures ---------------------------------------------------------------------
 

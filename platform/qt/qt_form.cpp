@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -131,8 +132,18 @@ TQtForm::TQtForm(TForm& form)
       DesignWidth(Form.ClientWidth > 0 ? Form.ClientWidth : Form.Width()),
       DesignHeight(Form.ClientHeight > 0 ? Form.ClientHeight : Form.Height()),
       Win(std::make_unique<TFormWindow>(*this)) {
-  Inner = new TFormClient(*this, Win.get());
-  Win->setCentralWidget(Inner);
+  // The client scrolls when the window is too small for the form's controls
+  // (a small window, a large scale factor, panels beside it): every control
+  // stays reachable, and nothing is drawn over it.
+  Scroller = new QScrollArea(Win.get());
+  Scroller->setObjectName(QStringLiteral("formArea"));
+  Scroller->setFrameShape(QFrame::NoFrame);
+  Scroller->setWidgetResizable(true);
+  Scroller->viewport()->setAutoFillBackground(false);
+  Scroller->setFocusPolicy(Qt::NoFocus);  // the form's own controls take the tab stops
+  Inner = new TFormClient(*this, Scroller);
+  Scroller->setWidget(Inner);
+  Win->setCentralWidget(Scroller);
   Win->resize(DesignWidth, DesignHeight);
   Win->setFont(FontOf(Form));
   Root = std::make_unique<TWidgetPeer>(*this, Form, Win.get(), Inner);
@@ -247,6 +258,11 @@ void TQtForm::SyncBounds() {
   // around the client area do not.
   const QRect outer = Win->frameGeometry();
   const QSize frame = outer.size() - Win->size();
+  // Room for the form's children where it centres them (in its outer size).
+  QSize needed(0, 0);
+  for (const TControl* child : Form.Children())
+    needed = needed.expandedTo(QSize(child->Width(), child->Height()));
+  if (!needed.isEmpty()) Inner->setMinimumSize(needed + frame + QSize(2, 2));
   Form.ClientWidth = Inner->width();
   Form.ClientHeight = Inner->height();
   const int width = Inner->width() + frame.width();
@@ -261,7 +277,7 @@ void TQtForm::SyncState() { Form.SetWindowState(StateOf(Win->windowState())); }
 void TQtForm::RestoreDesignSize() {
   const QScreen* screen = Win->screen();
   if (!screen) return;
-  const QSize size = QSize(DesignWidth, DesignHeight) + (Win->size() - Inner->size());
+  const QSize size = QSize(DesignWidth, DesignHeight) + (Win->size() - Scroller->size());
   const QRect frame = Win->frameGeometry();
   const QRect inside = Win->geometry();
   const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(),

@@ -11,6 +11,7 @@
 
 class QMainWindow;
 class QMessageBox;
+class QScrollArea;
 class QTimer;
 class QWidget;
 
@@ -100,6 +101,7 @@ class TQtForm : public THandlerCaller {
   const int DesignWidth;
   const int DesignHeight;
   std::unique_ptr<TFormWindow> Win;
+  QScrollArea* Scroller = nullptr;
   TFormClient* Inner = nullptr;
   std::unique_ptr<TWidgetPeer> Root;
   std::vector<TTimerLink> Timers;

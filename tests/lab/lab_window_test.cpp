@@ -26,8 +26,9 @@ TEST_F(LabTest, MenusBarAndHiddenPanelsSurroundTheFormWhichKeepsItsPlaces) {
   // outer size, and again when a panel takes room beside it.
   const auto centred = [&] {
     const QRect panel = Form().WidgetOf(Plate().Panel1)->geometry();
-    EXPECT_EQ(Form().WidgetOf(Plate().Panel1)->parentWidget(), main.centralWidget());
-    EXPECT_EQ(Plate().ClientWidth, main.centralWidget()->width());
+    EXPECT_EQ(Form().WidgetOf(Plate().Panel1)->parentWidget(), Form().Client());
+    EXPECT_EQ(Plate().ClientWidth, Form().Client()->width());
+    EXPECT_TRUE(Form().Client()->rect().contains(panel));  // scrolled to where it does not fit
     EXPECT_EQ(panel.left(), platform::Round(Plate().Width() * 0.5 - 342));
     EXPECT_EQ(panel.top(), platform::Round(Plate().Height() * 0.5 - 210));
   };
