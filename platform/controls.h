@@ -115,9 +115,13 @@ class TButton : public TCaptioned {
  public:
   using TCaptioned::TCaptioned;
   std::function<void()> OnClick;
+  /// Told before OnClick, for whoever else follows the button.
+  TEvent<> Pressed;
   /// What a press and release of the mouse or the space bar does.
   void Click() {
-    if (OnClick && Enabled()) OnClick();
+    if (!Enabled()) return;
+    Pressed();
+    if (OnClick) OnClick();
   }
 };
 

@@ -62,9 +62,8 @@ QLabel* Value(const QString& name, QWidget* parent) {
   label->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* copy = new QAction(QStringLiteral("Copy exact values"), label);
   copy->setObjectName(QStringLiteral("copyExact"));
-  QObject::connect(copy, &QAction::triggered, label, [label] {
-    QGuiApplication::clipboard()->setText(label->toolTip());
-  });
+  QObject::connect(copy, &QAction::triggered, label,
+                   [label] { QGuiApplication::clipboard()->setText(label->toolTip()); });
   label->addAction(copy);
   return label;
 }

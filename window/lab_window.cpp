@@ -127,6 +127,8 @@ void TLabWindow::BuildMenus() {
   StartStop = AddEntry(run, QStringLiteral("&Start / Stop"), QKeySequence(Qt::Key_F5),
                        [this] { Form.Call([this] { Plate.B_stop.Click(); }); });
   StepOnce = AddEntry(run, QStringLiteral("S&tep"), QKeySequence(Qt::Key_F6), [this] { Step(); });
+  // The run's keys work in every window of the program: over a message too.
+  for (QAction* action : {StartStop, StepOnce}) action->setShortcutContext(Qt::ApplicationShortcut);
   AddEntry(run, QStringLiteral("&New Setup"), QKeySequence(Qt::CTRL | Qt::Key_N),
            [this] { Form.Call([this] { Plate.B_setup.Click(); }); });
   run.addSeparator();
@@ -200,7 +202,13 @@ void TLabWindow::BuildStatusBar() {
 }
 
 void TLabWindow::FollowTheRun() {
+  // A message about the fields closes when a new Setup accepts them: the
+  // setup pressed for showed no message of its own.
+  Following.push_back(
+      Plate.B_setup.Pressed.Join([this] { MessagesAtSetup = Form.MessagesShown(); }));
   Following.push_back(Plate.SetUpDone.Join([this] {
+    if (MessagesAtSetup == Form.MessagesShown() && Form.MessageBox()) Form.MessageBox()->hide();
+    MessagesAtSetup = -1;
     ExplainControls(Plate, Form);  // the picture is new
     Calming.Watch(Form.WidgetOf(*Plate.DisplayImage));
     Calming.SetUp();

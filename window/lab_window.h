@@ -174,6 +174,7 @@ class TLabWindow {
   TLargePicture* Large = nullptr;
   QDockWidget* LargePanel = nullptr;
   QAction* CalmEntry = nullptr;
+  int MessagesAtSetup = -1;  ///< the form's messages when new Setup was pressed
   /// The run's setups and ticks and its timer's changes, followed while this lives.
   std::vector<platform::TEvent<>::TSubscription> Following;
 

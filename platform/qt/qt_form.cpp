@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -305,8 +305,10 @@ void TQtForm::ShowBox(const std::string& text) {
     Box->setWindowTitle(QString::fromStdString(Form.Caption()));
     Box->setObjectName(QStringLiteral("message"));
     Box->setWindowModality(Qt::NonModal);
+    Box->setAttribute(Qt::WA_ShowWithoutActivating);
   }
   const QString message = QString::fromStdString(text);
+  ++Shown;
   if (Box->isVisible() && Box->text() == message) return;
   Box->setText(message);
   if (Box->isVisible()) {
@@ -314,8 +316,8 @@ void TQtForm::ShowBox(const std::string& text) {
   } else {
     Box->show();
   }
+  // In front, but the keys stay with the window: F5 and F6 go on working.
   Box->raise();
-  Box->activateWindow();
 }
 
 void TQtForm::SetTabOrder() {

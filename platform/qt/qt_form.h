@@ -65,6 +65,8 @@ class TQtForm : public THandlerCaller {
   QWidget* WidgetOf(const TControl& control) const;
   /// The box that shows the form's messages (nullptr until the first one).
   QMessageBox* MessageBox() const { return Box; }
+  /// How many messages the form has shown.
+  int MessagesShown() const { return Shown; }
   /// The Qt timer that runs `timer`, or nullptr.
   QTimer* TimerOf(const TTimer& timer) const;
 
@@ -106,6 +108,7 @@ class TQtForm : public THandlerCaller {
   std::unique_ptr<TWidgetPeer> Root;
   std::vector<TTimerLink> Timers;
   QMessageBox* Box = nullptr;
+  int Shown = 0;
   bool Created = false;
   bool Closed = false;
 };

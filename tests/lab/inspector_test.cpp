@@ -27,8 +27,8 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
   };
   const auto readable = [](double v) { return QString::number(v, 'g', 4); };
   // For reading, four significant digits; to the bit in the tooltip and when copied.
-  const QString cellText =
-      QStringLiteral("row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5");
+  const QString cellText = QStringLiteral(
+      "row 20, column 30; market %1; price %2; travel cost %3 (%4 pixels); total %5");
   EXPECT_EQ(Lab().Inspector().HoverText(), cellText.arg(cell.MarketIndex)
                                                .arg(readable(market.Price), readable(travel))
                                                .arg(distance)

@@ -279,3 +279,29 @@ TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message about a field leaves the keys with the window, and closes when a
+// new Setup accepts the field; one that the setup itself gives stays.
+TEST_F(LabTest, AFieldsMessageKeepsTheKeysAndClosesWhenTheFieldIsAccepted) {
+  Open({"--stopped"});
+  Plate().Edit_anzAg.SetText("0");
+  Plate().B_setup.Click();
+  QMessageBox* box = Form().MessageBox();
+  ASSERT_TRUE(box && box->isVisible());
+  RunFor(20);
+  const std::uint32_t count = Plate().StepCount;
+  QTest::keyClick(box, Qt::Key_F6);
+  EXPECT_EQ(Plate().StepCount, count + 1);  // F6 steps while the message shows
+
+  Plate().Edit_anzAg.SetText("12");
+  Plate().B_setup.Click();
+  EXPECT_FALSE(box->isVisible());  // the field is accepted
+  Plate().Edit_anzAg.SetText("70000");
+  Plate().B_setup.Click();
+  EXPECT_TRUE(box->isVisible());  // the setup's own note
+  EXPECT_TRUE(box->text().contains("4464"));
+}
+
+}  // namespace
