@@ -6,8 +6,10 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPen>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -75,6 +77,11 @@ TSeriesChart::TSeriesChart(const QString& title, const QString& valueTitle, QCol
   Band->attachAxis(Values);
   FitAxes();
   connect(Plot(), &QChart::plotAreaChanged, this, [this] { PlaceMarkers(); });
+  setMouseTracking(true);
+  DefaultTip = QStringLiteral(
+      "The wheel zooms on the ticks, a drag moves along them, a double click shows all again. "
+      "A band is the least to the greatest value of the ticks one point stands for.");
+  setToolTip(DefaultTip);
 }
 
 TSeriesChart::~TSeriesChart() = default;
@@ -154,6 +161,82 @@ void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
   PlaceMarkers();
 }
 
+void TSeriesChart::ResetZoom() {
+  Zoomed = false;
+  FitAxes();
+}
+
+void TSeriesChart::ZoomTicks(double factor, double atX) {
+  const QRectF area = Plot()->plotArea();
+  if (area.isEmpty()) return;
+  const double first = Ticks->min();
+  const double last = Ticks->max();
+  const double at = first + (atX - area.left()) / area.width() * (last - first);
+  const double span = std::max((last - first) * factor, 2.0);
+  const double from = at - (at - first) * span / (last - first);
+  Zoomed = true;
+  Ticks->setRange(from, from + span);
+  PlaceMarkers();
+}
+
+void TSeriesChart::PanTicks(double pixels) {
+  const QRectF area = Plot()->plotArea();
+  if (area.isEmpty()) return;
+  const double shift = pixels / area.width() * (Ticks->max() - Ticks->min());
+  Zoomed = true;
+  Ticks->setRange(Ticks->min() - shift, Ticks->max() - shift);
+  PlaceMarkers();
+}
+
+void TSeriesChart::wheelEvent(QWheelEvent* event) {
+  // Up zooms in on the ticks under the pointer, down out.
+  const double notches = event->angleDelta().y() / 120.0;
+  if (notches != 0) ZoomTicks(std::pow(0.8, notches), event->position().x());
+  event->accept();
+}
+
+void TSeriesChart::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    Dragged = event->position().x();
+    setCursor(Qt::ClosedHandCursor);
+  }
+  event->accept();
+}
+
+void TSeriesChart::mouseMoveEvent(QMouseEvent* event) {
+  if (Dragged) {
+    PanTicks(event->position().x() - *Dragged);
+    Dragged = event->position().x();
+  } else {
+    ShowMarkerAt(event->position());
+  }
+  event->accept();
+}
+
+void TSeriesChart::mouseReleaseEvent(QMouseEvent* event) {
+  Dragged.reset();
+  unsetCursor();
+  event->accept();
+}
+
+void TSeriesChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  ResetZoom();
+  event->accept();
+}
+
+void TSeriesChart::ShowMarkerAt(QPointF at) {
+  // A marker's label under the pointer, also where there was no room for it.
+  const QRectF area = Plot()->plotArea();
+  QStringList near;
+  for (std::size_t i = 0; i < Marks.size() && i < MarkItems.size(); ++i) {
+    if (!MarkItems[i].Line->isVisible()) continue;
+    if (std::abs(MarkItems[i].Line->line().x1() - at.x()) <= 4 && area.contains(at))
+      near << QStringLiteral("tick %1: %2").arg(Marks[i].Tick).arg(Marks[i].Label);
+  }
+  const QString tip = near.isEmpty() ? DefaultTip : near.join(QLatin1Char('\n'));
+  if (toolTip() != tip) setToolTip(tip);
+}
+
 int TSeriesChart::VisibleMarkers() const {
   return static_cast<int>(std::count_if(MarkItems.begin(), MarkItems.end(),
                                         [](const TMarkItem& m) { return m.Line->isVisible(); }));
@@ -183,12 +266,19 @@ void TSeriesChart::FitAxes() {
   const TNiceScale ticks = NiceScale(first, last, 4);
   const double step = std::max(ticks.Step, 1.0);
   const double half = std::max(std::floor(step / 2), 1.0);
-  SetScale(*Ticks, first, std::max(std::ceil(last / half) * half, first + 1), step, 0);
+  if (!Zoomed) SetScale(*Ticks, first, std::max(std::ceil(last / half) * half, first + 1), step, 0);
   TNiceScale values = NiceScale(low, high, 4);
   // The bounds are the axis's ends where the values stay within them.
   if (Floor && low >= *Floor) values.Low = std::max(values.Low, *Floor);
   if (Ceiling && high <= *Ceiling) values.High = std::min(values.High, *Ceiling);
-  SetScale(*Values, values.Low, values.High, values.Step, values.Decimals);
+  // A line on an end of the axis would hide in the plot's frame (a share of
+  // 1, ten markets all along): some room beyond the values that reach an end.
+  if (any) {
+    const double room = (values.High - values.Low) * kHeadroom;
+    if (high >= values.High) values.High += room;
+    if (low <= values.Low) values.Low -= room;
+  }
+  if (!Zoomed) SetScale(*Values, values.Low, values.High, values.Step, values.Decimals);
   PlaceMarkers();
 }
 

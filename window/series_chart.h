@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -69,11 +70,29 @@ class TSeriesChart : public TChartView {
   /// How many marks are in view at present.
   int VisibleMarkers() const;
 
+  /// Zooms the tick axis by `factor` (below 1 in) around the pixel column
+  /// `atX`, or moves it by `pixels`; the axis then stays where the user put
+  /// it as the run goes on, until ResetZoom shows every tick again.
+  void ZoomTicks(double factor, double atX);
+  void PanTicks(double pixels);
+  void ResetZoom();
+  bool IsZoomed() const { return Zoomed; }
+  /// The room beyond values that reach an end of the value axis, as a share
+  /// of its range.
+  static constexpr double kHeadroom = 0.06;
+
   QValueAxis* TickAxis() const { return Ticks; }
   QValueAxis* ValueAxis() const { return Values; }
 
   QSize sizeHint() const override { return {250, 200}; }
   QSize minimumSizeHint() const override { return {160, 120}; }
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   struct TMarkItem {
@@ -83,6 +102,8 @@ class TSeriesChart : public TChartView {
   };
   void FitAxes();
   void PlaceMarkers();
+  /// The tooltip at the pointer: the labels of the markers under it.
+  void ShowMarkerAt(QPointF at);
 
   QLineSeries* Upper = nullptr;
   QLineSeries* Lower = nullptr;
@@ -94,4 +115,7 @@ class TSeriesChart : public TChartView {
   std::vector<TSeriesPoint> Data;
   std::vector<TChartMarker> Marks;
   std::vector<TMarkItem> MarkItems;
+  bool Zoomed = false;
+  std::optional<double> Dragged;  ///< where a drag along the ticks is
+  QString DefaultTip;
 };

@@ -1,5 +1,8 @@
 // The Plots panel: the market structure over the run.
 
+#include <QValueAxis>
+#include <QWheelEvent>
+
 #include "lab_fixture.h"
 
 namespace {
@@ -159,6 +162,47 @@ TEST_F(LabTest, SavedPlotIsThePanelAsShown) {
   EXPECT_FALSE(Lab().SavePlotAs(nowhere));
   ASSERT_NE(ShownBox(), nullptr);
   EXPECT_TRUE(ShownBox()->text().contains(nowhere));
+}
+
+}  // namespace
+
+namespace {
+
+// A constant series stays clear of the frame; the wheel zooms on the ticks,
+// a drag moves along them, and a double click shows every tick again, while
+// the run goes on.
+TEST_F(LabTest, PlotsKeepRoomAboveAndZoomAndPanWithTheMouse) {
+  Open({"--stopped", "--plots", "--markets", "1"});  // one market: share 1, one market all along
+  for (int t = 0; t < 40; ++t) Lab().Step();
+  Lab().Plots().Refresh();
+  TSeriesChart& share = *Lab().Plots().Chart(TStructureStat::LargestShare);
+  TSeriesChart& markets = *Lab().Plots().Chart(TStructureStat::ActiveMarkets);
+  EXPECT_GT(share.ValueAxis()->max(), 1.0);
+  EXPECT_GT(markets.ValueAxis()->max(), 1.0);
+
+  const double first = share.TickAxis()->min();
+  const double last = share.TickAxis()->max();
+  const QRectF area = share.Plot()->plotArea();
+  const QPointF middle = area.center();
+  QWheelEvent in(middle, share.mapToGlobal(middle), QPoint(), QPoint(0, 240), Qt::NoButton,
+                 Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(share.viewport(), &in);
+  ASSERT_TRUE(share.IsZoomed());
+  const double zoomedFirst = share.TickAxis()->min();
+  const double zoomedLast = share.TickAxis()->max();
+  EXPECT_LT(zoomedLast - zoomedFirst, (last - first) * 0.7);
+  for (int t = 0; t < 20; ++t) Lab().Step();
+  Lab().Plots().Refresh();
+  EXPECT_EQ(share.TickAxis()->min(), zoomedFirst);  // stays where the user put it
+
+  share.PanTicks(area.width() / 4);
+  EXPECT_LT(share.TickAxis()->min(), zoomedFirst);
+  QMouseEvent twice(QEvent::MouseButtonDblClick, middle, share.mapToGlobal(middle), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(share.viewport(), &twice);
+  EXPECT_FALSE(share.IsZoomed());
+  EXPECT_EQ(share.TickAxis()->min(), 0.0);
+  EXPECT_GE(share.TickAxis()->max(), 60.0);
 }
 
 }  // namespace
