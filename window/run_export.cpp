@@ -1,8 +1,12 @@
 #include "run_export.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QStringList>
+#include <QSvgGenerator>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -11,6 +15,8 @@
 #include "png_frame.h"
 #include "run_csv.h"
 #include "run_file.h"
+#include "run_settings.h"
+#include "text.h"
 
 namespace {
 
@@ -55,6 +61,49 @@ std::string SaveWidget(QWidget& widget, const QString& path) {
   if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
     return Failure(path, "the picture could not be encoded as PNG");
   return Write(path, png.constData(), png.size());
+}
+
+std::string SaveWidgetSvg(QWidget& widget, const QString& caption, const QString& path) {
+  if (widget.size().isEmpty()) return Failure(path, "there is nothing shown to save");
+  // The widget as drawn, and under it a caption that says which run it shows.
+  QFont font = widget.font();
+  const QFontMetrics metrics(font);
+  const int captionHeight = metrics.height() * 2;
+  const QSize size(widget.width(), widget.height() + captionHeight);
+  QByteArray svg;
+  QBuffer buffer(&svg);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setSize(size);
+  generator.setViewBox(QRect(QPoint(0, 0), size));
+  generator.setTitle(QStringLiteral("Tomvelar plots"));
+  generator.setDescription(caption);
+  QPainter painter;
+  if (!painter.begin(&generator)) return Failure(path, "the drawing could not be made");
+  painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+  widget.render(&painter);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(4, widget.height(), size.width() - 8, captionHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+  painter.end();
+  return Write(path, svg.constData(), svg.size());
+}
+
+QString RunCaption(const TRunSchedule& schedule, std::uint32_t ticks) {
+  QStringList settings;
+  for (const TSettingShape& shape : kSettingShapes)
+    settings << QStringLiteral("%1 %2").arg(
+        QString::fromUtf8(shape.Caption.data(), std::ssize(shape.Caption)),
+        QString::fromStdString(platform::ShortestDotDecimal(schedule.Start.Value(shape.Setting))));
+  QString caption = QStringLiteral("Tomvelar: ") + settings.join(QStringLiteral(", "));
+  if (!schedule.Changes.empty())
+    caption += QStringLiteral("; %1 %2 of the parameters")
+                   .arg(schedule.Changes.size())
+                   .arg(schedule.Changes.size() == 1 ? QStringLiteral("change")
+                                                     : QStringLiteral("changes"));
+  return caption + QStringLiteral("; ticks 0 to %1.").arg(ticks);
 }
 
 std::string NoRunToSave(const QString& path) { return Failure(path, "there is no run to save"); }

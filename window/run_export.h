@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-
-class QWidget;
+#include <cstdint>
 #include <string>
 
+class QWidget;
 class TMovePlate;
 struct TRunSchedule;
 
@@ -22,6 +22,12 @@ std::string SaveCells(const TMovePlate& plate, const QString& path);
 
 /// A widget as PNG, as it is shown on screen now (the plots panel).
 std::string SaveWidget(QWidget& widget, const QString& path);
+/// Saves the widget as drawn as an SVG drawing, with `caption` under it;
+/// empty on success, else the message.
+std::string SaveWidgetSvg(QWidget& widget, const QString& caption, const QString& path);
+/// What a plot's caption says of its run: every setting it started with, its
+/// changes of the parameters and its ticks.
+QString RunCaption(const TRunSchedule& schedule, std::uint32_t ticks);
 
 /// The run file of a run, as tomvelar-batch --schedule and File > Open run
 /// read it.

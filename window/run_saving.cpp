@@ -95,7 +95,13 @@ bool TRunSaving::SaveCellsAs(const QString& path) {
 
 bool TRunSaving::SavePlotAs(const QString& path) {
   Plotting.Refresh();
-  return Saved(SaveWidget(*PlotsDock->widget(), path), QStringLiteral("plots"), path);
+  QWidget& plots = *PlotsDock->widget();
+  if (!path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive))
+    return Saved(SaveWidget(plots, path), QStringLiteral("plots"), path);
+  const std::optional<TRunSnapshot> run = Snapshot();
+  if (!run) return Saved(NoRunToSave(path), QStringLiteral("plots"), path);
+  return Saved(SaveWidgetSvg(plots, RunCaption(run->Schedule, run->Ticks), path),
+               QStringLiteral("plots"), path);
 }
 
 void TRunSaving::AskToSave(TSaved what) {
@@ -108,7 +114,7 @@ void TRunSaving::AskToSave(TSaved what) {
   static constexpr TSaveKind kinds[] = {
       {"Save picture", "", "png", "PNG pictures (*.png)"},
       {"Save cells", "", "csv", "CSV tables (*.csv)"},
-      {"Save plot", "-plots", "png", "PNG pictures (*.png)"},
+      {"Save plot", "-plots", "png", "PNG pictures (*.png);;SVG drawings with a caption (*.svg)"},
       {"Save run", "-run", "csv", "Run files (*.csv)"},
       {"Save data", "-data", "csv", "CSV tables (*.csv)"},
       {"Save plot data", "-summary", "csv", "CSV tables (*.csv)"},

@@ -3,7 +3,10 @@
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
+#include <QCursor>
+#include <QFontMetrics>
 #include <QStackedBarSeries>
+#include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -37,7 +40,32 @@ TShareChart::TShareChart(QWidget* parent)
   Plot()->addAxis(Shares, Qt::AlignLeft);
   Series->attachAxis(Markets);
   Series->attachAxis(Shares);
+  // A bar's market and share under the pointer, however narrow the bar.
+  connect(Series, &QStackedBarSeries::hovered, this, [this](bool over, int index, QBarSet*) {
+    if (!over || index < 0 || index >= static_cast<int>(Shown.size())) {
+      QToolTip::hideText();
+      return;
+    }
+    const TShareBar& bar = Shown[static_cast<std::size_t>(index)];
+    QToolTip::showText(QCursor::pos(),
+                       QStringLiteral("market %1: %2 of the cells")
+                           .arg(bar.Label, ChartLocale().toString(bar.Share * 100, 'g', 4) + "%"),
+                       this);
+  });
+  connect(Plot(), &QChart::plotAreaChanged, this, [this] { FitLabels(); });
   SetBars({});
+}
+
+void TShareChart::FitLabels() {
+  // Names that do not fit under their bars stand upright, never cut.
+  const QFontMetrics metrics(Markets->labelsFont());
+  int widest = 0;
+  for (const QString& label : Markets->categories())
+    widest = std::max(widest, metrics.horizontalAdvance(label));
+  const qsizetype bars = std::max<qsizetype>(Markets->count(), 1);
+  const double room = Plot()->plotArea().width() / static_cast<double>(bars);
+  const int angle = widest + 4 > room ? -90 : 0;
+  if (Markets->labelsAngle() != angle) Markets->setLabelsAngle(angle);
 }
 
 void TShareChart::SetBars(std::vector<TShareBar> bars) {
@@ -63,7 +91,10 @@ void TShareChart::SetBars(std::vector<TShareBar> bars) {
   // Without bars, one blank category: the axis ignores an empty name, and
   // would go on showing the last bars' names.
   if (labels.isEmpty()) labels << QStringLiteral(" ");
-  if (labels != Markets->categories()) Markets->setCategories(labels);
+  if (labels != Markets->categories()) {
+    Markets->setCategories(labels);
+    FitLabels();
+  }
 
   double largest = 0.0;
   for (const TShareBar& bar : bars) largest = std::max(largest, bar.Share);
@@ -71,3 +102,5 @@ void TShareChart::SetBars(std::vector<TShareBar> bars) {
   SetScale(*Shares, 0.0, std::min(scale.High, 1.0), scale.Step, scale.Decimals);
   Shown = std::move(bars);
 }
+
+bool TShareChart::LabelsUpright() const { return Markets->labelsAngle() != 0; }

@@ -36,7 +36,12 @@ class TShareChart : public TChartView {
   QSize sizeHint() const override { return {500, 200}; }
   QSize minimumSizeHint() const override { return {200, 120}; }
 
+  /// True when the markets' names stand upright, not fitting under their bars.
+  bool LabelsUpright() const;
+
  private:
+  void FitLabels();
+
   QStackedBarSeries* Series = nullptr;
   QBarCategoryAxis* Markets = nullptr;
   QValueAxis* Shares = nullptr;

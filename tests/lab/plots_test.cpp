@@ -158,6 +158,19 @@ TEST_F(LabTest, SavedPlotIsThePanelAsShown) {
   EXPECT_EQ(saved.size(), Lab().PlotsDock()->widget()->size() * saved.devicePixelRatio());
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 
+  // As SVG, with a caption that says which run it shows.
+  Plate().SB_Skalen.SetPosition(150);
+  Lab().Step();
+  ASSERT_TRUE(Lab().SavePlotAs(dir.filePath("plots.svg")));
+  QFile svg(dir.filePath("plots.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QString drawing = QString::fromUtf8(svg.readAll());
+  EXPECT_TRUE(drawing.contains(QStringLiteral("<svg")));
+  EXPECT_TRUE(drawing.contains(QStringLiteral(
+      "Tomvelar: markets 10, cell size 6, seed 0, width 404, height 404, scale 1, travel rate "
+      "0.05, product cost 100; 1 change of the parameters; ticks 0 to 6.")))
+      << drawing.left(2000).toStdString();
+
   const QString nowhere = dir.filePath("no/such/dir/plots.png");
   EXPECT_FALSE(Lab().SavePlotAs(nowhere));
   ASSERT_NE(ShownBox(), nullptr);
@@ -203,6 +216,28 @@ TEST_F(LabTest, PlotsKeepRoomAboveAndZoomAndPanWithTheMouse) {
   EXPECT_FALSE(share.IsZoomed());
   EXPECT_EQ(share.TickAxis()->min(), 0.0);
   EXPECT_GE(share.TickAxis()->max(), 60.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Market names that do not fit under their bars stand upright rather than
+// being cut short.
+TEST(ShareChartTest, NamesThatDoNotFitStandUpright) {
+  TShareChart chart;
+  chart.resize(300, 200);
+  chart.show();
+  std::vector<TShareBar> many;
+  for (int i = 0; i < TShareChart::kBars; ++i)
+    many.push_back({QString::number(60000 + i), 1.0 / TShareChart::kBars, QColor(Qt::red)});
+  chart.SetBars(many);
+  RunFor(20);
+  EXPECT_TRUE(chart.LabelsUpright());
+  chart.SetBars(
+      {{QStringLiteral("1"), 0.6, QColor(Qt::red)}, {QStringLiteral("2"), 0.4, QColor(Qt::blue)}});
+  RunFor(20);
+  EXPECT_FALSE(chart.LabelsUpright());
 }
 
 }  // namespace
