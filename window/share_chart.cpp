@@ -52,19 +52,19 @@ TShareChart::TShareChart(QWidget* parent)
                            .arg(bar.Label, ChartLocale().toString(bar.Share * 100, 'g', 4) + "%"),
                        this);
   });
-  connect(Plot(), &QChart::plotAreaChanged, this, [this] { FitLabels(); });
+  connect(Plot(), &QChart::plotAreaChanged, this, [this] { FitLabels(Markets->categories()); });
   SetBars({});
 }
 
-void TShareChart::FitLabels() {
+void TShareChart::FitLabels(const QStringList& labels) {
   // Names that do not fit under their bars stand upright, never cut.
   const QFontMetrics metrics(Markets->labelsFont());
   int widest = 0;
-  for (const QString& label : Markets->categories())
-    widest = std::max(widest, metrics.horizontalAdvance(label));
-  const qsizetype bars = std::max<qsizetype>(Markets->count(), 1);
+  for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const qsizetype bars = std::max<qsizetype>(labels.size(), 1);
   const double room = Plot()->plotArea().width() / static_cast<double>(bars);
-  const int angle = widest + 4 > room ? -90 : 0;
+  // Before the chart is laid out there is no room to go by.
+  const int angle = room > 0 && widest + 4 > room ? -90 : 0;
   if (Markets->labelsAngle() != angle) Markets->setLabelsAngle(angle);
 }
 
@@ -92,8 +92,8 @@ void TShareChart::SetBars(std::vector<TShareBar> bars) {
   // would go on showing the last bars' names.
   if (labels.isEmpty()) labels << QStringLiteral(" ");
   if (labels != Markets->categories()) {
+    FitLabels(labels);
     Markets->setCategories(labels);
-    FitLabels();
   }
 
   double largest = 0.0;

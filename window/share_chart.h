@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "chart_view.h"
@@ -40,7 +41,7 @@ class TShareChart : public TChartView {
   bool LabelsUpright() const;
 
  private:
-  void FitLabels();
+  void FitLabels(const QStringList& labels);
 
   QStackedBarSeries* Series = nullptr;
   QBarCategoryAxis* Markets = nullptr;
