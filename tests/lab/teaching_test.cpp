@@ -164,3 +164,41 @@ TEST_F(LabTest, TheNextSessionKeepsTheWindowsSettingsButNotTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pictures of docs/window.md, made from the window itself when
+// TOMVELAR_SCREENSHOTS names a folder (scripts/screenshots.sh).
+TEST_F(LabTest, ScreenshotsForTheDocs) {
+  const QString folder = qEnvironmentVariable("TOMVELAR_SCREENSHOTS");
+  if (folder.isEmpty()) GTEST_SKIP() << "TOMVELAR_SCREENSHOTS names no folder";
+  Open({"--stopped", "--plots"});
+  Lab().Main().showNormal();
+  Lab().Main().resize(1280, 760);
+  ASSERT_TRUE(Lab().OpenExample(kExamples[3]));  // travel getting dearer halfway
+  for (int t = 0; t < 420; ++t) Lab().Step();
+  RunFor(300);
+  Lab().Plots().Refresh();
+  TSeriesChart& structure = *Lab().Plots().Chart(TStructureStat::ActiveMarkets);
+  structure.ZoomTicks(0.5, structure.Plot()->plotArea().center().x());
+  RunFor(100);
+  Lab().Main().grab().save(folder + "/window-plots.png");
+
+  QWidget* guide = ModelGuide(&Lab().Main());
+  guide->resize(720, 900);
+  guide->show();
+  RunFor(200);
+  guide->grab().save(folder + "/how-the-model-works.png");
+  delete guide;
+
+  Lab().PlotsDock()->hide();
+  Lab().LargePictureDock()->setFloating(true);
+  Lab().LargePictureDock()->show();
+  Lab().LargePictureDock()->resize(900, 880);
+  RunFor(300);
+  Lab().LargePicture().Refresh();
+  RunFor(100);
+  Lab().LargePicture().grab().save(folder + "/large-picture.png");
+}
+
+}  // namespace

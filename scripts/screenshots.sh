@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Makes the pictures of docs/window.md from the window itself, under Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mkdir -p docs/images
+TOMVELAR_SCREENSHOTS="$PWD/docs/images" QT_QPA_PLATFORM=xcb \
+  xvfb-run -a -s "-screen 0 1400x1000x24" build/tests/tomvelar_gui_tests \
+  --gtest_filter='LabTest.ScreenshotsForTheDocs'
