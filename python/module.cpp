@@ -11,6 +11,7 @@
 #include <string>
 
 #include "run.h"
+#include "run_file.h"
 #include "run_settings.h"
 #include "sweep_record.h"
 #include "world.h"
@@ -91,9 +92,53 @@ PYBIND11_MODULE(tomvelar, m) {
               init.c_str());
   }
   world
-      .def("step", &TWorld::Step, py::arg("n") = 1,
+      .def("step", &TWorld::Step, py::arg("n") = 1, py::arg("record") = false,
            "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
-           "tick and raises KeyboardInterrupt.")
+           "tick and raises KeyboardInterrupt. With record=True, returns the n ticks' summary\n"
+           "rows (tick, active_markets, largest_share, hhi, mean_price), as tomvelar-batch\n"
+           "--summary writes them.")
+      .def(
+          "copy", [](TWorld& w) { return TWorld::FromState(w.State()); },
+          "A world in the same state, which ticks on exactly as this one.")
+      .def("__copy__", [](TWorld& w) { return TWorld::FromState(w.State()); })
+      .def(
+          "__deepcopy__", [](TWorld& w, const py::dict&) { return TWorld::FromState(w.State()); },
+          py::arg("memo"))
+      .def(py::pickle(
+          [](TWorld& w) {
+            const TWorld::TState state = w.State();
+            py::dict now;
+            for (const TRunSetting parameter : kParameters)
+              now[py::str(std::string(ShapeOf(parameter).Name))] = state.Now.Value(parameter);
+            return py::make_tuple(FormatRunFile(state.Run), state.Tick, now);
+          },
+          [](const py::tuple& saved) {
+            if (saved.size() != 3) throw py::value_error("World: not a pickled world");
+            TRunFileRead read = ParseRunFile(saved[0].cast<std::string>(), "the pickled world");
+            if (!read.Value) throw py::value_error(read.Message);
+            TWorld::TState state{std::move(*read.Value), saved[1].cast<std::uint32_t>(), {}};
+            state.Now = state.Run.Start;
+            const auto now = saved[2].cast<py::dict>();
+            for (const TRunSetting parameter : kParameters) {
+              const TSettingShape& shape = ShapeOf(parameter);
+              shape.Set(state.Now, {now[py::str(std::string(shape.Name))].cast<double>()});
+            }
+            return TWorld::FromState(state);
+          }))
+      .def("save_run", &TWorld::SaveRun, py::arg("path"),
+           "Writes the run so far as a run file (the window's File > Save run): its setup and\n"
+           "every change of its parameters by tick. tomvelar-batch --schedule, the window and\n"
+           "World.from_run give the same run from it.")
+      .def_static(
+          "from_run",
+          [](const std::string& path) {
+            TRunFileRead read = ReadRunFile(path);
+            if (!read.Value) throw py::value_error(read.Message);
+            return std::make_unique<TWorld>(*read.Value);
+          },
+          py::arg("path"),
+          "A world set up from a run file, which makes the file's changes at their ticks as it\n"
+          "steps.")
       .def_property_readonly("tick", &TWorld::Tick, "Ticks run since the setup.")
       .def("__repr__", &TWorld::Repr)
       .def("_repr_png_", &TWorld::Png,

@@ -4,13 +4,16 @@
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "batch_run.h"
 #include "interrupt.h"
 #include "keywords.h"
 #include "market_stats.h"
+#include "output_file.h"
 #include "png_frame.h"
+#include "run_file.h"
 #include "tables.h"
 
 namespace py = pybind11;
@@ -33,29 +36,106 @@ TWorld::TWorld(const std::array<py::object, kRunSettingCount>& values) {
     request.Settings[shape.Setting] =
         NumberText(values[static_cast<std::size_t>(shape.Setting)], shape.Name);
   Start = OptionsOf(request).Sweep.RunAt(0).Settings;
+  SetUp();
+}
+
+TWorld::TWorld(const TRunSchedule& schedule) : Start(schedule.Start) {
+  SetUp();
+  Replay.emplace(schedule.Changes);
+}
+
+void TWorld::SetUp() {
   std::string message;
   Plate = SetUpRun(Start, message);
   if (!Plate) throw py::value_error(message);
   Now = Start;
+  Journal.SetUp(*Plate);
+  Following = Plate->Ticked.Join([this] { Journal.Ticked(*Plate); });
 }
 
-void TWorld::Step(long long n) {
+py::object TWorld::Step(long long n, bool record) {
   if (n < 0) throw py::value_error("step: n must be 0 or more, not " + std::to_string(n));
+  // The summary rows of the ticks, gathered in plain C++.
+  std::vector<std::uint32_t> ticks;
+  std::vector<int> active;
+  std::vector<double> share, hhi, price;
+  std::vector<TMarketRow> markets;
+  const auto reserve = static_cast<std::size_t>(record ? std::min<long long>(n, 1 << 20) : 0);
+  for (auto* column : {&share, &hhi, &price}) column->reserve(reserve);
+  const double none = std::numeric_limits<double>::quiet_NaN();
   const bool interrupted = WithoutInterpreterLock([&] {
     TInterruptCheck check;
     while (n > 0) {
       {
         std::lock_guard lock(Busy);
         do {
+          if (Replay) Replay->BeforeTick(*Plate);
+          const std::uint32_t tick = Plate->StepCount;
           Plate->Timer1Timer();
           --n;
+          if (record) {
+            MarketRowsOf(*Plate, markets);
+            const TTickSummary summary = Summarize(markets);
+            const bool some = summary.TotalCells > 0;
+            ticks.push_back(tick);
+            active.push_back(summary.ActiveMarkets);
+            share.push_back(some ? summary.LargestShare : none);
+            hhi.push_back(some ? summary.Hhi : none);
+            price.push_back(some ? summary.MeanPrice : none);
+          }
         } while (n > 0 && !check.Due());
+        Now.Params = Plate->ChoiceParams();
       }
       if (n > 0 && !check.GoOn()) return true;
     }
     return false;
   });
   if (interrupted) throw py::error_already_set();
+  if (!record) return py::none();
+  const auto array = [](const auto& values) {
+    using T = typename std::decay_t<decltype(values)>::value_type;
+    py::array_t<T> out(static_cast<py::ssize_t>(values.size()));
+    std::copy(values.begin(), values.end(), out.mutable_data());
+    return out;
+  };
+  py::dict columns;
+  columns["tick"] = array(std::vector<std::int64_t>(ticks.begin(), ticks.end()));
+  columns["active_markets"] = array(std::vector<std::int64_t>(active.begin(), active.end()));
+  columns["largest_share"] = array(share);
+  columns["hhi"] = array(hhi);
+  columns["mean_price"] = array(price);
+  return TableOf(columns);
+}
+
+TWorld::TState TWorld::State() {
+  return WithWorld([this] {
+    TState state{Journal.Schedule(), Plate->StepCount, Now};
+    // The changes of a run file still to come belong to the run too.
+    if (Replay)
+      for (const TScheduledChange& change : Replay->Pending()) state.Run.Changes.push_back(change);
+    return state;
+  });
+}
+
+std::unique_ptr<TWorld> TWorld::FromState(const TState& state) {
+  auto world = std::make_unique<TWorld>(state.Run);
+  world->Step(state.Tick, false);
+  // A parameter set after the last tick, for the next one.
+  world->Now.Params = state.Now.Params;
+  SetParameters(*world->Plate, world->Now.Params);
+  return world;
+}
+
+void TWorld::SaveRun(const std::string& path) {
+  const std::string text = WithWorld([this] { return FormatRunFile(Journal.Schedule()); });
+  std::string error;
+  const auto file = TOutputFile::Create(path, error);
+  if (file) {
+    file->Stream() << text;
+    if (file->Commit(error)) return;
+  }
+  PyErr_SetString(PyExc_OSError, error.c_str());
+  throw py::error_already_set();
 }
 
 std::string TWorld::Repr() {

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 
 #include "facsSteer.h"
 #include "interrupt.h"
+#include "run_journal.h"
 #include "run_settings.h"
 
 /// A world driven from Python: set up as the batch runner sets up a run,
@@ -22,10 +25,30 @@ class TWorld {
   /// from one value per setting by the table's order of settings. Each
   /// setting is a number; see NumberText.
   explicit TWorld(const std::array<pybind11::object, kRunSettingCount>& values);
+  /// Sets up the run of a schedule, whose changes it makes at their ticks as
+  /// it steps (World.from_run); ValueError when it cannot be set up.
+  explicit TWorld(const TRunSchedule& schedule);
 
   /// Runs n ticks. Other threads may use the interpreter meanwhile; Ctrl-C
-  /// stops after the tick under way and raises KeyboardInterrupt.
-  void Step(long long n);
+  /// stops after the tick under way and raises KeyboardInterrupt. With
+  /// `record`, the n ticks' summary rows (as tomvelar-batch --summary writes
+  /// them) as a table; None otherwise.
+  pybind11::object Step(long long n, bool record);
+
+  /// The run so far as a schedule that gives it again (the setup, the
+  /// parameters of each tick, and the changes still to come of a run file),
+  /// the tick it is at, and the parameters the next tick uses.
+  struct TState {
+    TRunSchedule Run;
+    std::uint32_t Tick = 0;
+    TRunSettings Now;
+  };
+  TState State();
+  /// A world in that state: set up and ticked to it again, so that it ticks
+  /// on exactly as the world it was taken from.
+  static std::unique_ptr<TWorld> FromState(const TState& state);
+  /// The run so far as a run file, as the window's File > Save run writes it.
+  void SaveRun(const std::string& path);
   /// Ticks run since the setup.
   std::uint32_t Tick();
   /// What the world was set up with (counts as stored); its parameters now
@@ -66,8 +89,16 @@ class TWorld {
       return work();
     });
   }
+  /// Sets up Plate from Start, following it with the journal.
+  void SetUp();
+
   TRunSettings Start;
   std::unique_ptr<TMovePlate> Plate;
+  /// What the run did: every tick's parameters.
+  TRunJournal Journal;
+  platform::TEvent<>::TSubscription Following;
+  /// The changes of a run file, made at their ticks.
+  std::optional<TScheduleReplay> Replay;
   /// The parameters now; read and written only while the world is held.
   TRunSettings Now;
   /// Held while the world is read or ticked: a step ticks without the

@@ -82,10 +82,11 @@ def test_a_world_stepped_in_parts_follows_the_batch_runner(settings, parts, tmp_
                                  cwd=tmp_path))
 
     world = tomvelar.World(**settings)
+    recorded = []
     for changes, ticks in parts:
         for name, value in changes.items():
             setattr(world, name, value)
-        world.step(ticks)
+        recorded.append(world.step(ticks, record=True))
         assert_same_columns(world.markets[["x", "y", "cells", "price"]],
                             markets_at(rows, world.tick - 1))
 
@@ -100,6 +101,8 @@ def test_a_world_stepped_in_parts_follows_the_batch_runner(settings, parts, tmp_
     assert np.array_equal(frame, picture)
 
     summary = csv_columns(run_batch(*schedule, "--summary", cwd=tmp_path))
+    # step(record=True) gave every tick's summary row, as --summary writes them.
+    assert_same_columns(pandas.concat(recorded, ignore_index=True), summary)
     last = {name: values[-1] for name, values in summary.items() if name != "tick"}
     assert list(world.summary()) == list(last)
     assert all(same(world.summary()[name], value) for name, value in last.items())
@@ -233,3 +236,34 @@ def test_a_notebook_shows_a_world_as_the_batch_runners_frame(tmp_path):
     run_batch("--markets=12", "--cell-size=5", "--seed=4", "--scale=1.1", "--ticks=7",
               "--out=/dev/null", f"--frame={tmp_path / 'frame.png'}")
     assert world._repr_png_() == (tmp_path / "frame.png").read_bytes()
+
+
+@pytest.mark.parametrize("how", ["copy", "copy.copy", "copy.deepcopy", "pickle", "run file"])
+def test_a_copied_world_ticks_on_exactly_as_the_original(how, tmp_path):
+    import copy
+    import pickle
+    (tmp_path / "run.csv").write_text("tick,parameter,value\n0,markets,12\n0,scale,1.1\n"
+                                      "9,travel_rate,0.2\n")
+    world = tomvelar.World.from_run(str(tmp_path / "run.csv"))  # a change still to come
+    world.step(4)
+    world.prod_cost = 80  # for the next tick
+    if how == "run file":
+        world.step(1)
+        world.save_run(str(tmp_path / "saved.csv"))
+        other = tomvelar.World.from_run(str(tmp_path / "saved.csv"))
+        other.step(world.tick)
+        assert repr(other) == repr(world)
+        world.step(4)
+        other.step(4)
+        other.travel_rate = 0.2  # the file's change at tick 9 is not in the run so far
+    else:
+        other = {"copy": lambda w: w.copy(), "copy.copy": copy.copy,
+                 "copy.deepcopy": copy.deepcopy,
+                 "pickle": lambda w: pickle.loads(pickle.dumps(w))}[how](world)
+        assert repr(other) == repr(world)
+    world.step(15)
+    other.step(15)
+    assert repr(other) == repr(world)
+    assert other.travel_rate == 0.2
+    assert np.array_equal(other.cells, world.cells)
+    assert_same_columns(other.markets, world.markets)

@@ -52,6 +52,10 @@ class TScheduleReplay {
   void BeforeTick(TMovePlate& plate);
   /// Changes not yet given.
   std::size_t Left() const { return Changes.size() - Next; }
+  /// Those changes, in tick order.
+  std::span<const TScheduledChange> Pending() const {
+    return std::span<const TScheduledChange>(Changes).subspan(Next);
+  }
 
  private:
   std::vector<TScheduledChange> Changes;
