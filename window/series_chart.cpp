@@ -78,13 +78,17 @@ TSeriesChart::TSeriesChart(const QString& title, const QString& valueTitle, QCol
   FitAxes();
   connect(Plot(), &QChart::plotAreaChanged, this, [this] { PlaceMarkers(); });
   setMouseTracking(true);
-  DefaultTip = QStringLiteral(
-      "The wheel zooms on the ticks, a drag moves along them, a double click shows all again. "
-      "A band is the least to the greatest value of the ticks one point stands for.");
+  DefaultTip = HelpTip();
   setToolTip(DefaultTip);
 }
 
 TSeriesChart::~TSeriesChart() = default;
+
+QString TSeriesChart::HelpTip() {
+  return QStringLiteral(
+      "The wheel zooms on the ticks, a drag moves along them, a double click shows all again. "
+      "A band is the least to the greatest value of the ticks one point stands for.");
+}
 
 void TSeriesChart::SetValueBounds(std::optional<double> floor, std::optional<double> ceiling) {
   Floor = floor;
@@ -128,8 +132,17 @@ void TSeriesChart::SetPoints(std::vector<TSeriesPoint> points) {
 }
 
 void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
-  if (markers.size() > kMostMarkers)
-    markers.erase(markers.begin(), markers.end() - static_cast<std::ptrdiff_t>(kMostMarkers));
+  // Of very many, the latest; the tooltip says how many are not marked.
+  const std::size_t dropped = markers.size() > kMostMarkers ? markers.size() - kMostMarkers : 0;
+  markers.erase(markers.begin(), markers.begin() + static_cast<std::ptrdiff_t>(dropped));
+  if (dropped != Dropped) {
+    Dropped = dropped;
+    DefaultTip = HelpTip();
+    if (dropped > 0)
+      DefaultTip +=
+          QStringLiteral("\n%1 earlier changes of the parameters are not marked.").arg(dropped);
+    setToolTip(DefaultTip);
+  }
   if (markers == Marks) return;
   Marks = std::move(markers);
   while (MarkItems.size() < Marks.size()) {

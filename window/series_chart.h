@@ -104,6 +104,8 @@ class TSeriesChart : public TChartView {
   void PlaceMarkers();
   /// The tooltip at the pointer: the labels of the markers under it.
   void ShowMarkerAt(QPointF at);
+  /// What the mouse does on the chart, and what a band is.
+  static QString HelpTip();
 
   QLineSeries* Upper = nullptr;
   QLineSeries* Lower = nullptr;
@@ -118,4 +120,5 @@ class TSeriesChart : public TChartView {
   bool Zoomed = false;
   std::optional<double> Dragged;  ///< where a drag along the ticks is
   QString DefaultTip;
+  std::size_t Dropped = 0;  ///< the earliest markers left out
 };

@@ -241,3 +241,22 @@ TEST(ShareChartTest, NamesThatDoNotFitStandUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+// Of very many markers the latest are drawn, and the chart says how many
+// earlier ones are not.
+TEST(SeriesChartTest, MarkersLeftOutAreCounted) {
+  TSeriesChart chart(QStringLiteral("t"), QStringLiteral("v"), QColor(Qt::red));
+  std::vector<TChartMarker> markers;
+  for (std::size_t i = 0; i < TSeriesChart::kMostMarkers + 5; ++i)
+    markers.push_back({static_cast<double>(i), QStringLiteral("scale 1")});
+  chart.SetMarkers(markers);
+  EXPECT_EQ(chart.Markers().size(), TSeriesChart::kMostMarkers);
+  EXPECT_EQ(chart.Markers().front().Tick, 5.0);
+  EXPECT_TRUE(chart.toolTip().contains("5 earlier changes of the parameters are not marked"));
+  chart.SetMarkers({});
+  EXPECT_FALSE(chart.toolTip().contains("not marked"));
+}
+
+}  // namespace
