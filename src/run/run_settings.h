@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "facsSteer.h"
 #include "market_choice.h"
@@ -104,21 +105,57 @@ struct TSettingShape {
 
 namespace setting_shapes {
 
-// Reads with a setting's reader into `into`; the reason when it cannot.
-template <typename T, typename U>
-std::string Take(TResult<T> read, U& into, std::string& note) {
+// How the table reaches a setting in TRunSettings: a member, or a member of
+// one of its members (a parameter in Params).
+template <auto Outer, auto Inner = nullptr>
+struct TPlace {
+  template <typename Settings>
+  static auto& Of(Settings& settings) {
+    if constexpr (std::is_null_pointer_v<decltype(Inner)>) {
+      return settings.*Outer;
+    } else {
+      return (settings.*Outer).*Inner;
+    }
+  }
+};
+template <auto Member>
+using TParameter = TPlace<&TRunSettings::Params, Member>;
+
+// Reads with a setting's reader into its place; the reason when it cannot,
+// and a note about how the value was taken in `note`.
+template <typename Place, auto Reader>
+std::string Read(TRunSettings& settings, std::string_view text, std::string& note) {
+  auto read = Reader(text);
   if (!read.Value) return std::move(read.Message);
   note = std::move(read.Message);
-  into = std::move(*read.Value);
+  Place::Of(settings) = std::move(*read.Value);
   return {};
 }
 
-inline TSettingValue Count(const TSetupValue& value) {
-  return {static_cast<double>(value.Stored), value.Text};
+// A count read as the window's field reads it.
+template <TSetupField Field>
+TResult<TSetupValue> ReadCount(std::string_view text) {
+  return ReadSetupValue(Field, text);
 }
 
-inline TSetupValue CountOf(const TSettingValue& value) {
-  return {value.Typed, static_cast<std::uint16_t>(value.Number)};
+// A number's value; a count's, with the text it was typed as.
+template <typename Place>
+TSettingValue Get(const TRunSettings& settings) {
+  return {static_cast<double>(Place::Of(settings)), {}};
+}
+template <typename Place>
+void Set(TRunSettings& settings, const TSettingValue& value) {
+  auto& place = Place::Of(settings);
+  place = static_cast<std::remove_reference_t<decltype(place)>>(value.Number);
+}
+template <typename Place>
+TSettingValue GetCount(const TRunSettings& settings) {
+  const TSetupValue& count = Place::Of(settings);
+  return {static_cast<double>(count.Stored), count.Text};
+}
+template <typename Place>
+void SetCount(TRunSettings& settings, const TSettingValue& value) {
+  Place::Of(settings) = TSetupValue{value.Typed, static_cast<std::uint16_t>(value.Number)};
 }
 
 }  // namespace setting_shapes
@@ -138,14 +175,10 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = false,
      .Swept = true,
      .Typed = true,
-     .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadSetupValue(TSetupField::MarketCount, text), s.Markets,
-                                       note);
-         },
-     .Get = [](const TRunSettings& s) { return setting_shapes::Count(s.Markets); },
-     .Set = [](TRunSettings& s,
-               const TSettingValue& v) { s.Markets = setting_shapes::CountOf(v); }},
+     .Read = setting_shapes::Read<setting_shapes::TPlace<&TRunSettings::Markets>,
+                                  setting_shapes::ReadCount<TSetupField::MarketCount>>,
+     .Get = setting_shapes::GetCount<setting_shapes::TPlace<&TRunSettings::Markets>>,
+     .Set = setting_shapes::SetCount<setting_shapes::TPlace<&TRunSettings::Markets>>},
     {.Setting = TRunSetting::CellSize,
      .Name = "cell_size",
      .Option = "--cell-size",
@@ -158,14 +191,10 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = false,
      .Swept = true,
      .Typed = true,
-     .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadSetupValue(TSetupField::CellSize, text), s.CellSize,
-                                       note);
-         },
-     .Get = [](const TRunSettings& s) { return setting_shapes::Count(s.CellSize); },
-     .Set = [](TRunSettings& s,
-               const TSettingValue& v) { s.CellSize = setting_shapes::CountOf(v); }},
+     .Read = setting_shapes::Read<setting_shapes::TPlace<&TRunSettings::CellSize>,
+                                  setting_shapes::ReadCount<TSetupField::CellSize>>,
+     .Get = setting_shapes::GetCount<setting_shapes::TPlace<&TRunSettings::CellSize>>,
+     .Set = setting_shapes::SetCount<setting_shapes::TPlace<&TRunSettings::CellSize>>},
     {.Setting = TRunSetting::Seed,
      .Name = "seed",
      .Option = "--seed",
@@ -178,14 +207,9 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = false,
      .Swept = true,
      .Typed = false,
-     .Read = [](TRunSettings& s, std::string_view text,
-                std::string& note) { return setting_shapes::Take(ReadSeed(text), s.Seed, note); },
-     .Get =
-         [](const TRunSettings& s) {
-           return TSettingValue{static_cast<double>(s.Seed), {}};
-         },
-     .Set = [](TRunSettings& s,
-               const TSettingValue& v) { s.Seed = static_cast<std::uint32_t>(v.Number); }},
+     .Read = setting_shapes::Read<setting_shapes::TPlace<&TRunSettings::Seed>, ReadSeed>,
+     .Get = setting_shapes::Get<setting_shapes::TPlace<&TRunSettings::Seed>>,
+     .Set = setting_shapes::Set<setting_shapes::TPlace<&TRunSettings::Seed>>},
     {.Setting = TRunSetting::Width,
      .Name = "width",
      .Option = "--width",
@@ -198,15 +222,9 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = false,
      .Swept = false,
      .Typed = false,
-     .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadAreaSide(text), s.Width, note);
-         },
-     .Get =
-         [](const TRunSettings& s) {
-           return TSettingValue{static_cast<double>(s.Width), {}};
-         },
-     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Width = static_cast<int>(v.Number); }},
+     .Read = setting_shapes::Read<setting_shapes::TPlace<&TRunSettings::Width>, ReadAreaSide>,
+     .Get = setting_shapes::Get<setting_shapes::TPlace<&TRunSettings::Width>>,
+     .Set = setting_shapes::Set<setting_shapes::TPlace<&TRunSettings::Width>>},
     {.Setting = TRunSetting::Height,
      .Name = "height",
      .Option = "--height",
@@ -219,15 +237,9 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = false,
      .Swept = false,
      .Typed = false,
-     .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadAreaSide(text), s.Height, note);
-         },
-     .Get =
-         [](const TRunSettings& s) {
-           return TSettingValue{static_cast<double>(s.Height), {}};
-         },
-     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Height = static_cast<int>(v.Number); }},
+     .Read = setting_shapes::Read<setting_shapes::TPlace<&TRunSettings::Height>, ReadAreaSide>,
+     .Get = setting_shapes::Get<setting_shapes::TPlace<&TRunSettings::Height>>,
+     .Set = setting_shapes::Set<setting_shapes::TPlace<&TRunSettings::Height>>},
     {.Setting = TRunSetting::Scale,
      .Name = "scale",
      .Option = "--scale",
@@ -240,15 +252,9 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = true,
      .Swept = true,
      .Typed = false,
-     .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadScale(text), s.Params.Scale, note);
-         },
-     .Get =
-         [](const TRunSettings& s) {
-           return TSettingValue{s.Params.Scale, {}};
-         },
-     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Params.Scale = v.Number; },
+     .Read = setting_shapes::Read<setting_shapes::TParameter<&TChoiceParams::Scale>, ReadScale>,
+     .Get = setting_shapes::Get<setting_shapes::TParameter<&TChoiceParams::Scale>>,
+     .Set = setting_shapes::Set<setting_shapes::TParameter<&TChoiceParams::Scale>>,
      .Label = &TMovePlate::Lbl_Skalen,
      .Bar = &TMovePlate::SB_Skalen,
      .BarMin = 80,
@@ -267,15 +273,10 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Real = true,
      .Swept = true,
      .Typed = false,
-     .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadTravelRate(text), s.Params.TravelRate, note);
-         },
-     .Get =
-         [](const TRunSettings& s) {
-           return TSettingValue{s.Params.TravelRate, {}};
-         },
-     .Set = [](TRunSettings& s, const TSettingValue& v) { s.Params.TravelRate = v.Number; },
+     .Read = setting_shapes::Read<setting_shapes::TParameter<&TChoiceParams::TravelRate>,
+                                  ReadTravelRate>,
+     .Get = setting_shapes::Get<setting_shapes::TParameter<&TChoiceParams::TravelRate>>,
+     .Set = setting_shapes::Set<setting_shapes::TParameter<&TChoiceParams::TravelRate>>,
      .Label = &TMovePlate::Lbl_FahrtKost,
      .Bar = &TMovePlate::SB_FahrtKost,
      .BarMin = 1,
@@ -295,15 +296,9 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Swept = true,
      .Typed = false,
      .Read =
-         [](TRunSettings& s, std::string_view text, std::string& note) {
-           return setting_shapes::Take(ReadProdCost(text), s.Params.ProdCost, note);
-         },
-     .Get =
-         [](const TRunSettings& s) {
-           return TSettingValue{static_cast<double>(s.Params.ProdCost), {}};
-         },
-     .Set = [](TRunSettings& s,
-               const TSettingValue& v) { s.Params.ProdCost = static_cast<int>(v.Number); },
+         setting_shapes::Read<setting_shapes::TParameter<&TChoiceParams::ProdCost>, ReadProdCost>,
+     .Get = setting_shapes::Get<setting_shapes::TParameter<&TChoiceParams::ProdCost>>,
+     .Set = setting_shapes::Set<setting_shapes::TParameter<&TChoiceParams::ProdCost>>,
      .Label = &TMovePlate::Lbl_ProdKost,
      .Bar = &TMovePlate::SB_ProdKost,
      .BarMin = 1,
