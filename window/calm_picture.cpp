@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "facsSteer.h"
+#include "qt_controls.h"
 
 namespace {
 
@@ -67,10 +68,7 @@ void TCalmPicture::Ticked() {
 
 QImage TCalmPicture::Live() const {
   if (!Plate.DisplayImage) return {};
-  const platform::TSurface& pixels = Plate.DisplayImage->Picture.Data();
-  return QImage(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(), pixels.Height(),
-                pixels.BytesPerLine(), QImage::Format_RGBX8888)
-      .copy();
+  return platform::qt::ImageOf(Plate.DisplayImage->Picture.Data()).copy();
 }
 
 QImage TCalmPicture::Shown() const { return Held.isNull() ? Live() : Held; }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "facsSteer.h"
+#include "qt_controls.h"
 #include "qt_form.h"
 #include "run_settings.h"
 
@@ -121,10 +122,7 @@ QImage PictureAfter(const TRunSettings& settings, int ticks) {
   const auto world = SetUpRun(settings, message);
   if (!world) return {};
   for (int t = 0; t < ticks; ++t) world->Timer1Timer();
-  const platform::TSurface& data = world->DisplayImage->Picture.Data();
-  return QImage(reinterpret_cast<const uchar*>(data.Bits()), data.Width(), data.Height(),
-                data.BytesPerLine(), QImage::Format_RGBX8888)
-      .copy();
+  return platform::qt::ImageOf(world->DisplayImage->Picture.Data()).copy();
 }
 
 QWidget* ModelGuide(QWidget* parent) {

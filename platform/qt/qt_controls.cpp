@@ -41,12 +41,8 @@ class TImageView : public QWidget {
     if (!Image) return;
     const TSurface& pixels = Image->Picture.Data();
     if (pixels.Width() == 0 || pixels.Height() == 0) return;
-    // A pixel is 0xFFBBGGRR, so its bytes are R, G, B, X in memory.
-    static_assert(std::endian::native == std::endian::little);
-    const QImage frame(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(),
-                       pixels.Height(), pixels.BytesPerLine(), QImage::Format_RGBX8888);
     QPainter painter(this);
-    painter.drawImage(0, 0, frame);
+    painter.drawImage(0, 0, ImageOf(pixels));
   }
 
  private:
@@ -249,6 +245,13 @@ QFont FontOf(const TControl& control) {
   font.setStyleHint(QFont::SansSerif);
   if (height > 0) font.setPixelSize(height);
   return font;
+}
+
+QImage ImageOf(const TSurface& pixels) {
+  // A pixel is 0xFFBBGGRR, so its bytes are R, G, B, X in memory.
+  static_assert(std::endian::native == std::endian::little);
+  return QImage(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(), pixels.Height(),
+                pixels.BytesPerLine(), QImage::Format_RGBX8888);
 }
 
 void SetBackground(QWidget& widget, TColor color) {

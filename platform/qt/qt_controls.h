@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -75,6 +76,9 @@ QColor ToQColor(TColor color);
 /// The control's font: its name, and the pixel height of the nearest control up
 /// the parent chain that sets one.
 QFont FontOf(const TControl& control);
+/// A picture's pixels as a QImage that reads them where they are (copy it to
+/// keep it past the next change of the picture).
+QImage ImageOf(const TSurface& pixels);
 /// Paints a container's background in `color`.
 void SetBackground(QWidget& widget, TColor color);
 

@@ -7,6 +7,7 @@
 #include "explanations.h"
 #include "lab_fixture.h"
 #include "large_picture.h"
+#include "qt_controls.h"
 
 namespace {
 
@@ -99,9 +100,7 @@ TEST_F(LabTest, TheCalmPictureHoldsAnAlternatingMapAndTheLargePictureFollowsIt) 
     return picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
   };
   const auto live = [this] {
-    const platform::TSurface& pixels = Plate().DisplayImage->Picture.Data();
-    return QImage(reinterpret_cast<const uchar*>(pixels.Bits()), pixels.Width(), pixels.Height(),
-                  pixels.BytesPerLine(), QImage::Format_RGBX8888)
+    return platform::qt::ImageOf(Plate().DisplayImage->Picture.Data())
         .convertToFormat(QImage::Format_RGB32);
   };
   Lab().SetCalm(true);
