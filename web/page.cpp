@@ -287,9 +287,7 @@ class TPage {
     now.Params = Plate.ChoiceParams();
     std::string query;
     for (const TSettingShape& shape : kSettingShapes) {
-      if (!shape.Bar && shape.Setting != TRunSetting::Markets &&
-          shape.Setting != TRunSetting::CellSize && shape.Setting != TRunSetting::Seed)
-        continue;  // the drawing area is the form's own
+      if (!TakenByWindow(shape)) continue;
       if (!query.empty()) query += '&';
       query.append(shape.Name)
           .append("=")

@@ -37,11 +37,6 @@ constexpr const char* kStopped = "--stopped";
 constexpr const char* kPlots = "--plots";
 constexpr const char* kSchedule = "--schedule";
 
-// Every setting but the drawing area, which is the form's own, is an option.
-bool TakenByWindow(const TSettingShape& shape) {
-  return shape.Setting != TRunSetting::Width && shape.Setting != TRunSetting::Height;
-}
-
 struct TBadValue {
   std::string Message;
 };
@@ -75,6 +70,10 @@ void PutSetting(TMovePlate& plate, const TRunSettings& settings, TRunSetting set
 }
 
 }  // namespace
+
+bool TakenByWindow(const TSettingShape& shape) {
+  return shape.Setting != TRunSetting::Width && shape.Setting != TRunSetting::Height;
+}
 
 const char* WindowUsage() {
   static const std::string usage = [] {

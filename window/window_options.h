@@ -34,6 +34,10 @@ struct TWindowArgs : TResult<TWindowOptions> {
   bool Help = false;
 };
 
+/// True for the settings the window takes from outside (its command line, a
+/// page's address): every one but the drawing area, which is the form's own.
+bool TakenByWindow(const TSettingShape& shape);
+
 /// Reads one setting of the first setup as the command line reads it, a
 /// parameter only as a value its scroll bar can show; the reason when it
 /// cannot be used, the options as they were.
