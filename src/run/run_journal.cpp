@@ -40,7 +40,7 @@ void TRunJournal::Ticked(const TMovePlate& plate) {
   if (!Started || plate.StepCount == 0) return;
   const auto params = LabelValues(plate);
   if (!params) return;
-  TRunSettings used = Current;
+  TRunSettings used;  // only its parameters are read
   used.Params = *params;
   const std::uint32_t tick = plate.StepCount - 1;  // the tick just done
   for (const TRunSetting parameter : kParameters) {
