@@ -193,19 +193,25 @@
 
   // --- The status line --------------------------------------------------------------
   const rate = { ticks: 0, time: performance.now(), shown: "" };
+  // As the desktop window's status bar says it.
   function showStatus() {
     const status = JSON.parse(page.status());
     const notes = JSON.parse(page.takeNotes());
     if (notes.length > 0) note(notes[notes.length - 1]);
-    document.getElementById("tick").textContent = `tick ${status.tick}`;
-    document.getElementById("active").textContent = `${status.active} markets with customers`;
+    // The last tick's number, as the timesteps box and the tables count it.
+    document.getElementById("tick").textContent = status.tick > 0 ? `tick ${status.tick - 1}` : "tick \u2013";
+    document.getElementById("active").textContent =
+      status.active === 1 ? "1 market with customers" : `${status.active} markets with customers`;
     document.getElementById("seed").textContent =
-      `seed ${status.seed}` + (status.replaying ? ` · replay: ${status.left} changes to come` : "");
+      `seed ${status.seed}` + (status.replaying ? ` \u00b7 replay: ${status.left} changes to come` : "");
     const now = performance.now();
-    if (now - rate.time >= 1000) {
+    const running = page.timerEnabled();
+    if (now - rate.time >= 1000 || !running) {
       const ticks = page.ticks();
-      rate.shown = page.timerEnabled() && ticks >= rate.ticks
-        ? `${Math.round((ticks - rate.ticks) * 1000 / (now - rate.time))} ticks/s` : "";
+      const perSecond = Math.round((ticks - rate.ticks) * 1000 / (now - rate.time));
+      rate.shown = !running ? "stopped"
+        : ticks >= rate.ticks && now > rate.time ? (perSecond === 1 ? "1 tick/s" : `${perSecond} ticks/s`)
+        : "\u2013 ticks/s";
       rate.ticks = ticks;
       rate.time = now;
     }
@@ -557,6 +563,7 @@
   window.addEventListener("resize", layout);
   layout();
   if (refused.length > 0) say(refused.join("\n") + "\nThe page starts with the defaults.");
+  else if (stopped) note("The world is stopped: Run > Start / Stop (F5) starts it, Step (F6) ticks once.");
   setSpeed("designed");
   requestAnimationFrame(frame);
   setTimeout(run, 1);
