@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p docs/images
 TOMVELAR_SCREENSHOTS="$PWD/docs/images" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1400x1000x24" build/tests/tomvelar_gui_tests \
+  xvfb-run -a -s "-screen 0 1920x1080x24" build/tests/tomvelar_gui_tests \
   --gtest_filter='LabTest.ScreenshotsForTheDocs'

@@ -6,9 +6,13 @@
 #include <QEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <utility>
 
@@ -64,9 +68,14 @@ QDockWidget* TDockPanels::Add(const QString& name, const QString& title, QWidget
   QObject::connect(toggle, &QAction::triggered, dock, [dock](bool shown) {
     if (shown) dock->raise();
   });
-  QObject::connect(dock, &QDockWidget::visibilityChanged, Watch.get(),
-                   [this] { KeepCentralRoom(); });
-  QObject::connect(dock, &QDockWidget::topLevelChanged, Watch.get(), [this] { KeepCentralRoom(); });
+  QObject::connect(dock, &QDockWidget::visibilityChanged, Watch.get(), [this, dock](bool shown) {
+    KeepCentralRoom();
+    if (shown && dock->isFloating()) KeepClearSoon(dock);
+  });
+  QObject::connect(dock, &QDockWidget::topLevelChanged, Watch.get(), [this, dock](bool floating) {
+    KeepCentralRoom();
+    if (floating) KeepClearSoon(dock);
+  });
   Menu.addAction(toggle);
   return dock;
 }
@@ -108,4 +117,83 @@ void TDockPanels::GrowOnScreen() {
   if (grown.top() < area.top()) grown.moveTop(area.top());
   if (grown.size() != outer.size() || grown.topLeft() != outer.topLeft())
     Window.setGeometry(QRect(grown.topLeft() + QPoint(frame.left(), frame.top()), size));
+}
+
+void TDockPanels::KeepClearSoon(QDockWidget* dock) {
+  // A panel being dragged goes where it is dropped first.
+  const int wait = QGuiApplication::mouseButtons() == Qt::NoButton ? 0 : 50;
+  QTimer::singleShot(wait, Watch.get(), [this, panel = QPointer<QDockWidget>(dock)] {
+    if (!panel || !panel->isFloating() || panel->isHidden()) return;
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+      KeepClearSoon(panel);
+    else
+      KeepClear(*panel);
+  });
+}
+
+void TDockPanels::KeepClear(QDockWidget& dock) {
+  const QScreen* screen = dock.screen();
+  const QRect kept = Kept();
+  if (!screen || kept.isEmpty()) return;
+  const QRect outer = dock.frameGeometry();
+  const QSize frame = outer.size() - dock.size();
+  const std::optional<QRect> place =
+      PlaceClearOf(outer, dock.minimumSizeHint().expandedTo(dock.minimumSize()) + frame, kept,
+                   screen->availableGeometry());
+  if (!place) {
+    dock.setFloating(false);
+    Window.statusBar()->showMessage(
+        QStringLiteral("The screen has no room for the %1 panel beside the form: it is docked.")
+            .arg(dock.windowTitle()),
+        8000);
+  } else if (*place != outer) {
+    dock.resize(place->size() - frame);
+    dock.move(place->topLeft());
+  }
+}
+
+QRect TDockPanels::Kept() const {
+  const QWidget* central = Window.centralWidget();
+  if (!central || !central->isVisible()) return {};
+  const auto global = [](const QWidget& widget) {
+    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+  };
+  if (const auto* area = qobject_cast<const QScrollArea*>(central); area && area->widget())
+    return global(*area->widget()) & global(*area->viewport());
+  return global(*central);
+}
+
+std::optional<QRect> PlaceClearOf(const QRect& panel, QSize minimum, const QRect& kept,
+                                  const QRect& screen) {
+  if (!panel.intersects(kept)) return panel;
+  // The sides of `kept` on the screen, in the order they are tried; empty
+  // where `kept` reaches the screen's edge.
+  const auto span = [&screen](int left, int top, int right, int bottom) {
+    const QPoint from(std::max(left, screen.left()), std::max(top, screen.top()));
+    const QPoint to(std::min(right, screen.right()), std::min(bottom, screen.bottom()));
+    return to.x() >= from.x() && to.y() >= from.y() ? QRect(from, to) : QRect();
+  };
+  const std::array<QRect, 4> sides = {
+      span(kept.right() + 1, screen.top(), screen.right(), screen.bottom()),
+      span(screen.left(), kept.bottom() + 1, screen.right(), screen.bottom()),
+      span(screen.left(), screen.top(), kept.left() - 1, screen.bottom()),
+      span(screen.left(), screen.top(), screen.right(), kept.top() - 1)};
+  // `size` within `side`, as near to where the panel was as it can be.
+  const auto within = [&panel](const QRect& side, QSize size) {
+    return QRect(QPoint(std::clamp(panel.left(), side.left(), side.right() - size.width() + 1),
+                        std::clamp(panel.top(), side.top(), side.bottom() - size.height() + 1)),
+                 size);
+  };
+  for (const QRect& side : sides)
+    if (side.width() >= panel.width() && side.height() >= panel.height())
+      return within(side, panel.size());
+  std::optional<QRect> best;
+  for (const QRect& side : sides) {
+    const QSize size = panel.size().boundedTo(side.size());
+    if (side.isEmpty() || size.width() < minimum.width() || size.height() < minimum.height())
+      continue;
+    if (!best || size.width() * size.height() > best->width() * best->height())
+      best = within(side, size);
+  }
+  return best;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDockWidget;
@@ -17,7 +19,9 @@ class QWidget;
 /// it; panels open as tabs of one place on the right, and each can be moved to
 /// another side or floated. Un-maximized, a panel docked beside the central
 /// widget takes no room from it: the window grows instead, within the screen
-/// as far as it can.
+/// as far as it can. A floated panel keeps clear of what the central widget
+/// shows: floated or shown over it, it moves beside it on the screen, and
+/// docks again where the screen has no room for it there.
 class TDockPanels {
  public:
   /// Panels of `window`, listed in `menu`, around a central widget that
@@ -44,6 +48,13 @@ class TDockPanels {
   /// Grows the window, while panels are Beside() the central widget, to
   /// give them the room they ask for, within the screen and on it.
   void GrowOnScreen();
+  /// Once the mouse is released, moves `dock`, if it floats over what the
+  /// central widget shows, clear of it (PlaceClearOf), or docks it again.
+  void KeepClearSoon(QDockWidget* dock);
+  void KeepClear(QDockWidget& dock);
+  /// What the central widget shows, on the screen: the widget a scroll area
+  /// shows as far as it is in view, or the central widget itself.
+  QRect Kept() const;
 
   QMainWindow& Window;
   QMenu& Menu;
@@ -52,3 +63,12 @@ class TDockPanels {
   /// Follows the window's state; the panels' signals last as long as it.
   std::unique_ptr<QObject> Watch;
 };
+
+/// Where a floating panel whose frame is `panel` (at least `minimum` large)
+/// goes on `screen` to keep clear of `kept`: where it is if it is clear
+/// already; else beside `kept` (right of it, below, left, above: the first
+/// with room for the whole panel), as near to where it was as it can be; else
+/// made smaller, down to `minimum`, on the side with the most room for it.
+/// Nothing where no side has room for `minimum`.
+std::optional<QRect> PlaceClearOf(const QRect& panel, QSize minimum, const QRect& kept,
+                                  const QRect& screen);

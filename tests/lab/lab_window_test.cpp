@@ -1,6 +1,7 @@
 // The window around the form: menus, status bar, panels and run control, and
 // what was found when it was tried, driven on the offscreen platform.
 
+#include "dock_panels.h"
 #include "lab_fixture.h"
 
 namespace {
@@ -302,6 +303,94 @@ TEST_F(LabTest, AFieldsMessageKeepsTheKeysAndClosesWhenTheFieldIsAccepted) {
   Plate().B_setup.Click();
   EXPECT_TRUE(box->isVisible());  // the setup's own note
   EXPECT_TRUE(box->text().contains("4464"));
+}
+
+}  // namespace
+
+namespace {
+
+// Where a floated panel goes: clear of the form, beside it on the screen, as
+// near to where it was as it can be, smaller if need be, and nowhere when no
+// side has room.
+TEST(FloatingPanelPlaceTest, KeepsClearOfTheFormOnTheScreen) {
+  const QRect screen(0, 0, 1920, 1080);
+  const QRect form(100, 100, 729, 459);  // 100..828 × 100..558
+  const QSize minimum(200, 150);
+  const struct {
+    const char* What;
+    QRect Panel;
+    QRect Form;
+    std::optional<QRect> Place;
+  } cases[] = {
+      {"clear already", {900, 100, 400, 300}, form, QRect(900, 100, 400, 300)},
+      {"right of the form", {700, 200, 400, 300}, form, QRect(829, 200, 400, 300)},
+      {"kept on the screen", {700, 400, 400, 800}, form, QRect(829, 280, 400, 800)},
+      {"below when the right is full",
+       {1300, 200, 600, 400},
+       QRect(1300, 0, 500, 500),
+       QRect(1300, 500, 600, 400)},
+      {"smaller, on the side with the most room",
+       {0, 0, 1900, 1000},
+       QRect(0, 0, 1500, 700),
+       QRect(0, 700, 1900, 380)},
+      {"nowhere", {0, 0, 300, 300}, QRect(0, 0, 1800, 1000), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlaceClearOf(c.Panel, minimum, c.Form, screen), c.Place) << c.What;
+  }
+}
+
+/// The form's part of the screen that the window shows.
+QRect FormOnScreen(TLabWindow& lab, platform::qt::TQtForm& form, const TMovePlate& plate) {
+  const QWidget& panel = *form.WidgetOf(plate.Panel1);
+  return QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()) &
+         QRect(lab.Main().centralWidget()->mapToGlobal(QPoint(0, 0)),
+               lab.Main().centralWidget()->size());
+}
+
+// A screen with no room beside the form (the offscreen platform's 800 × 600):
+// a panel floated over the form docks again and the status bar says why.
+TEST_F(LabTest, APanelFloatedWhereTheScreenHasNoRoomBesideTheFormDocksAgain) {
+  Open({"--plots"});
+  QDockWidget& plots = *Lab().PlotsDock();
+  ASSERT_TRUE(RunUntil([&] { return plots.isVisible(); }));
+  plots.setFloating(true);
+  plots.move(FormOnScreen(Lab(), Form(), Plate()).topLeft());
+  ASSERT_TRUE(RunUntil([&] { return !plots.isFloating(); }));
+  EXPECT_TRUE(plots.isVisible());
+  EXPECT_TRUE(Lab().Main().statusBar()->currentMessage().contains("no room for the Plots panel"));
+}
+
+// On a screen with room (run on a wide offscreen screen), a panel floated or
+// shown over the form moves beside it, whole on the screen.
+class LabOnAWideScreenTest : public LabTest {};
+
+TEST_F(LabOnAWideScreenTest, AFloatedPanelMovesBesideTheFormAndStaysThere) {
+  Open({"--plots"});
+  if (Lab().Main().screen()->availableGeometry().width() < 1600)
+    GTEST_SKIP() << "needs a screen 1600 pixels wide";
+  QMainWindow& main = Lab().Main();
+  main.showNormal();
+  ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
+  const QRect screen = main.screen()->availableGeometry();
+  for (QDockWidget* panel : {Lab().PlotsDock(), Lab().LargePictureDock()}) {
+    panel->show();
+    panel->setFloating(true);
+    const QRect form = FormOnScreen(Lab(), Form(), Plate());
+    panel->move(form.center());
+    panel->hide();
+    panel->show();  // shown again over the form
+    ASSERT_TRUE(RunUntil([&] { return !panel->frameGeometry().intersects(form); }))
+        << panel->windowTitle().toStdString();
+    EXPECT_TRUE(panel->isFloating());
+    EXPECT_TRUE(screen.contains(panel->frameGeometry()));
+    EXPECT_GT(panel->frameGeometry().left(), form.right());  // on its right
+    // Moved by the user, it stays where it is put.
+    const QPoint put = panel->pos() + QPoint(20, 20);
+    panel->move(put);
+    RunFor(50);
+    EXPECT_EQ(panel->pos(), put);
+  }
 }
 
 }  // namespace

@@ -191,9 +191,14 @@ TEST_F(LabTest, ScreenshotsForTheDocs) {
   delete guide;
 
   Lab().PlotsDock()->hide();
-  Lab().LargePictureDock()->setFloating(true);
-  Lab().LargePictureDock()->show();
-  Lab().LargePictureDock()->resize(900, 880);
+  QDockWidget& large = *Lab().LargePictureDock();
+  large.setFloating(true);
+  large.show();
+  RunFor(100);
+  // Beside the form, which it keeps clear of.
+  const QWidget& form = *Form().WidgetOf(Plate().Panel1);
+  large.move(form.mapToGlobal(QPoint(form.width() + 20, 0)));
+  large.resize(900, 880);
   RunFor(300);
   Lab().LargePicture().Refresh();
   RunFor(100);
