@@ -394,3 +394,36 @@ TEST_F(LabOnAWideScreenTest, AFloatedPanelMovesBesideTheFormAndStaysThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// At scale factor 2 (run so, on the wide offscreen screen: 960 × 540 in the
+// window's pixels), with the Plots open beside the form, no panel covers the
+// form's area and every control can be scrolled into view.
+class LabAtScaleFactorTwoTest : public LabTest {};
+
+TEST_F(LabAtScaleFactorTwoTest, EveryControlStaysReachableWithThePlotsOpen) {
+  if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("2"))
+    GTEST_SKIP() << "needs QT_SCALE_FACTOR=2";
+  Open({"--plots"});
+  QMainWindow& main = Lab().Main();
+  auto* area = main.findChild<QScrollArea*>("formArea");
+  ASSERT_NE(area, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Lab().PlotsDock()->isVisible(); }));
+  RunFor(100);
+  const QRect viewport = Global(*area->viewport());
+  EXPECT_LT(viewport.width(), Form().DesignClientSize().width());  // it has to scroll
+  EXPECT_FALSE(Global(*Lab().PlotsDock()).intersects(viewport));
+  for (const platform::TControl* control : std::initializer_list<const platform::TControl*>{
+           &Plate().Edit_anzAg, &Plate().UpD_anzMarkt, &Plate().Edit_size, &Plate().UpD_cellSz,
+           &Plate().B_setup, &Plate().B_stop, &Plate().B_reset, &Plate().SB_Skalen,
+           &Plate().SB_FahrtKost, &Plate().SB_ProdKost}) {
+    const QWidget& widget = *Form().WidgetOf(*control);
+    const QRect within(widget.mapTo(area->widget(), QPoint(0, 0)), widget.size());
+    area->ensureVisible(within.center().x(), within.center().y(), within.width() / 2 + 1,
+                        within.height() / 2 + 1);
+    EXPECT_TRUE(viewport.contains(Global(widget))) << control->Name;
+  }
+}
+
+}  // namespace
