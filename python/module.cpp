@@ -56,7 +56,7 @@ std::array<py::object, kRunSettingCount> WorldValues(const py::args& args,
 
 }  // namespace
 
-PYBIND11_MODULE(tomvelar, m) {
+PYBIND11_MODULE(_tomvelar, m) {
   // pybind11 looks NumPy's API up on first use, under a lock of its own that
   // it holds while NumPy is imported, and an import lets other threads run:
   // two threads whose first calls make arrays would wait on each other for

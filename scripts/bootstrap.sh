@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libfmt-dev libfast-float-dev
   python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-matplotlib python3-pil
+  python3-venv python3-pip python3-build python3-tqdm mypy jupyter-nbconvert python3-ipykernel
+  help2man lintian desktop-file-utils appstream
   xvfb xauth x11-apps imagemagick
   parallel slurm-wlm munge
   emscripten node-acorn nodejs chromium fonts-liberation

@@ -12,6 +12,9 @@ cmake -S . -B build -DTOMVELAR_WERROR=ON >/dev/null
 scripts/build.sh
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
+# The Debian package: made, checked by lintian and the validators, and tried.
+tests/package_test.sh "$(scripts/package.sh)"
+
 # The core on WebAssembly (Debian's emscripten), under Node against the
 # desktop build. emscripten's optimizer needs Debian's acorn, where Node does
 # not look by itself.
