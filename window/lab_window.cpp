@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QIcon>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -52,7 +53,7 @@ QMessageBox& InfoBox(QWidget& parent, const QString& title, const QString& text)
 
 }  // namespace
 
-// The example run files, in the window's library.
+// The example run files and the icon, in the window's library.
 static void LoadExamples() { Q_INIT_RESOURCE(examples); }
 
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
@@ -65,6 +66,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
                                           [this](QWidget& box) { PlaceBesidePanel(box); })),
       Calming(plate) {
   LoadExamples();
+  Main().setWindowIcon(QIcon(QStringLiteral(":/icons/tomvelar.svg")));
   BuildMenus();
   BuildStatusBar();
   RestoreSettings();

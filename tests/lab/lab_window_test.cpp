@@ -14,6 +14,7 @@ TEST_F(LabTest, MenusBarAndHiddenPanelsSurroundTheFormWhichKeepsItsPlaces) {
   QStringList titles;
   for (QAction* menu : main.menuBar()->actions()) titles << menu->text();
   EXPECT_EQ(titles, (QStringList{"&File", "&Run", "E&xamples", "&View", "&Help"}));
+  EXPECT_FALSE(main.windowIcon().pixmap(32, 32).isNull());  // Tomvelar's own
   EXPECT_EQ(Lab().StartStopAction()->shortcut(), QKeySequence(Qt::Key_F5));
   EXPECT_EQ(Lab().StepAction()->shortcut(), QKeySequence(Qt::Key_F6));
   EXPECT_EQ(Lab().SavePictureAction()->shortcut(), QKeySequence(QKeySequence::Save));
