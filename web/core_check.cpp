@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     made.clear();
     return true;
   };
-  TickRows(*plate, read.Value->Changes, ticks,
+  TickRows(*plate, read.Value->Changes, ticks, 1,
            mode == "summary" ? TTickRows::Summary : TTickRows::Markets, "", rows, print);
   if (mode == "cells") {
     std::string grid = CellsHeader("");

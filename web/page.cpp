@@ -477,7 +477,7 @@ std::string RowsOfRun(const std::string& runFile, int ticks, bool summary) {
   auto plate = SetUpRun(read.Value->Start, message);
   if (!plate) return "error: " + message;
   std::string rows = TicksHeader("", summary);
-  TickRows(*plate, read.Value->Changes, ticks, summary ? TTickRows::Summary : TTickRows::Markets,
+  TickRows(*plate, read.Value->Changes, ticks, 1, summary ? TTickRows::Summary : TTickRows::Markets,
            "", rows, [](std::string&) { return true; });
   return rows;
 }

@@ -3,12 +3,10 @@
 #include <vector>
 
 #include "facsSteer.h"
-#include "market_stats.h"
 #include "run_csv.h"
 
-bool TickRows(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks,
-              TTickRows kind, std::string_view prefix, std::string& rows,
-              const std::function<bool(std::string& rows)>& ticked) {
+bool TickRun(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks, int every,
+             const TTicked& ticked) {
   std::vector<TMarketRow> markets;
   TScheduleReplay replay({changes.begin(), changes.end()});
   for (int t = 0; t < ticks; ++t) {
@@ -16,13 +14,25 @@ bool TickRows(TMovePlate& plate, std::span<const TScheduledChange> changes, int 
     // The step count the window shows for this tick.
     const std::uint32_t tick = plate.StepCount;
     plate.Timer1Timer();
-    MarketRowsOf(plate, markets);
-    if (kind == TTickRows::Summary) {
-      AppendSummaryRow(rows, prefix, tick, Summarize(markets));
-    } else {
-      AppendMarketRows(rows, prefix, tick, markets);
-    }
-    if (!ticked(rows)) return false;
+    const bool writes = WritesTick(t, ticks, every);
+    if (writes) MarketRowsOf(plate, markets);
+    if (!ticked(tick, writes ? &markets : nullptr)) return false;
   }
   return true;
+}
+
+bool TickRows(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks, int every,
+              TTickRows kind, std::string_view prefix, std::string& rows,
+              const std::function<bool(std::string& rows)>& ticked) {
+  return TickRun(plate, changes, ticks, every,
+                 [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
+                   if (markets) {
+                     if (kind == TTickRows::Summary) {
+                       AppendSummaryRow(rows, prefix, tick, Summarize(*markets));
+                     } else {
+                       AppendMarketRows(rows, prefix, tick, *markets);
+                     }
+                   }
+                   return ticked(rows);
+                 });
 }

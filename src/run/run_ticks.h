@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "market_stats.h"
 #include "run_schedule.h"
 
 class TMovePlate;
@@ -13,11 +14,35 @@ class TMovePlate;
 /// What each tick of a run writes: one row per market, or one summary row.
 enum class TTickRows { Markets, Summary };
 
+/// Whether tick `t` (0 to `ticks` - 1) of a run writes rows when rows are
+/// asked for every `every`-th tick: ticks 0, every, 2 every, ... and the last.
+constexpr bool WritesTick(int t, int ticks, int every) { return t % every == 0 || t == ticks - 1; }
+
+/// How many of a run's `ticks` ticks write rows (WritesTick).
+constexpr std::uint64_t WrittenTicks(int ticks, int every) {
+  if (ticks <= 0) return 0;
+  const auto last = static_cast<std::uint64_t>(ticks - 1);
+  const auto step = static_cast<std::uint64_t>(every);
+  return last / step + 1 + (last % step != 0 ? 1 : 0);
+}
+
+/// Called after each tick of a run with the tick's number as the window
+/// shows it and, when the tick writes rows, the markets after it (nullptr
+/// otherwise). False stops the run.
+using TTicked = std::function<bool(std::uint32_t tick, const std::vector<TMarketRow>* markets)>;
+
 /// Ticks a run set up on `plate` `ticks` times, making the changes in
-/// `changes` before the ticks they name, and appends each tick's rows (after
-/// `prefix`) to `rows`. After each tick `ticked` is called with the rows made
-/// so far, which it may take; false from it stops the run, and so does
-/// TickRows' answer. Every front end runs its runs through here.
-bool TickRows(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks,
+/// `changes` before the ticks they name, and calls `ticked` after each tick,
+/// with the markets after the ticks that write rows (every `every`-th and the
+/// last). False when `ticked` stopped it. Every front end runs its runs
+/// through here.
+bool TickRun(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks, int every,
+             const TTicked& ticked);
+
+/// TickRun, appending the rows of the ticks that write them (after `prefix`)
+/// to `rows` as CSV. After each tick `ticked` is called with the rows made so
+/// far, which it may take; false from it stops the run, and so does
+/// TickRows' answer.
+bool TickRows(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks, int every,
               TTickRows kind, std::string_view prefix, std::string& rows,
               const std::function<bool(std::string& rows)>& ticked);

@@ -46,7 +46,7 @@ std::string RowsFault(const TOutputFile& file, const TBatchOptions& options,
   if (record.Done == 0) return NothingBeforeTheFirstRun(record.OutBytes);
   std::ifstream in(file.TemporaryPath(), std::ios::binary);
   if (!in) return "it cannot be read";
-  const TPartRows rows = ReadPartRows(in, &options.Sweep);
+  const TPartRows rows = ReadPartRows(in, &options.Sweep, nullptr, options.Every);
   if (!rows.Fault.empty()) return rows.Fault;
   return ShardRowsFault(rows, options, record.Done);
 }

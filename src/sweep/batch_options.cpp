@@ -39,6 +39,8 @@ Output (FILE may be - for standard output; a device or pipe is written in place)
   --out FILE         CSV tick,market,x,y,cells,price (default standard output)
   --summary          instead one row per tick:
                      tick,active_markets,largest_share,hhi,mean_price
+  --every K          rows of every K-th tick only (0, K, 2K, ...) and of the
+                     last one (default 1: every tick)
   --cells FILE       the grid after the last tick as CSV row,col,market
   --frame FILE.png   the picture after the last tick; in a sweep the name
                      must hold {run}, which becomes the run index
@@ -168,6 +170,8 @@ constexpr TOptionDef kOptions[] = {
      }},
     {TRequestField::Ticks, true,
      [](TBatchOptions& o, const std::string& v) { o.Ticks = WholeNumber(v, 0, INT_MAX); }},
+    {TRequestField::Every, true,
+     [](TBatchOptions& o, const std::string& v) { o.Every = WholeNumber(v, 1, INT_MAX); }},
     {TRequestField::Out, true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
     {TRequestField::Summary, false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
     {TRequestField::Cells, true,
@@ -333,6 +337,7 @@ constexpr TFieldNames kFieldNames[] = {
     {TRequestField::Schedule, "--schedule", "schedule"},
     {TRequestField::Runs, "--runs", "runs"},
     {TRequestField::Ticks, "--ticks", "ticks"},
+    {TRequestField::Every, "--every", "every"},
     {TRequestField::Out, "--out", "out"},
     {TRequestField::Summary, "--summary", "summary"},
     {TRequestField::Cells, "--cells", "cells"},

@@ -19,6 +19,8 @@ struct TBatchOptions {
   TSweep Sweep;
   TShard Shard;
   int Ticks = 100;
+  /// Rows of every Every-th tick (0, Every, 2 Every, ...) and of the last.
+  int Every = 1;
   /// One row per tick instead of one per market and tick.
   bool Summary = false;
   /// Rows start with the run and its settings (any list, range, --runs or --shard).
@@ -56,6 +58,7 @@ enum class TRequestField {
   Schedule,  ///< a run file's path ("-" for standard input)
   Runs,
   Ticks,
+  Every,
   Out,
   Summary,  ///< a flag: its value is ""
   Cells,

@@ -43,7 +43,7 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
     const std::span<const TScheduledChange> changes =
         options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
                          : std::span<const TScheduledChange>();
-    const bool whole = TickRows(*plate, changes, options.Ticks,
+    const bool whole = TickRows(*plate, changes, options.Ticks, options.Every,
                                 options.Summary ? TTickRows::Summary : TTickRows::Markets, prefix,
                                 rows, [&](std::string& made) {
                                   work.fetch_add(1, std::memory_order_relaxed);

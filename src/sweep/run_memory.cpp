@@ -8,6 +8,7 @@
 
 #include "cell.h"
 #include "run_hand_over.h"
+#include "run_ticks.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ std::uint64_t TableMemory(const TBatchOptions& options) {
     marketsPerRun = sum / static_cast<double>(counts.size());
   }
   const double runs = static_cast<double>(options.Shard.Size(options.Sweep.RunCount()));
-  const double bytes = runs * options.Ticks * marketsPerRun * fields * kPerField;
+  const double ticks = static_cast<double>(WrittenTicks(options.Ticks, options.Every));
+  const double bytes = runs * ticks * marketsPerRun * fields * kPerField;
   return bytes < 1.8e19 ? static_cast<std::uint64_t>(bytes) : UINT64_MAX;
 }
 

@@ -50,39 +50,56 @@ struct TFields {
 
 std::string HeaderLine(bool summary) { return SweepHeaderLine(summary); }
 
-// The rows of one run, checked as they come.
+// The rows of one run, checked as they come: rows of the ticks 0, every,
+// 2 every, ... and perhaps one more, the run's last tick, between two of those.
 class TRunRows {
  public:
-  TRunRows(std::uint64_t run, std::uint64_t perTick, std::string_view lead)
-      : Run(run), PerTick(perTick), Lead(lead) {}
+  TRunRows(std::uint64_t run, std::uint64_t perTick, std::string_view lead, std::uint64_t every)
+      : Run(run), PerTick(perTick), Every(every), Lead(lead) {}
 
   std::uint64_t Index() const { return Run; }
   // Why the row cannot be the run's next one; empty when it can.
   std::string Take(const TFields& fields, bool summary) {
     if (fields.Lead() != Lead) return "the settings of run " + Count(Run) + " change within it";
-    const std::uint64_t tick = Rows / PerTick;
+    const std::uint64_t written = Rows / PerTick;
     const std::uint64_t market = Rows % PerTick;
     const auto tickSeen = Number(fields.Field(kSweepFields));
     const auto marketSeen =
         summary ? std::optional<std::uint64_t>(0) : Number(fields.Field(kSweepFields + 1));
-    if (tickSeen != tick || marketSeen != market)
+    std::uint64_t tick = Tick;
+    if (market == 0) {
+      tick = written * Every;
+      // The last tick comes after the one before it, short of the next step.
+      const bool last = !Ended && tickSeen && written > 0 && *tickSeen > Tick && *tickSeen < tick;
+      if (last) tick = *tickSeen;
+      if (Ended || tickSeen != tick || marketSeen != market)
+        return "run " + Count(Run) + " should go on with tick " + Count(tick) +
+               (summary ? "" : ", market 0") + ": rows are missing or out of order";
+      Ended = last;
+      Tick = tick;
+    } else if (tickSeen != tick || marketSeen != market) {
       return "run " + Count(Run) + " should go on with tick " + Count(tick) +
              (summary ? "" : ", market " + Count(market)) + ": rows are missing or out of order";
+    }
     ++Rows;
     return {};
   }
   // Why the run is not whole; empty when it is.
   std::string End() const {
     if (Rows % PerTick == 0) return {};
-    return "run " + Count(Run) + " stops within tick " + Count(Rows / PerTick) + ": cut short";
+    return "run " + Count(Run) + " stops within tick " + Count(Tick) + ": cut short";
   }
-  std::uint64_t Ticks() const { return Rows / PerTick; }
+  // The ticks the run went through, as its last rows tell.
+  std::uint64_t Ticks() const { return Rows >= PerTick ? Tick + 1 : 0; }
 
  private:
   std::uint64_t Run;
   std::uint64_t PerTick;
+  std::uint64_t Every;
   std::string Lead;
   std::uint64_t Rows = 0;
+  std::uint64_t Tick = 0;  // of the last row
+  bool Ended = false;      // the last row was of the run's last tick
 };
 
 }  // namespace
@@ -117,7 +134,8 @@ std::optional<std::uint64_t> RunOfRow(std::string_view row) {
   return Number(row.substr(0, row.find(',')));
 }
 
-TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::string>* leads) {
+TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::string>* leads,
+                       int every) {
   TPartRows rows;
   std::string line;
   std::uint64_t lineNumber = 0;
@@ -197,7 +215,7 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
       const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
       if (!markets || *markets == 0)
         return fault("its markets " + Quoted(row.Field(1)) + " are not a count");
-      run.emplace(*index, *markets, row.Lead());
+      run.emplace(*index, *markets, row.Lead(), static_cast<std::uint64_t>(every));
     }
     if (const std::string why = run->Take(row, summary); !why.empty()) return fault(why);
   }
@@ -298,7 +316,8 @@ TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
     return part;
   }
   const TSweep* against = part.Options ? &part.Options->Sweep : sweep;
-  part.Rows = ReadPartRows(in, against, against ? nullptr : &part.Leads);
+  part.Rows = ReadPartRows(in, against, against ? nullptr : &part.Leads,
+                           part.Options ? part.Options->Every : 1);
   if (!part.Rows.Fault.empty()) part.Faults.push_back(name + ", " + part.Rows.Fault);
   if (part.Record) {
     if (std::string fault = RecordFault(part); !fault.empty())

@@ -24,8 +24,10 @@ struct TPartRuns {
 /// What the rows of a sweep's output say about it, read through once with
 /// one line in memory. A sweep's rows start with its run column; a shard
 /// I/N holds runs I, I+N, I+2N, ... in that order. Each run has the same
-/// number of ticks, counted from 0: one row each with --summary, else one
-/// row per market of the run (its markets column), markets counted from 0.
+/// number of ticks, counted from 0, and rows of the ticks 0, every,
+/// 2 every, ... and of its last tick (--every): one row each with
+/// --summary, else one row per market of the run (its markets column),
+/// markets counted from 0.
 struct TPartRows {
   std::string Header;  ///< the first line, without its line break
   TPartRuns Runs;
@@ -52,11 +54,11 @@ TRowLine ReadRowLine(std::istream& in, std::string& line);
 /// The header line of a sweep's rows, without its line break.
 std::string SweepHeaderLine(bool summary);
 
-/// Reads a sweep's rows. With `sweep`, each run's leading columns must be
-/// those of that run of `sweep`. Collects each run's leading columns in
-/// `leads` when given.
+/// Reads a sweep's rows, written for every `every`-th tick. With `sweep`,
+/// each run's leading columns must be those of that run of `sweep`. Collects
+/// each run's leading columns in `leads` when given.
 TPartRows ReadPartRows(std::istream& in, const TSweep* sweep = nullptr,
-                       std::vector<std::string>* leads = nullptr);
+                       std::vector<std::string>* leads = nullptr, int every = 1);
 
 /// Why `rows` are not exactly the first `runs` runs of the shard `options`
 /// ask for, each with every tick (a record counts `runs`); empty when they

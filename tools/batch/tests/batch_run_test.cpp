@@ -12,6 +12,7 @@
 
 #include "png_frame.h"
 #include "run_settings.h"
+#include "run_ticks.h"
 #include "text.h"
 
 namespace {
@@ -143,6 +144,34 @@ TEST(RunBatch, ARunFilesChangesTakeEffectAtTheTicksItNames) {
   }
   std::remove(path.c_str());
   rmdir(path.substr(0, path.rfind('/')).c_str());
+}
+
+// --every K keeps the rows of ticks 0, K, 2K, ... and of the last one, as
+// the run with every row has them; the run itself is the same.
+TEST(RunBatch, EveryKthTickKeepsThoseRowsOfTheWholeRun) {
+  const struct {
+    int Ticks;
+    int Every;
+    std::vector<int> Kept;
+  } cases[] = {{8, 3, {0, 3, 6, 7}}, {7, 3, {0, 3, 6}}, {5, 10, {0, 4}}, {1, 4, {0}}, {0, 2, {}}};
+  for (const bool summary : {false, true}) {
+    for (const auto& c : cases) {
+      std::vector<std::string> args{"--markets", "4", "--seed",  "3",
+                                    "--runs",    "2", "--ticks", std::to_string(c.Ticks)};
+      if (summary) args.push_back("--summary");
+      const std::vector<Row> all = ParseCsv(RunWith(args).Rows);
+      args.insert(args.end(), {"--every", std::to_string(c.Every)});
+      const std::vector<Row> kept = ParseCsv(RunWith(args).Rows);
+      std::vector<Row> expected{all.at(0)};
+      const std::size_t tick = 7;  // after run and the six settings
+      for (std::size_t r = 1; r < all.size(); ++r)
+        if (std::count(c.Kept.begin(), c.Kept.end(), std::stoi(all[r][tick])))
+          expected.push_back(all[r]);
+      EXPECT_EQ(kept, expected) << c.Ticks << " ticks, every " << c.Every << ", summary "
+                                << summary;
+      EXPECT_EQ(WrittenTicks(c.Ticks, c.Every), c.Kept.size());
+    }
+  }
 }
 
 TEST(RunBatch, EveryRunOfASweepFollowsTheRunFile) {

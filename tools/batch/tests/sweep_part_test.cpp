@@ -90,6 +90,24 @@ TEST(ReadPartRows, APartCutShortIsToldByItsRows) {
   }
 }
 
+// Rows of every K-th tick and the last: read with K, a run holds all its
+// ticks; cut after a step, fewer; read as rows of every tick, they are refused.
+TEST(ReadPartRows, RowsOfEveryKthTickCountTheTicksTheRunWentThrough) {
+  std::vector<std::string> args = {"--markets", "3",       "--runs", "2",        "--ticks",
+                                   "9",         "--every", "3",      "--summary"};
+  const TBatchOptions options = Options(args);
+  const std::string text = RowsOf(options);  // ticks 0, 3, 6, 8 of runs 0 and 1
+  std::istringstream in(text);
+  const TPartRows rows = ReadPartRows(in, &options.Sweep, nullptr, 3);
+  EXPECT_EQ(rows.Fault, "");
+  EXPECT_EQ(rows.FewestTicks, 9u);
+  EXPECT_EQ(rows.MostTicks, 9u);
+  std::istringstream cut(Lines(text, 8));  // run 1 up to tick 6
+  EXPECT_EQ(ReadPartRows(cut, &options.Sweep, nullptr, 3).FewestTicks, 7u);
+  EXPECT_EQ(Read(text, &options.Sweep).Fault,
+            "line 3: run 0 should go on with tick 1: rows are missing or out of order");
+}
+
 TEST(ReadPartRows, RowsThatNoShardWritesAreRefused) {
   const TBatchOptions options = Shard(true);
   const std::string text = RowsOf(options);  // runs 1, 4, 7 on lines 2-5, 6-9, 10-13

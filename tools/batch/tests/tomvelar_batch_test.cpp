@@ -235,12 +235,14 @@ struct Interruption {
   const char* ResumeJobs;  // of the one that goes on
   const char* Shard;       // empty: the whole sweep
   bool AfterARecord;       // stopped once some runs are recorded, else at once
+  const char* Every = "";  // rows of every K-th tick only
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) {
   *os << strsignal(c.Signal) << (c.Ignored ? " (ignored)" : "") << ", " << c.Jobs << " then "
       << c.ResumeJobs << " jobs, shard '" << c.Shard << "', "
-      << (c.AfterARecord ? "after a record" : "at once");
+      << (c.AfterARecord ? "after a record" : "at once") << (*c.Every ? ", --every " : "")
+      << c.Every;
 }
 
 class InterruptedSweepTest : public BatchProgram,
@@ -252,6 +254,7 @@ class InterruptedSweepTest : public BatchProgram,
                        std::to_string(TOMVELAR_INTERRUPTED_SWEEP_TICKS) +
                        " --out out.csv --cells cells.csv --frame f{run}.png";
     if (*GetParam().Shard) args += std::string(" --shard ") + GetParam().Shard;
+    if (*GetParam().Every) args += std::string(" --every ") + GetParam().Every;
     return args;
   }
 
@@ -286,7 +289,7 @@ class InterruptedSweepTest : public BatchProgram,
   // The files of the sweep run through without a stop, by name (made once).
   const std::map<std::string, std::string>& Uninterrupted() {
     static std::map<std::string, std::map<std::string, std::string>> made;
-    auto& files = made[GetParam().Shard];
+    auto& files = made[std::string(GetParam().Shard) + " " + GetParam().Every];
     if (files.empty()) {
       const std::string dir = Dir + "whole/";
       std::filesystem::create_directory(dir);
@@ -355,7 +358,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
                                            Interruption{SIGINT, false, "2", "2", "", true},
                                            Interruption{SIGINT, false, "1", "2", "1/3", true},
                                            Interruption{SIGTERM, false, "2", "1", "", false},
-                                           Interruption{SIGHUP, true, "2", "1", "1/3", true}));
+                                           Interruption{SIGHUP, true, "2", "1", "1/3", true},
+                                           Interruption{SIGINT, false, "2", "1", "1/3", true, "8"},
+                                           Interruption{SIGKILL, false, "1", "2", "", true, "8"}));
 
 TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
   const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
