@@ -2,8 +2,16 @@
 
 #include <pybind11/pybind11.h>
 
-bool TInterruptCheck::GoOn() {
+bool TInterruptCheck::GoOn(const std::function<void()>& alsoWithTheLock) {
   pybind11::gil_scoped_acquire hold;
   Next = std::chrono::steady_clock::now() + kInterval;
-  return PyErr_CheckSignals() == 0;
+  if (PyErr_CheckSignals() != 0) return false;
+  if (!alsoWithTheLock) return true;
+  try {
+    alsoWithTheLock();
+  } catch (pybind11::error_already_set& e) {
+    e.restore();
+    return false;
+  }
+  return true;
 }

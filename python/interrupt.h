@@ -4,6 +4,7 @@
 #include <cxxabi.h>
 
 #include <chrono>
+#include <functional>
 #include <type_traits>
 
 /// Runs `work` (plain C++, no Python object) without the interpreter lock,
@@ -42,9 +43,10 @@ class TInterruptCheck {
   /// True when the handlers are due again.
   bool Due() const { return std::chrono::steady_clock::now() >= Next; }
 
-  /// Takes the lock and runs the handlers. False when one of them raised (the
-  /// exception is left set for the caller to pass on); true to go on.
-  bool GoOn();
+  /// Takes the lock and runs the handlers, then `alsoWithTheLock`. False
+  /// when one of them raised (the exception is left set for the caller to
+  /// pass on); true to go on.
+  bool GoOn(const std::function<void()>& alsoWithTheLock = {});
 
  private:
   std::chrono::steady_clock::time_point Next = std::chrono::steady_clock::now() + kInterval;

@@ -37,7 +37,8 @@ std::optional<TRequestKey> FieldOfKeyword(std::string_view keyword) {
   // The settings of a run, and how many runs and ticks.
   if (std::holds_alternative<TRunSetting>(*key)) return key;
   const auto field = std::get<TRequestField>(*key);
-  if (field == TRequestField::Runs || field == TRequestField::Ticks || field == TRequestField::Jobs)
+  using enum TRequestField;
+  if (field == Runs || field == Ticks || field == Every || field == Jobs || field == Schedule)
     return key;
   return std::nullopt;
 }
@@ -68,8 +69,8 @@ std::string SweepText(py::handle value, std::string_view keyword) {
   return PlainNumberText(plain, keyword);
 }
 
-TBatchOptions OptionsOf(const TSweepRequest& request) {
-  TBatchArgs checked = CheckSweepRequest(request, TNaming::Keywords);
+TBatchOptions OptionsOf(const TSweepRequest& request, const TRunFileReader& readRunFile) {
+  TBatchArgs checked = CheckSweepRequest(request, TNaming::Keywords, readRunFile);
   if (!checked.Value) throw py::value_error(checked.Message);
   for (const std::string& note : checked.Value->Notes)
     if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();

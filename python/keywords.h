@@ -10,7 +10,8 @@
 #include "batch_options.h"
 
 /// What a keyword of run() sets in a request for runs (a setting, `runs`,
-/// `ticks` or `jobs`); nothing for a keyword it does not know.
+/// `ticks`, `every`, `jobs` or `schedule`); nothing for a keyword it does not
+/// know.
 std::optional<TRequestKey> FieldOfKeyword(std::string_view keyword);
 
 /// A Python number as the batch runner reads it from the command line: whole
@@ -28,6 +29,8 @@ bool IsValueList(pybind11::handle value);
 std::string SweepText(pybind11::handle value, std::string_view keyword);
 
 /// Checks a request with the batch runner's own checks, its messages naming
-/// keywords. Throws ValueError with the message when it cannot be used;
-/// turns its notes (a count taken modulo 65536) into warnings.
-TBatchOptions OptionsOf(const TSweepRequest& request);
+/// keywords, and reads its run file with `readRunFile`. Throws ValueError
+/// with the message when it cannot be used; turns its notes (a count taken
+/// modulo 65536) into warnings.
+TBatchOptions OptionsOf(const TSweepRequest& request,
+                        const TRunFileReader& readRunFile = ReadRunFile);

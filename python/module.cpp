@@ -185,10 +185,16 @@ PYBIND11_MODULE(_tomvelar, m) {
 
   m.attr("__version__") = TomvelarVersion();
 
+  // The settings as the package's signatures and stubs name them: name, type
+  // (int or float), default, whether a world can change it as it runs, and
+  // what it means.
+  py::list settings;
+  for (const TSettingShape& shape : kSettingShapes)
+    settings.append(py::make_tuple(
+        std::string(shape.Name), shape.Real ? py::type::of(py::float_()) : py::type::of(py::int_()),
+        DefaultOf(shape), !shape.Setup, std::string(shape.Meaning)));
+  m.attr("SETTINGS") = settings;
+
   m.def("run", &Run, py::arg("ticks") = 100, py::arg("summary") = false,
-        "The rows tomvelar-batch writes for the settings (World's keywords; a list, tuple,\n"
-        "range or \"start:stop:step\" text sweeps a setting, runs=K repeats each point with\n"
-        "the next seeds), as a pandas DataFrame, or a dict of NumPy arrays where pandas is not\n"
-        "installed. jobs=J runs J runs at a time (default: one per processor this process may\n"
-        "use). Ctrl-C stops it with KeyboardInterrupt.");
+        "run() of the package, without its signature: the rows of tomvelar-batch as columns.");
 }

@@ -4,8 +4,12 @@ import sys
 import numpy as np
 import pytest
 
+import pandas as pd
+
 import tomvelar
-from conftest import BATCH, assert_same_columns, batch_args, csv_columns, run_batch
+from conftest import BATCH, ROOT, assert_same_columns, batch_args, csv_columns, run_batch
+
+RUNS = ROOT / "examples" / "runs"
 
 CASES = {
     "the first setup": {},
@@ -16,6 +20,8 @@ CASES = {
     "a range, summed up": dict(ticks=6, summary=True, scale="0.9:1.3:0.2", travel_rate=(0.05, 1)),
     "no cells": dict(ticks=3, summary=True, cell_size=808),
     "no ticks": dict(ticks=0),
+    "every fourth tick": dict(ticks=11, every=4, markets=[4, 5], jobs=1),
+    "a run file": dict(ticks=12, summary=True, schedule=str(RUNS / "travel-dearer-halfway.csv")),
 }
 
 
@@ -87,3 +93,77 @@ def test_version_and_jobs_follow_the_processors_this_process_may_use():
     extra = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True,
                            check=True).stdout
     assert int(extra) <= 1, extra
+
+
+def test_a_schedule_as_a_dataframe_is_the_run_file():
+    path = RUNS / "prices-that-swing.csv"
+    frame = pd.read_csv(path)
+    expected = tomvelar.run(ticks=9, summary=True, schedule=path)
+    pd.testing.assert_frame_equal(tomvelar.run(ticks=9, summary=True, schedule=frame), expected)
+    given_twice = frame[frame.parameter == "scale"]
+    with pytest.raises(ValueError, match="gives scale, and so does scale="):
+        tomvelar.run(ticks=1, schedule=given_twice, scale=1.1)
+    with pytest.raises(ValueError, match="the columns tick, parameter and value"):
+        tomvelar.run(ticks=1, schedule=frame.rename(columns={"value": "to"}))
+
+
+def test_progress_reports_the_work_up_to_its_end_and_can_stop_it(capsys):
+    seen = []
+    tomvelar.run(ticks=30, markets=[5, 6], runs=3, progress=lambda done, total: seen.append(
+        (done, total)))
+    assert seen[-1] == (6 * 31, 6 * 31)  # six setups and their ticks
+    assert all(a[0] <= b[0] for a, b in zip(seen, seen[1:]))
+
+    def stop(done, total):
+        raise RuntimeError("enough")
+
+    with pytest.raises(RuntimeError, match="enough"):
+        tomvelar.run(ticks=10, progress=stop)
+    tomvelar.run(ticks=5, progress=True)
+    assert "100%" in capsys.readouterr().err
+
+
+def test_signatures_name_every_keyword_with_its_default():
+    import inspect
+    world = inspect.signature(tomvelar.World)
+    assert str(world) == ("(markets: int = 10, cell_size: int = 6, seed: int = 0, "
+                          "width: int = 404, height: int = 404, scale: float = 1.0, "
+                          "travel_rate: float = 0.05, prod_cost: int = 100)")
+    run = inspect.signature(tomvelar.run).parameters
+    assert list(run)[:2] == ["ticks", "summary"]
+    assert set(run) >= set(world.parameters) | {"runs", "every", "jobs", "schedule", "progress"}
+    assert run["every"].default == 1 and run["scale"].default == 1.0
+
+
+# A sweep whose columns take about 150 MB: run() holds them once, not as text
+# and columns and a frame besides. Measured in a process of its own.
+MEMORY_CHILD = """
+import resource, tomvelar
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+table = tomvelar.run(ticks=1500, markets=100, runs=10, jobs=2)
+peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+print(peak - before, table.memory_usage(index=False).sum())
+"""
+
+
+def test_the_peak_memory_of_a_large_sweep_stays_near_its_tables_size():
+    import pandas  # noqa: F401  (imported before the baseline in the child too)
+    done = subprocess.run([sys.executable, "-c", "import pandas\n" + MEMORY_CHILD],
+                          capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    grown, table = map(int, done.stdout.split())
+    assert table > 100 * 2**20
+    assert grown <= 1.5 * table, (grown, table)
+
+
+@pytest.mark.parametrize("scale", ["1", "1.1", "1,1.2"])
+def test_csv_columns_read_back_with_the_same_types_and_values(tmp_path, scale):
+    # Whole values of real columns are written 100.0: pandas reads reals as
+    # reals whatever the values, and round_trip gives the doubles exactly.
+    out = tmp_path / "sweep.csv"
+    run_batch("--scale", scale, "--prod-cost", "100", "--ticks", "4", "--summary", "--runs", "2",
+              "--out", str(out))
+    read = pd.read_csv(out, float_precision="round_trip")
+    table = tomvelar.run(scale=[float(v) for v in scale.split(",")], prod_cost=100, ticks=4,
+                         summary=True, runs=2)
+    pd.testing.assert_frame_equal(read, table, check_exact=True)

@@ -184,12 +184,13 @@ std::string FormatRunFile(const TRunSchedule& schedule) {
 }
 
 std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string& name,
-                                 const std::map<std::string, std::string>& given) {
+                                 const std::map<std::string, std::string>& given, bool keywords) {
   for (const TSettingShape& shape : kSettingShapes) {
     const std::string option(shape.Option);
     if (given.contains(option) && schedule.Gives(shape.Setting))
       return "the run file " + name + " gives " + std::string(shape.Name) + ", and so does " +
-             option + "; give each setting in one place";
+             (keywords ? std::string(shape.Name) + "=" : option) +
+             "; give each setting in one place";
   }
   return {};
 }

@@ -412,10 +412,11 @@ namespace {
 // Reads the run file of --schedule with `read` into the options; the reason
 // when it cannot be used.
 std::string ReadSchedule(TBatchOptions& options, const std::string& path,
-                         const TRunFileReader& read) {
+                         const TRunFileReader& read, TNaming naming) {
   TRunFileRead file = read(path);
   if (!file.Value) return file.Message;
-  std::string twice = OptionsAlsoInRunFile(*file.Value, RunFileName(path), options.Given);
+  std::string twice = OptionsAlsoInRunFile(*file.Value, RunFileName(path), options.Given,
+                                           naming == TNaming::Keywords);
   if (!twice.empty()) return twice;
   for (std::string_view rest = file.Message; !rest.empty();) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
@@ -469,7 +470,7 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
   }
   if (const auto path = request.Values.find(TRequestField::Schedule);
       path != request.Values.end()) {
-    const std::string error = ReadSchedule(options, path->second, readRunFile);
+    const std::string error = ReadSchedule(options, path->second, readRunFile, naming);
     if (!error.empty()) {
       result.Message = name(TRequestField::Schedule) + ": " + error;
       return result;

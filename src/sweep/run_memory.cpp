@@ -40,7 +40,7 @@ std::string MemoryText(std::uint64_t bytes) {
 }
 
 std::uint64_t TableMemory(const TBatchOptions& options) {
-  constexpr double kPerField = 40;
+  constexpr double kPerField = 8;
   const double fields =
       (options.SweepColumns ? 1.0 + static_cast<double>(kSweptSettings.size()) : 0) +
       (options.Summary ? 5 : 6);

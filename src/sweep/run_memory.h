@@ -13,9 +13,9 @@
 std::uint64_t RunMemory(const TBatchOptions& options);
 
 /// Memory the rows of the options' runs take when they are all held as
-/// tables in memory (the Python module's run()), in bytes: about 40 bytes a
-/// field, for the text, the reading of it and the columns. The largest
-/// number there is when they would take more.
+/// columns in memory (the Python module's run()), in bytes: 8 bytes a field,
+/// for runs of the sweep's mean market count. The largest number there is
+/// when they would take more.
 std::uint64_t TableMemory(const TBatchOptions& options);
 
 /// A size as people read it: "650 MB", "1.4 GB".

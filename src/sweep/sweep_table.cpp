@@ -1,0 +1,192 @@
+#include "sweep_table.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "batch_csv.h"
+#include "processors.h"
+#include "run_csv.h"
+#include "run_ticks.h"
+#include "setup_settings.h"
+#include "text.h"
+
+namespace {
+
+// Columns of reals even when every value happens to be whole (all prices at
+// scale 1): the statistics, and the settings that are real numbers.
+constexpr std::string_view kRealStatistics[] = {"price", "largest_share", "hhi", "mean_price"};
+
+bool IsRealColumn(std::string_view name) {
+  if (std::find(std::begin(kRealStatistics), std::end(kRealStatistics), name) !=
+      std::end(kRealStatistics))
+    return true;
+  const auto setting = SettingNamed(name);
+  return setting && ShapeOf(*setting).Real;
+}
+
+// The rows per tick of a run: its markets as stored, or one summary row.
+std::uint64_t RowsPerTick(const TBatchOptions& options, const TRunSettings& settings) {
+  if (options.Summary) return 1;
+  const TSetupCheck check = CheckSetupSettings(settings.Markets.Text, settings.CellSize.Text);
+  return check.Value ? check.Value->MarketCount : 0;
+}
+
+// Writes the rows of one run into the table from row `first` on.
+class TRunWriter {
+ public:
+  TRunWriter(const TBatchOptions& options, std::span<const TColumnValues> columns,
+             const TSweepRun& run, std::uint64_t first)
+      : Columns(columns), Row(first) {
+    if (!options.SweepColumns) return;
+    Lead.push_back(static_cast<double>(run.Index));
+    for (const TRunSetting setting : kSweptSettings) Lead.push_back(run.Settings.Value(setting));
+  }
+
+  void Markets(std::uint32_t tick, const std::vector<TMarketRow>& markets) {
+    for (std::size_t k = 0; k < markets.size(); ++k) {
+      const TMarketRow& m = markets[k];
+      Put({static_cast<double>(tick), static_cast<double>(k), static_cast<double>(m.X),
+           static_cast<double>(m.Y), static_cast<double>(m.Cells), m.Price});
+    }
+  }
+
+  void Summary(std::uint32_t tick, const TTickSummary& summary) {
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    const bool some = summary.TotalCells > 0;
+    Put({static_cast<double>(tick), static_cast<double>(summary.ActiveMarkets),
+         some ? summary.LargestShare : none, some ? summary.Hhi : none,
+         some ? summary.MeanPrice : none});
+  }
+
+ private:
+  // One row: the run's leading values, then `fields`. Every whole number a
+  // row holds is exact as a double (below 2^53), so it passes through one.
+  void Put(std::initializer_list<double> fields) {
+    std::size_t c = 0;
+    const auto put = [&](double value) {
+      std::visit(
+          [&](auto* column) {
+            using T = std::remove_pointer_t<decltype(column)>;
+            column[Row] = static_cast<T>(value);
+          },
+          Columns[c++]);
+    };
+    for (const double value : Lead) put(value);
+    for (const double value : fields) put(value);
+    ++Row;
+  }
+
+  std::span<const TColumnValues> Columns;
+  std::vector<double> Lead;
+  std::uint64_t Row;
+};
+
+}  // namespace
+
+std::vector<TTableColumn> TableColumns(const TBatchOptions& options) {
+  const std::string header =
+      TicksHeader(options.SweepColumns ? SweepColumnsHeader() : std::string(), options.Summary);
+  std::vector<TTableColumn> columns;
+  for (std::string_view name : SplitList(std::string_view(header).substr(0, header.size() - 1)))
+    columns.push_back({std::string(name), IsRealColumn(name)});
+  return columns;
+}
+
+std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options) {
+  const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
+  const std::uint64_t ticks = WrittenTicks(options.Ticks, options.Every);
+  std::vector<std::uint64_t> starts{0};
+  starts.reserve(count + 1);
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+    starts.push_back(starts.back() + ticks * RowsPerTick(options, run.Settings));
+  }
+  return starts;
+}
+
+TBatchOutcome FillTable(const TBatchOptions& options, std::span<const TColumnValues> columns,
+                        const TBatchPlan& plan, std::stop_token stop) {
+  const std::vector<std::uint64_t> starts = TableRowStarts(options);
+  const std::uint64_t count = starts.size() - 1;
+  unsigned jobs = plan.Jobs ? plan.Jobs : options.Jobs;
+  if (jobs == 0) jobs = platform::UsableProcessors();
+  jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, std::max<std::uint64_t>(count, 1)));
+
+  std::atomic<std::uint64_t> work{0};
+  std::atomic<std::uint64_t> next{0};
+  std::atomic<unsigned> running{jobs};
+  std::mutex doneMutex;
+  std::condition_variable done;  // the last worker has ended
+  std::stop_source halt;         // a failed run stops the others
+  std::mutex failure;
+  std::string error;  // of the first run that failed
+  const auto fail = [&](std::uint64_t k, const std::string& why) {
+    const std::lock_guard lock(failure);
+    if (error.empty()) error = "run " + std::to_string(options.Shard.RunIndex(k)) + ": " + why;
+    halt.request_stop();
+  };
+  const auto stopped = [&] { return stop.stop_requested() || halt.stop_requested(); };
+  const auto compute = [&] {
+    for (std::uint64_t k; !stopped() && (k = next.fetch_add(1)) < count;) {
+      try {
+        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+        std::string message;
+        const auto plate = SetUpRun(run.Settings, message);
+        if (!plate) {
+          fail(k, message);
+          break;
+        }
+        work.fetch_add(1, std::memory_order_relaxed);
+        const std::uint64_t perTick = RowsPerTick(options, run.Settings);
+        TRunWriter writer(options, columns, run, starts[k]);
+        const std::span<const TScheduledChange> changes =
+            options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
+                             : std::span<const TScheduledChange>();
+        TickRun(*plate, changes, options.Ticks, options.Every,
+                [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
+                  work.fetch_add(1, std::memory_order_relaxed);
+                  if (markets && options.Summary) writer.Summary(tick, Summarize(*markets));
+                  if (markets && !options.Summary) {
+                    if (markets->size() != perTick) {
+                      fail(k, "it has " + std::to_string(markets->size()) + " markets, not " +
+                                  std::to_string(perTick));
+                      return false;
+                    }
+                    writer.Markets(tick, *markets);
+                  }
+                  return !stopped();
+                });
+      } catch (const std::exception& e) {
+        fail(k, e.what());
+      }
+    }
+    if (running.fetch_sub(1) == 1) {
+      const std::lock_guard lock(doneMutex);
+      done.notify_all();
+    }
+  };
+
+  const std::uint64_t total = count * WorkPerRun(options);
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned j = 0; j < jobs; ++j) workers.emplace_back(compute);
+    // The progress report, on the calling thread, until the workers are done.
+    std::unique_lock lock(doneMutex);
+    while (!done.wait_for(lock, std::chrono::milliseconds(50), [&] { return running.load() == 0; }))
+      if (plan.Progress) {
+        lock.unlock();
+        plan.Progress(work.load(), total);
+        lock.lock();
+      }
+  }
+  if (!error.empty()) return {TBatchEnd::Failed, error};
+  if (stop.stop_requested() || work.load() < total) return {TBatchEnd::Stopped, {}};
+  if (plan.Progress) plan.Progress(total, total);
+  return {};
+}

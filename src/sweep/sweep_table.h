@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "batch_options.h"
+#include "batch_run.h"
+
+// A sweep's rows held as columns of numbers in memory, filled straight from
+// the runs (the Python module's run()): the rows the batch runner writes as
+// CSV, the same numbers, with no text in between.
+
+/// A column of the table: its name, as the CSV header has it, and whether it
+/// holds reals (the prices, shares and real settings, whatever their values)
+/// or whole numbers.
+struct TTableColumn {
+  std::string Name;
+  bool Real = false;
+};
+
+/// The columns of the rows the options' runs make, in the batch runner's order.
+std::vector<TTableColumn> TableColumns(const TBatchOptions& options);
+
+/// Where the rows of each run of the options' shard begin in the table, and
+/// last the number of rows in all: per run, the ticks that write rows times
+/// the run's markets (one with a summary). A run that cannot be set up has none.
+std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options);
+
+/// Where a column's values go: room for every row of the table.
+using TColumnValues = std::variant<double*, std::int64_t*>;
+
+/// Runs the options' shard, some runs at a time, and writes each run's rows
+/// into `columns` (one per TableColumns entry, of the type it names) at the
+/// place TableRowStarts gives it, so that the table does not depend on the
+/// number of threads. Shares of no cells are NaN, where the CSV leaves them
+/// empty. A stop through `stop` (or asked for by the progress report) ends it
+/// after the ticks under way, with the table in part.
+TBatchOutcome FillTable(const TBatchOptions& options, std::span<const TColumnValues> columns,
+                        const TBatchPlan& plan = {}, std::stop_token stop = {});
