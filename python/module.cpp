@@ -3,6 +3,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl/filesystem.h>
 
 #include <array>
 #include <cctype>
@@ -125,14 +126,17 @@ PYBIND11_MODULE(_tomvelar, m) {
             }
             return TWorld::FromState(state);
           }))
-      .def("save_run", &TWorld::SaveRun, py::arg("path"),
-           "Writes the run so far as a run file (the window's File > Save run): its setup and\n"
-           "every change of its parameters by tick. tomvelar-batch --schedule, the window and\n"
-           "World.from_run give the same run from it.")
+      .def(
+          "save_run",
+          [](TWorld& w, const std::filesystem::path& path) { w.SaveRun(path.string()); },
+          py::arg("path"),
+          "Writes the run so far as a run file (the window's File > Save run): its setup and\n"
+          "every change of its parameters by tick. tomvelar-batch --schedule, the window and\n"
+          "World.from_run give the same run from it.")
       .def_static(
           "from_run",
-          [](const std::string& path) {
-            TRunFileRead read = ReadRunFile(path);
+          [](const std::filesystem::path& path) {
+            TRunFileRead read = ReadRunFile(path.string());
             if (!read.Value) throw py::value_error(read.Message);
             return std::make_unique<TWorld>(*read.Value);
           },

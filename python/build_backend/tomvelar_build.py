@@ -6,7 +6,7 @@ installs): pip's isolated build finds all it needs here. The extension is
 built with CMake for the interpreter that runs the build, in build/wheel-X.Y
 of the checkout, and the wheel holds the package as CMake built it. The config
 setting build-dir names another build folder; one that is configured already
-(a build/ of scripts/build.sh) is built as it is configured.
+(a build/ of scripts/build.sh) keeps its configuration.
 """
 
 import base64
@@ -76,9 +76,10 @@ def _build_extension(config_settings):
         f"-DTOMVELAR_PYTHON_EXECUTABLE={sys.executable}",
     ]
     # The build's output goes to standard error, as pip shows it with -v.
-    if not (build / "CMakeCache.txt").exists():
-        subprocess.run(configure, check=True, stdout=sys.stderr)
-    subprocess.run(["cmake", "--build", str(build), "--target", "tomvelar_python", "-j", jobs],
+    if (build / "CMakeCache.txt").exists():
+        configure = configure[:5]  # configured already: as it is
+    subprocess.run(configure, check=True, stdout=sys.stderr)
+    subprocess.run(["cmake", "--build", str(build), "--target", "tomvelar_python_stubs", "-j", jobs],
                    check=True, stdout=sys.stderr)
     return build / "python" / "tomvelar"
 

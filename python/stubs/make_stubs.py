@@ -1,0 +1,33 @@
+"""Writes the package's stub (__init__.pyi) from its template and the
+settings the built module names, so that the stub's keywords are the
+module's own. Usage: make_stubs.py TEMPLATE OUTPUT, with the built package
+importable."""
+
+import sys
+
+from tomvelar import _tomvelar
+
+
+def main(template, output):
+    settings = _tomvelar.SETTINGS
+    world = ", ".join(f"{name}: {type_.__name__} = {default!r}"
+                      for name, type_, default, _, _ in settings)
+    run = "".join(f"{name}: _Values = {default!r},\n    "
+                  for name, _, default, _, _ in settings)
+    parameters = "".join(
+        f"    @property\n"
+        f"    def {name}(self) -> {type_.__name__}:\n"
+        f"        \"\"\"{meaning[0].upper() + meaning[1:]}, from the next tick on.\"\"\"\n"
+        f"    @{name}.setter\n"
+        f"    def {name}(self, value: {type_.__name__}) -> None: ...\n"
+        for name, type_, _, parameter, meaning in settings if parameter)
+    text = open(template, encoding="utf-8").read()
+    text = (text.replace("@WORLD_SETTINGS@", world)
+                .replace("@RUN_SETTINGS@\n    ", run)
+                .replace("@PARAMETERS@\n", parameters))
+    with open(output, "w", encoding="utf-8") as out:
+        out.write(text)
+
+
+if __name__ == "__main__":
+    main(*sys.argv[1:])
