@@ -26,6 +26,7 @@ def test_the_notebook_runs_through(tmp_path):
     nbconvert = shutil.which("jupyter-nbconvert")
     assert nbconvert, "jupyter-nbconvert (Debian's jupyter-nbconvert) is not installed"
     env = dict(os.environ, PYTHONPATH=str(pathlib.Path(tomvelar.__file__).parents[1]))
+    env.pop("MPLBACKEND", None)  # the notebook's own inline plots
     done = subprocess.run([nbconvert, "--to", "notebook", "--execute", "--output-dir",
                            str(tmp_path), str(ROOT / "examples" / "first-steps.ipynb")],
                           capture_output=True, text=True, env=env, cwd=tmp_path)
