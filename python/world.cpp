@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "output_file.h"
 #include "png_frame.h"
 #include "run_file.h"
+#include "sweep_table.h"
 #include "tables.h"
 
 namespace py = pybind11;
@@ -56,13 +56,9 @@ void TWorld::SetUp() {
 py::object TWorld::Step(long long n, bool record) {
   if (n < 0) throw py::value_error("step: n must be 0 or more, not " + std::to_string(n));
   // The summary rows of the ticks, gathered in plain C++.
-  std::vector<std::uint32_t> ticks;
-  std::vector<int> active;
-  std::vector<double> share, hhi, price;
+  std::vector<std::array<double, 5>> rows;
   std::vector<TMarketRow> markets;
-  const auto reserve = static_cast<std::size_t>(record ? std::min<long long>(n, 1 << 20) : 0);
-  for (auto* column : {&share, &hhi, &price}) column->reserve(reserve);
-  const double none = std::numeric_limits<double>::quiet_NaN();
+  rows.reserve(static_cast<std::size_t>(record ? std::min<long long>(n, 1 << 20) : 0));
   const bool interrupted = WithoutInterpreterLock([&] {
     TInterruptCheck check;
     while (n > 0) {
@@ -75,13 +71,7 @@ py::object TWorld::Step(long long n, bool record) {
           --n;
           if (record) {
             MarketRowsOf(*Plate, markets);
-            const TTickSummary summary = Summarize(markets);
-            const bool some = summary.TotalCells > 0;
-            ticks.push_back(tick);
-            active.push_back(summary.ActiveMarkets);
-            share.push_back(some ? summary.LargestShare : none);
-            hhi.push_back(some ? summary.Hhi : none);
-            price.push_back(some ? summary.MeanPrice : none);
+            rows.push_back(SummaryRow(tick, Summarize(markets)));
           }
         } while (n > 0 && !check.Due());
         Now.Params = Plate->ChoiceParams();
@@ -92,18 +82,20 @@ py::object TWorld::Step(long long n, bool record) {
   });
   if (interrupted) throw py::error_already_set();
   if (!record) return py::none();
-  const auto array = [](const auto& values) {
-    using T = typename std::decay_t<decltype(values)>::value_type;
-    py::array_t<T> out(static_cast<py::ssize_t>(values.size()));
-    std::copy(values.begin(), values.end(), out.mutable_data());
-    return out;
-  };
   py::dict columns;
-  columns["tick"] = array(std::vector<std::int64_t>(ticks.begin(), ticks.end()));
-  columns["active_markets"] = array(std::vector<std::int64_t>(active.begin(), active.end()));
-  columns["largest_share"] = array(share);
-  columns["hhi"] = array(hhi);
-  columns["mean_price"] = array(price);
+  const std::vector<TTableColumn> names = SummaryColumns();
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const auto fill = [&rows, c](auto array) {
+      auto* out = array.mutable_data();
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        out[r] = static_cast<std::remove_reference_t<decltype(*out)>>(rows[r][c]);
+      return array;
+    };
+    const auto size = static_cast<py::ssize_t>(rows.size());
+    columns[py::str(names[c].Name)] = names[c].Real
+                                          ? py::object(fill(py::array_t<double>(size)))
+                                          : py::object(fill(py::array_t<std::int64_t>(size)));
+  }
   return TableOf(columns);
 }
 
@@ -222,14 +214,13 @@ py::object TWorld::Markets() {
 py::dict TWorld::Summary() {
   std::vector<TMarketRow> rows;
   WithWorld([&] { MarketRowsOf(*Plate, rows); });
-  const TTickSummary summary = Summarize(rows);
-  const double none = std::numeric_limits<double>::quiet_NaN();
-  const bool some = summary.TotalCells > 0;
+  const std::array<double, 5> row = SummaryRow(0, Summarize(rows));
+  const std::vector<TTableColumn> names = SummaryColumns();
   py::dict result;
-  result["active_markets"] = summary.ActiveMarkets;
-  result["largest_share"] = some ? summary.LargestShare : none;
-  result["hhi"] = some ? summary.Hhi : none;
-  result["mean_price"] = some ? summary.MeanPrice : none;
+  for (std::size_t c = 1; c < names.size(); ++c)  // all but the tick
+    result[py::str(names[c].Name)] = names[c].Real
+                                         ? py::object(py::float_(row[c]))
+                                         : py::object(py::int_(static_cast<long long>(row[c])));
   return result;
 }
 

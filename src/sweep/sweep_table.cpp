@@ -51,23 +51,17 @@ class TRunWriter {
   void Markets(std::uint32_t tick, const std::vector<TMarketRow>& markets) {
     for (std::size_t k = 0; k < markets.size(); ++k) {
       const TMarketRow& m = markets[k];
-      Put({static_cast<double>(tick), static_cast<double>(k), static_cast<double>(m.X),
-           static_cast<double>(m.Y), static_cast<double>(m.Cells), m.Price});
+      Put(std::array{static_cast<double>(tick), static_cast<double>(k), static_cast<double>(m.X),
+                     static_cast<double>(m.Y), static_cast<double>(m.Cells), m.Price});
     }
   }
 
-  void Summary(std::uint32_t tick, const TTickSummary& summary) {
-    const double none = std::numeric_limits<double>::quiet_NaN();
-    const bool some = summary.TotalCells > 0;
-    Put({static_cast<double>(tick), static_cast<double>(summary.ActiveMarkets),
-         some ? summary.LargestShare : none, some ? summary.Hhi : none,
-         some ? summary.MeanPrice : none});
-  }
+  void Summary(std::uint32_t tick, const TTickSummary& summary) { Put(SummaryRow(tick, summary)); }
 
  private:
   // One row: the run's leading values, then `fields`. Every whole number a
   // row holds is exact as a double (below 2^53), so it passes through one.
-  void Put(std::initializer_list<double> fields) {
+  void Put(std::span<const double> fields) {
     std::size_t c = 0;
     const auto put = [&](double value) {
       std::visit(
@@ -96,6 +90,20 @@ std::vector<TTableColumn> TableColumns(const TBatchOptions& options) {
   for (std::string_view name : SplitList(std::string_view(header).substr(0, header.size() - 1)))
     columns.push_back({std::string(name), IsRealColumn(name)});
   return columns;
+}
+
+std::vector<TTableColumn> SummaryColumns() {
+  TBatchOptions summary;
+  summary.Summary = true;
+  return TableColumns(summary);
+}
+
+std::array<double, 5> SummaryRow(std::uint32_t tick, const TTickSummary& summary) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  const bool some = summary.TotalCells > 0;
+  return {static_cast<double>(tick), static_cast<double>(summary.ActiveMarkets),
+          some ? summary.LargestShare : none, some ? summary.Hhi : none,
+          some ? summary.MeanPrice : none};
 }
 
 std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <stop_token>
@@ -9,6 +10,7 @@
 
 #include "batch_options.h"
 #include "batch_run.h"
+#include "market_stats.h"
 
 // A sweep's rows held as columns of numbers in memory, filled straight from
 // the runs (the Python module's run()): the rows the batch runner writes as
@@ -24,6 +26,15 @@ struct TTableColumn {
 
 /// The columns of the rows the options' runs make, in the batch runner's order.
 std::vector<TTableColumn> TableColumns(const TBatchOptions& options);
+
+/// The columns of one run's summary rows: tick, active_markets, largest_share,
+/// hhi, mean_price.
+std::vector<TTableColumn> SummaryColumns();
+
+/// A tick's summary row as the table holds it, in SummaryColumns' order; the
+/// shares and the mean price NaN where there are no cells (the CSV leaves
+/// them empty).
+std::array<double, 5> SummaryRow(std::uint32_t tick, const TTickSummary& summary);
 
 /// Where the rows of each run of the options' shard begin in the table, and
 /// last the number of rows in all: per run, the ticks that write rows times
