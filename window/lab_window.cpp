@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
-#include <QIcon>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
