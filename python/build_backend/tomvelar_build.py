@@ -69,7 +69,9 @@ def _build_extension(config_settings):
     settings = config_settings or {}
     default = ROOT / "build" / f"wheel-{sys.version_info[0]}.{sys.version_info[1]}"
     build = pathlib.Path(settings.get("build-dir", default))
-    jobs = str(os.cpu_count() or 1)
+    # The processors this process may use, not all the machine has.
+    usable = os.sched_getaffinity(0) if hasattr(os, "sched_getaffinity") else None
+    jobs = str(len(usable) if usable else os.cpu_count() or 1)
     configure = [
         "cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
         "-DTOMVELAR_GUI=OFF", "-DTOMVELAR_TESTS=OFF",
