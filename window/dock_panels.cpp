@@ -18,19 +18,24 @@
 
 namespace {
 
-/// Calls back whenever the watched window is maximized, restored and so on.
+/// Calls back whenever the watched window is maximized, restored and so on,
+/// and whenever the watched central widget changes its size (the form then
+/// takes its place in it anew).
 class TStateWatch : public QObject {
  public:
-  explicit TStateWatch(std::function<void()> changed) : Changed(std::move(changed)) {}
+  TStateWatch(std::function<void()> stateChanged, std::function<void()> resized)
+      : StateChanged(std::move(stateChanged)), Resized(std::move(resized)) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::WindowStateChange) Changed();
+    if (event->type() == QEvent::WindowStateChange) StateChanged();
+    if (event->type() == QEvent::Resize && !qobject_cast<QMainWindow*>(watched)) Resized();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  std::function<void()> Changed;
+  std::function<void()> StateChanged;
+  std::function<void()> Resized;
 };
 
 }  // namespace
@@ -39,8 +44,14 @@ TDockPanels::TDockPanels(QMainWindow& window, QMenu& menu, QSize central)
     : Window(window),
       Menu(menu),
       Central(central),
-      Watch(std::make_unique<TStateWatch>([this] { KeepCentralRoom(); })) {
+      Watch(std::make_unique<TStateWatch>([this] { KeepCentralRoom(); },
+                                          [this] {
+                                            for (QDockWidget* dock : Docks)
+                                              if (dock->isFloating() && !dock->isHidden())
+                                                KeepClearSoon(dock);
+                                          })) {
   Window.installEventFilter(Watch.get());
+  if (QWidget* central = Window.centralWidget()) central->installEventFilter(Watch.get());
 }
 
 TDockPanels::~TDockPanels() {
@@ -158,14 +169,30 @@ QRect TDockPanels::Kept() const {
   const auto global = [](const QWidget& widget) {
     return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
   };
-  if (const auto* area = qobject_cast<const QScrollArea*>(central); area && area->widget())
-    return global(*area->widget()) & global(*area->viewport());
+  // The form's controls, as far as they are in view: the form may lie within
+  // a larger area (a maximized window centres it).
+  if (const auto* area = qobject_cast<const QScrollArea*>(central); area && area->widget()) {
+    const QWidget& form = *area->widget();
+    const QRect controls = form.childrenRect();
+    return QRect(form.mapToGlobal(controls.topLeft()), controls.size()) & global(*area->viewport());
+  }
   return global(*central);
 }
 
 std::optional<QRect> PlaceClearOf(const QRect& panel, QSize minimum, const QRect& kept,
                                   const QRect& screen) {
-  if (!panel.intersects(kept)) return panel;
+  // `size` within `area`, as near to where the panel was as it can be.
+  const auto within = [&panel](const QRect& area, QSize size) {
+    return QRect(QPoint(std::clamp(panel.left(), area.left(), area.right() - size.width() + 1),
+                        std::clamp(panel.top(), area.top(), area.bottom() - size.height() + 1)),
+                 size);
+  };
+  if (!panel.intersects(kept)) {
+    if (screen.contains(panel)) return panel;
+    // Pulled onto the screen where that keeps it clear.
+    const QRect onScreen = within(screen, panel.size().boundedTo(screen.size()));
+    if (!onScreen.intersects(kept)) return onScreen;
+  }
   // The sides of `kept` on the screen, in the order they are tried; empty
   // where `kept` reaches the screen's edge.
   const auto span = [&screen](int left, int top, int right, int bottom) {
@@ -178,12 +205,6 @@ std::optional<QRect> PlaceClearOf(const QRect& panel, QSize minimum, const QRect
       span(screen.left(), kept.bottom() + 1, screen.right(), screen.bottom()),
       span(screen.left(), screen.top(), kept.left() - 1, screen.bottom()),
       span(screen.left(), screen.top(), screen.right(), kept.top() - 1)};
-  // `size` within `side`, as near to where the panel was as it can be.
-  const auto within = [&panel](const QRect& side, QSize size) {
-    return QRect(QPoint(std::clamp(panel.left(), side.left(), side.right() - size.width() + 1),
-                        std::clamp(panel.top(), side.top(), side.bottom() - size.height() + 1)),
-                 size);
-  };
   for (const QRect& side : sides)
     if (side.width() >= panel.width() && side.height() >= panel.height())
       return within(side, panel.size());

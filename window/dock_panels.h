@@ -20,8 +20,9 @@ class QWidget;
 /// another side or floated. Un-maximized, a panel docked beside the central
 /// widget takes no room from it: the window grows instead, within the screen
 /// as far as it can. A floated panel keeps clear of what the central widget
-/// shows: floated or shown over it, it moves beside it on the screen, and
-/// docks again where the screen has no room for it there.
+/// shows: floated or shown over it, or when the central widget's content
+/// moves under it, it moves beside it on the screen, and docks again where
+/// the screen has no room for it there.
 class TDockPanels {
  public:
   /// Panels of `window`, listed in `menu`, around a central widget that
@@ -52,8 +53,9 @@ class TDockPanels {
   /// central widget shows, clear of it (PlaceClearOf), or docks it again.
   void KeepClearSoon(QDockWidget* dock);
   void KeepClear(QDockWidget& dock);
-  /// What the central widget shows, on the screen: the widget a scroll area
-  /// shows as far as it is in view, or the central widget itself.
+  /// What the central widget shows, on the screen: the controls of the
+  /// widget a scroll area shows, as far as they are in view, or the central
+  /// widget itself.
   QRect Kept() const;
 
   QMainWindow& Window;
@@ -66,7 +68,8 @@ class TDockPanels {
 
 /// Where a floating panel whose frame is `panel` (at least `minimum` large)
 /// goes on `screen` to keep clear of `kept`: where it is if it is clear
-/// already; else beside `kept` (right of it, below, left, above: the first
+/// already and on the screen, or pulled onto the screen if that keeps it
+/// clear; else beside `kept` (right of it, below, left, above: the first
 /// with room for the whole panel), as near to where it was as it can be; else
 /// made smaller, down to `minimum`, on the side with the most room for it.
 /// Nothing where no side has room for `minimum`.

@@ -324,6 +324,7 @@ TEST(FloatingPanelPlaceTest, KeepsClearOfTheFormOnTheScreen) {
     std::optional<QRect> Place;
   } cases[] = {
       {"clear already", {900, 100, 400, 300}, form, QRect(900, 100, 400, 300)},
+      {"pulled onto the screen", {1700, -20, 400, 300}, form, QRect(1520, 0, 400, 300)},
       {"right of the form", {700, 200, 400, 300}, form, QRect(829, 200, 400, 300)},
       {"kept on the screen", {700, 400, 400, 800}, form, QRect(829, 280, 400, 800)},
       {"below when the right is full",
@@ -392,6 +393,23 @@ TEST_F(LabOnAWideScreenTest, AFloatedPanelMovesBesideTheFormAndStaysThere) {
     RunFor(50);
     EXPECT_EQ(panel->pos(), put);
   }
+}
+
+// Maximized, the form lies centred in a larger area: a panel floated beside
+// it stays floating where the form's controls leave room, as the form takes
+// its place anew in the area the panel left.
+TEST_F(LabOnAWideScreenTest, MaximizedAFloatedPanelStaysBesideTheCentredForm) {
+  Open({"--plots"});
+  if (Lab().Main().screen()->availableGeometry().width() < 1600)
+    GTEST_SKIP() << "needs a screen 1600 pixels wide";
+  QMainWindow& main = Lab().Main();
+  ASSERT_TRUE(RunUntil([&] { return main.isMaximized() && Lab().PlotsDock()->isVisible(); }));
+  QDockWidget& plots = *Lab().PlotsDock();
+  plots.setFloating(true);
+  RunFor(200);
+  EXPECT_TRUE(plots.isFloating());
+  EXPECT_FALSE(plots.frameGeometry().intersects(FormOnScreen(Lab(), Form(), Plate())));
+  EXPECT_TRUE(main.screen()->availableGeometry().contains(plots.frameGeometry()));
 }
 
 }  // namespace
