@@ -37,26 +37,37 @@ std::uint64_t RowsPerTick(const TBatchOptions& options, const TRunSettings& sett
   return check.Value ? check.Value->MarketCount : 0;
 }
 
-// Writes the rows of one run into the table from row `first` on.
+// Writes the rows of one run into the table's rows `first` to `end` - 1,
+// never past them.
 class TRunWriter {
  public:
   TRunWriter(const TBatchOptions& options, std::span<const TColumnValues> columns,
-             const TSweepRun& run, std::uint64_t first)
-      : Columns(columns), Row(first) {
+             const TSweepRun& run, std::uint64_t first, std::uint64_t end)
+      : Columns(columns), Row(first), End(end) {
     if (!options.SweepColumns) return;
     Lead.push_back(static_cast<double>(run.Index));
     for (const TRunSetting setting : kSweptSettings) Lead.push_back(run.Settings.Value(setting));
   }
 
-  void Markets(std::uint32_t tick, const std::vector<TMarketRow>& markets) {
+  /// False, writing nothing, when the rows would not fit in the run's place.
+  bool Markets(std::uint32_t tick, const std::vector<TMarketRow>& markets) {
+    if (markets.size() > End - Row) return false;
     for (std::size_t k = 0; k < markets.size(); ++k) {
       const TMarketRow& m = markets[k];
       Put(std::array{static_cast<double>(tick), static_cast<double>(k), static_cast<double>(m.X),
                      static_cast<double>(m.Y), static_cast<double>(m.Cells), m.Price});
     }
+    return true;
   }
 
-  void Summary(std::uint32_t tick, const TTickSummary& summary) { Put(SummaryRow(tick, summary)); }
+  bool Summary(std::uint32_t tick, const TTickSummary& summary) {
+    if (Row == End) return false;
+    Put(SummaryRow(tick, summary));
+    return true;
+  }
+
+  /// Whether the run's place is filled.
+  bool Filled() const { return Row == End; }
 
  private:
   // One row: the run's leading values, then `fields`. Every whole number a
@@ -79,6 +90,7 @@ class TRunWriter {
   std::span<const TColumnValues> Columns;
   std::vector<double> Lead;
   std::uint64_t Row;
+  const std::uint64_t End;
 };
 
 }  // namespace
@@ -151,25 +163,23 @@ TBatchOutcome FillTable(const TBatchOptions& options, std::span<const TColumnVal
           break;
         }
         work.fetch_add(1, std::memory_order_relaxed);
-        const std::uint64_t perTick = RowsPerTick(options, run.Settings);
-        TRunWriter writer(options, columns, run, starts[k]);
+        TRunWriter writer(options, columns, run, starts[k], starts[k + 1]);
         const std::span<const TScheduledChange> changes =
             options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
                              : std::span<const TScheduledChange>();
-        TickRun(*plate, changes, options.Ticks, options.Every,
-                [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
-                  work.fetch_add(1, std::memory_order_relaxed);
-                  if (markets && options.Summary) writer.Summary(tick, Summarize(*markets));
-                  if (markets && !options.Summary) {
-                    if (markets->size() != perTick) {
-                      fail(k, "it has " + std::to_string(markets->size()) + " markets, not " +
-                                  std::to_string(perTick));
-                      return false;
-                    }
-                    writer.Markets(tick, *markets);
-                  }
-                  return !stopped();
-                });
+        bool fits = true;
+        const bool whole = TickRun(*plate, changes, options.Ticks, options.Every,
+                                   [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
+                                     work.fetch_add(1, std::memory_order_relaxed);
+                                     if (markets)
+                                       fits = options.Summary
+                                                  ? writer.Summary(tick, Summarize(*markets))
+                                                  : writer.Markets(tick, *markets);
+                                     return fits && !stopped();
+                                   });
+        // A run fills its place in the table exactly, or the table would lie.
+        if (!fits || (whole && !writer.Filled()))
+          fail(k, "its rows do not fill its place in the table");
       } catch (const std::exception& e) {
         fail(k, e.what());
       }
