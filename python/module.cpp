@@ -92,19 +92,18 @@ PYBIND11_MODULE(_tomvelar, m) {
               }),
               init.c_str());
   }
+  // A copy is the world set up and ticked again to the same state.
+  const auto copy = [](TWorld& w) { return TWorld::FromState(w.State()); };
   world
       .def("step", &TWorld::Step, py::arg("n") = 1, py::arg("record") = false,
            "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
            "tick and raises KeyboardInterrupt. With record=True, returns the n ticks' summary\n"
            "rows (tick, active_markets, largest_share, hhi, mean_price), as tomvelar-batch\n"
            "--summary writes them.")
+      .def("copy", copy, "A world in the same state, which ticks on exactly as this one.")
+      .def("__copy__", copy)
       .def(
-          "copy", [](TWorld& w) { return TWorld::FromState(w.State()); },
-          "A world in the same state, which ticks on exactly as this one.")
-      .def("__copy__", [](TWorld& w) { return TWorld::FromState(w.State()); })
-      .def(
-          "__deepcopy__", [](TWorld& w, const py::dict&) { return TWorld::FromState(w.State()); },
-          py::arg("memo"))
+          "__deepcopy__", [copy](TWorld& w, const py::dict&) { return copy(w); }, py::arg("memo"))
       .def(py::pickle(
           [](TWorld& w) {
             const TWorld::TState state = w.State();

@@ -108,21 +108,8 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
   }
 
   // The columns, as large as the table, filled in place.
-  const std::vector<TTableColumn> names = TableColumns(options);
-  const auto rows = static_cast<py::ssize_t>(TableRowStarts(options).back());
-  py::dict columns;
-  std::vector<TColumnValues> values;
-  for (const TTableColumn& column : names) {
-    if (column.Real) {
-      py::array_t<double> array(rows);
-      values.emplace_back(array.mutable_data());
-      columns[py::str(column.Name)] = std::move(array);
-    } else {
-      py::array_t<std::int64_t> array(rows);
-      values.emplace_back(array.mutable_data());
-      columns[py::str(column.Name)] = std::move(array);
-    }
-  }
+  const TNewColumns columns =
+      NewColumns(TableColumns(options), static_cast<py::ssize_t>(TableRowStarts(options).back()));
 
   const TBatchOutcome outcome = WithoutInterpreterLock([&] {
     TInterruptCheck check;
@@ -137,9 +124,9 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
       });
       if (!goOn) stop.request_stop();
     };
-    return FillTable(options, values, plan, stop.get_token());
+    return FillTable(options, columns.Values, plan, stop.get_token());
   });
   if (outcome.End == TBatchEnd::Stopped || PyErr_Occurred()) throw py::error_already_set();
   if (outcome.End == TBatchEnd::Failed) throw std::runtime_error(outcome.Error);
-  return TableOf(columns);
+  return TableOf(columns.Arrays);
 }

@@ -1,6 +1,25 @@
 #include "tables.h"
 
+#include <pybind11/numpy.h>
+
+#include <cstdint>
+
 namespace py = pybind11;
+
+TNewColumns NewColumns(const std::vector<TTableColumn>& columns, py::ssize_t rows) {
+  TNewColumns made;
+  const auto add = [&](const TTableColumn& column, auto array) {
+    made.Values.emplace_back(array.mutable_data());
+    made.Arrays[py::str(column.Name)] = std::move(array);
+  };
+  for (const TTableColumn& column : columns) {
+    if (column.Real)
+      add(column, py::array_t<double>(rows));
+    else
+      add(column, py::array_t<std::int64_t>(rows));
+  }
+  return made;
+}
 
 py::object TableOf(const py::dict& columns, const char* indexName) {
   py::module_ pandas;

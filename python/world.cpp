@@ -82,21 +82,15 @@ py::object TWorld::Step(long long n, bool record) {
   });
   if (interrupted) throw py::error_already_set();
   if (!record) return py::none();
-  py::dict columns;
-  const std::vector<TTableColumn> names = SummaryColumns();
-  for (std::size_t c = 0; c < names.size(); ++c) {
-    const auto fill = [&rows, c](auto array) {
-      auto* out = array.mutable_data();
-      for (std::size_t r = 0; r < rows.size(); ++r)
-        out[r] = static_cast<std::remove_reference_t<decltype(*out)>>(rows[r][c]);
-      return array;
-    };
-    const auto size = static_cast<py::ssize_t>(rows.size());
-    columns[py::str(names[c].Name)] = names[c].Real
-                                          ? py::object(fill(py::array_t<double>(size)))
-                                          : py::object(fill(py::array_t<std::int64_t>(size)));
-  }
-  return TableOf(columns);
+  const TNewColumns columns = NewColumns(SummaryColumns(), static_cast<py::ssize_t>(rows.size()));
+  for (std::size_t c = 0; c < columns.Values.size(); ++c)
+    std::visit(
+        [&rows, c](auto* out) {
+          for (std::size_t r = 0; r < rows.size(); ++r)
+            out[r] = static_cast<std::remove_pointer_t<decltype(out)>>(rows[r][c]);
+        },
+        columns.Values[c]);
+  return TableOf(columns.Arrays);
 }
 
 TWorld::TState TWorld::State() {
