@@ -72,7 +72,6 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
     const auto field = FieldOfKeyword(keyword);
     if (!field) throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
     if (*field == TRequestKey(TRequestField::Schedule)) {
-      if (value.is_none()) continue;
       if (const auto path = PathOf(value)) {
         request.Set(*field, *path);
       } else if (py::hasattr(value, "itertuples")) {
@@ -84,7 +83,6 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
       }
       continue;
     }
-    if (*field == TRequestKey(TRequestField::Jobs) && value.is_none()) continue;
     request.Set(*field, SweepText(value, keyword));
     listed = listed || IsValueList(value);
   }
