@@ -16,6 +16,8 @@
 #include <functional>
 #include <utility>
 
+#include "qt_controls.h"
+
 namespace {
 
 /// Calls back whenever the watched window is maximized, restored and so on,
@@ -166,17 +168,15 @@ void TDockPanels::KeepClear(QDockWidget& dock) {
 QRect TDockPanels::Kept() const {
   const QWidget* central = Window.centralWidget();
   if (!central || !central->isVisible()) return {};
-  const auto global = [](const QWidget& widget) {
-    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-  };
   // The form's controls, as far as they are in view: the form may lie within
   // a larger area (a maximized window centres it).
   if (const auto* area = qobject_cast<const QScrollArea*>(central); area && area->widget()) {
     const QWidget& form = *area->widget();
     const QRect controls = form.childrenRect();
-    return QRect(form.mapToGlobal(controls.topLeft()), controls.size()) & global(*area->viewport());
+    return QRect(form.mapToGlobal(controls.topLeft()), controls.size()) &
+           platform::qt::ScreenRect(*area->viewport());
   }
-  return global(*central);
+  return platform::qt::ScreenRect(*central);
 }
 
 std::optional<QRect> PlaceClearOf(const QRect& panel, QSize minimum, const QRect& kept,

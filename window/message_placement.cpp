@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "facsSteer.h"
+#include "qt_controls.h"
 #include "qt_form.h"
 
 void PlaceBesidePanel(QWidget& box, const TMovePlate& plate, const platform::qt::TQtForm& form) {
@@ -14,12 +15,10 @@ void PlaceBesidePanel(QWidget& box, const TMovePlate& plate, const platform::qt:
   const QWidget* fields = form.WidgetOf(plate.GroupBox1);
   const QScreen* screen = form.MainWindow()->screen();
   if (!panel || !picture || !fields || !screen || !panel->isVisible()) return;
-  const auto global = [](const QWidget* w) {
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-  };
-  const QRect around = global(panel);
-  const QRect drawing = global(picture);
-  const QRect settings = global(fields);
+  using platform::qt::ScreenRect;
+  const QRect around = ScreenRect(*panel);
+  const QRect drawing = ScreenRect(*picture);
+  const QRect settings = ScreenRect(*fields);
   const QRect area = screen->availableGeometry();
   box.adjustSize();
   const QSize size = box.size();

@@ -254,6 +254,10 @@ QImage ImageOf(const TSurface& pixels) {
                 pixels.BytesPerLine(), QImage::Format_RGBX8888);
 }
 
+QRect ScreenRect(const QWidget& widget) {
+  return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+}
+
 void SetBackground(QWidget& widget, TColor color) {
   QPalette palette = widget.palette();
   palette.setColor(QPalette::Window, ToQColor(color));

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -81,5 +82,7 @@ QFont FontOf(const TControl& control);
 QImage ImageOf(const TSurface& pixels);
 /// Paints a container's background in `color`.
 void SetBackground(QWidget& widget, TColor color);
+/// Where a widget is on the screen.
+QRect ScreenRect(const QWidget& widget);
 
 }  // namespace platform::qt

@@ -92,9 +92,7 @@ class LabTest : public testing::Test {
   T& Widget(const platform::TControl& control) {
     return *dynamic_cast<T*>(Form().WidgetOf(control));
   }
-  QRect Global(const QWidget& widget) {
-    return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-  }
+  QRect Global(const QWidget& widget) { return platform::qt::ScreenRect(widget); }
   bool TicksPast(std::uint32_t count) {
     return RunUntil([&] { return Plate().StepCount > count; });
   }

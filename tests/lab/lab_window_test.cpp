@@ -344,10 +344,8 @@ TEST(FloatingPanelPlaceTest, KeepsClearOfTheFormOnTheScreen) {
 
 /// The form's part of the screen that the window shows.
 QRect FormOnScreen(TLabWindow& lab, platform::qt::TQtForm& form, const TMovePlate& plate) {
-  const QWidget& panel = *form.WidgetOf(plate.Panel1);
-  return QRect(panel.mapToGlobal(QPoint(0, 0)), panel.size()) &
-         QRect(lab.Main().centralWidget()->mapToGlobal(QPoint(0, 0)),
-               lab.Main().centralWidget()->size());
+  return platform::qt::ScreenRect(*form.WidgetOf(plate.Panel1)) &
+         platform::qt::ScreenRect(*lab.Main().centralWidget());
 }
 
 // A screen with no room beside the form (the offscreen platform's 800 × 600):
