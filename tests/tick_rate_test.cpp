@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "status_line.h"
 
 namespace {
 
@@ -45,6 +48,31 @@ TEST(TickRate, ReadsNothingBeforeAStretchAndLessWhenTheTicksStall) {
   EXPECT_EQ(rate.PerSecond(4200 * kMs), std::nullopt);
   rate.Ticked(4600 * kMs);
   EXPECT_EQ(rate.PerSecond(4700 * kMs), 1000.0 / 600);
+}
+
+// What the status line says, the same in the window and on the page.
+TEST(StatusLine, SaysTheLastTickTheRateAndTheMarketsInWords) {
+  const struct {
+    std::uint32_t Steps;
+    bool Running;
+    std::optional<double> Rate;
+    int Active;
+    const char* Tick;
+    const char* RateText;
+    const char* Markets;
+  } cases[] = {
+      {0, false, std::nullopt, 0, "tick \u2013", "stopped", "0 markets with customers"},
+      {1, true, std::nullopt, 1, "tick 0", "\u2013 ticks/s", "1 market with customers"},
+      {42, true, 1.2, 10, "tick 41", "1 tick/s", "10 markets with customers"},
+      {42, true, 812.5, 2, "tick 41", "813 ticks/s", "2 markets with customers"},
+      {42, false, 812.5, 2, "tick 41", "stopped", "2 markets with customers"},
+  };
+  for (const auto& c : cases) {
+    const TStatusLine line = StatusLineOf(c.Steps, c.Running, c.Rate, c.Active);
+    EXPECT_EQ(line.Tick, c.Tick);
+    EXPECT_EQ(line.Rate, c.RateText);
+    EXPECT_EQ(line.Markets, c.Markets);
+  }
 }
 
 }  // namespace

@@ -21,8 +21,10 @@
 #include "run_journal.h"
 #include "run_settings.h"
 #include "run_ticks.h"
+#include "status_line.h"
 #include "structure_history.h"
 #include "text.h"
+#include "tick_rate.h"
 #include "window_options.h"
 #include "window_replay.h"
 
@@ -160,13 +162,17 @@ class TPage {
       Journal.SetUp(Plate);
       Replaying.SetUp();
       Past.Reset();
+      Rate.Restart();
     }));
+    // Started, stopped or at another speed: the rate is measured anew.
+    Following.push_back(Plate.Timer1.StateChanged.Join([this] { Rate.Restart(); }));
     Following.push_back(Plate.Ticked.Join([this] {
       // The journal records what the tick used before the replay moves the
       // scroll bars for the next one.
       Journal.Ticked(Plate);
       Past.Record(Plate);
       Replaying.Ticked();
+      Rate.Ticked(NowNs());
     }));
     Replaying.OnEnded = [this](const std::string& why) {
       Notes.push_back("Replay of " + Replaying.Name() + " ended: " + why + ".");
@@ -268,15 +274,21 @@ class TPage {
   double Seed() const { return Plate.SetupSeed; }
 
   /// The status line: the tick, the markets with customers, the seed and
-  /// the replay's changes to come.
+  /// the replay's changes to come, and what the line says of them.
   std::string Status() {
+    const int active = Past.Latest().ActiveMarkets;
+    const TStatusLine line =
+        StatusLineOf(Plate.StepCount, Plate.Timer1.Enabled(), Rate.PerSecond(NowNs()), active);
     std::string out;
     TFields(out)
         .Add("tick", static_cast<int>(Plate.StepCount))
-        .Add("active", Past.Latest().ActiveMarkets)
+        .Add("active", active)
         .Add("seed", std::to_string(Plate.SetupSeed))
         .Add("replaying", Replaying.Active())
-        .Add("left", static_cast<int>(Replaying.Left()));
+        .Add("left", static_cast<int>(Replaying.Left()))
+        .Text("tickText", line.Tick)
+        .Text("rateText", line.Rate)
+        .Text("marketsText", line.Markets);
     return out;
   }
 
@@ -454,6 +466,8 @@ class TPage {
         reinterpret_cast<const std::uint8_t*>(data.Bits())));
   }
 
+  static std::int64_t NowNs() { return std::llround(emscripten_get_now() * 1e6); }
+
   TMovePlate Plate;
   TWindowOptions First;
   TRunJournal Journal;
@@ -465,6 +479,8 @@ class TPage {
   std::vector<std::string> Messages;
   std::vector<std::string> Notes;
   std::vector<std::uint32_t> Shown;  ///< the picture last drawn
+  /// Ticks per second, measured as the desktop window measures them.
+  TTickRate Rate{std::int64_t{500} * 1000000};
 };
 
 /// The rows tomvelar-batch --schedule gives for a run file, ticks and

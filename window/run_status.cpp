@@ -6,6 +6,7 @@
 
 #include "facsSteer.h"
 #include "market_stats.h"
+#include "status_line.h"
 #include "window_replay.h"
 
 namespace {
@@ -40,17 +41,11 @@ void TRunStatus::Refresh() {
   const bool running = Plate.Timer1.Enabled();
   std::vector<TMarketRow> rows;
   MarketRowsOf(Plate, rows);
-  const int active = Summarize(rows).ActiveMarkets;
-  // The last tick's number, as the timesteps box and the tables count it.
-  TickText->setText(steps > 0 ? QStringLiteral("tick %1").arg(steps - 1)
-                              : QStringLiteral("tick –"));
-  const std::optional<double> rate = Rate.PerSecond(Clock.nsecsElapsed());
-  RateText->setText(!running ? QStringLiteral("stopped")
-                    : rate   ? (qRound(*rate) == 1 ? QStringLiteral("1 tick/s")
-                                                   : QStringLiteral("%1 ticks/s").arg(qRound(*rate)))
-                             : QStringLiteral("– ticks/s"));
-  MarketsText->setText(active == 1 ? QStringLiteral("1 market with customers")
-                                   : QStringLiteral("%1 markets with customers").arg(active));
+  const TStatusLine line = StatusLineOf(steps, running, Rate.PerSecond(Clock.nsecsElapsed()),
+                                        Summarize(rows).ActiveMarkets);
+  TickText->setText(QString::fromStdString(line.Tick));
+  RateText->setText(QString::fromStdString(line.Rate));
+  MarketsText->setText(QString::fromStdString(line.Markets));
   SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
   ReplayText->setVisible(Replaying.Active());
   if (Replaying.Active()) {

@@ -192,30 +192,16 @@
   });
 
   // --- The status line --------------------------------------------------------------
-  const rate = { ticks: 0, time: performance.now(), shown: "" };
-  // As the desktop window's status bar says it.
+  // The desktop window's status bar, in the same words.
   function showStatus() {
     const status = JSON.parse(page.status());
     const notes = JSON.parse(page.takeNotes());
     if (notes.length > 0) note(notes[notes.length - 1]);
-    // The last tick's number, as the timesteps box and the tables count it.
-    document.getElementById("tick").textContent = status.tick > 0 ? `tick ${status.tick - 1}` : "tick \u2013";
-    document.getElementById("active").textContent =
-      status.active === 1 ? "1 market with customers" : `${status.active} markets with customers`;
+    document.getElementById("tick").textContent = status.tickText;
+    document.getElementById("rate").textContent = status.rateText;
+    document.getElementById("active").textContent = status.marketsText;
     document.getElementById("seed").textContent =
       `seed ${status.seed}` + (status.replaying ? ` \u00b7 replay: ${status.left} changes to come` : "");
-    const now = performance.now();
-    const running = page.timerEnabled();
-    if (now - rate.time >= 1000 || !running) {
-      const ticks = page.ticks();
-      const perSecond = Math.round((ticks - rate.ticks) * 1000 / (now - rate.time));
-      rate.shown = !running ? "stopped"
-        : ticks >= rate.ticks && now > rate.time ? (perSecond === 1 ? "1 tick/s" : `${perSecond} ticks/s`)
-        : "\u2013 ticks/s";
-      rate.ticks = ticks;
-      rate.time = now;
-    }
-    document.getElementById("rate").textContent = rate.shown;
   }
   let noteTimer = 0;
   function note(text) {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+/// What the status line says of a run, as every front end shows it.
+struct TStatusLine {
+  std::string Tick;     ///< the last tick's number ("tick 41"), "tick –" before the first
+  std::string Rate;     ///< "12 ticks/s", "1 tick/s", "– ticks/s" before a measure, or "stopped"
+  std::string Markets;  ///< "3 markets with customers", "1 market with customers"
+};
+
+/// The status line of a run that has made `steps` ticks, runs or not, ticks
+/// `perSecond` (nothing before it is measured) and has `active` markets with
+/// customers.
+TStatusLine StatusLineOf(std::uint32_t steps, bool running, std::optional<double> perSecond,
+                         int active);
