@@ -106,8 +106,9 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
   }
 
   // The columns, as large as the table, filled in place.
+  const std::vector<std::uint64_t> starts = TableRowStarts(options);
   const TNewColumns columns =
-      NewColumns(TableColumns(options), static_cast<py::ssize_t>(TableRowStarts(options).back()));
+      NewColumns(TableColumns(options), static_cast<py::ssize_t>(starts.back()));
 
   const TBatchOutcome outcome = WithoutInterpreterLock([&] {
     TInterruptCheck check;
@@ -122,7 +123,7 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
       });
       if (!goOn) stop.request_stop();
     };
-    return FillTable(options, columns.Values, plan, stop.get_token());
+    return FillTable(options, starts, columns.Values, plan, stop.get_token());
   });
   if (outcome.End == TBatchEnd::Stopped || PyErr_Occurred()) throw py::error_already_set();
   if (outcome.End == TBatchEnd::Failed) throw std::runtime_error(outcome.Error);

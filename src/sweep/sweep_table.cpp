@@ -130,9 +130,9 @@ std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options) {
   return starts;
 }
 
-TBatchOutcome FillTable(const TBatchOptions& options, std::span<const TColumnValues> columns,
-                        const TBatchPlan& plan, std::stop_token stop) {
-  const std::vector<std::uint64_t> starts = TableRowStarts(options);
+TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uint64_t>& starts,
+                        std::span<const TColumnValues> columns, const TBatchPlan& plan,
+                        std::stop_token stop) {
   const std::uint64_t count = starts.size() - 1;
   unsigned jobs = plan.Jobs ? plan.Jobs : options.Jobs;
   if (jobs == 0) jobs = platform::UsableProcessors();

@@ -45,10 +45,11 @@ std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options);
 using TColumnValues = std::variant<double*, std::int64_t*>;
 
 /// Runs the options' shard, some runs at a time, and writes each run's rows
-/// into `columns` (one per TableColumns entry, of the type it names) at the
-/// place TableRowStarts gives it, so that the table does not depend on the
-/// number of threads. Shares of no cells are NaN, where the CSV leaves them
-/// empty. A stop through `stop` (or asked for by the progress report) ends it
-/// after the ticks under way, with the table in part.
-TBatchOutcome FillTable(const TBatchOptions& options, std::span<const TColumnValues> columns,
-                        const TBatchPlan& plan = {}, std::stop_token stop = {});
+/// into `columns` (one per TableColumns entry, of the type it names, each
+/// `starts.back()` long) at the place `starts` (TableRowStarts) gives it, so
+/// that the table does not depend on the number of threads. Shares of no cells are NaN, where the
+/// CSV leaves them empty. A stop through `stop` (or asked for by the progress report) ends it after
+/// the ticks under way, with the table in part.
+TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uint64_t>& starts,
+                        std::span<const TColumnValues> columns, const TBatchPlan& plan = {},
+                        std::stop_token stop = {});

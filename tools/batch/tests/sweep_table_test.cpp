@@ -27,10 +27,11 @@ struct TTable {
   std::vector<std::vector<double>> Reals;
   std::vector<std::vector<std::int64_t>> Wholes;
   std::vector<TColumnValues> Values;
+  std::vector<std::uint64_t> Starts;
   std::uint64_t Rows = 0;
 
   explicit TTable(const TBatchOptions& options)
-      : Columns(TableColumns(options)), Rows(TableRowStarts(options).back()) {
+      : Columns(TableColumns(options)), Starts(TableRowStarts(options)), Rows(Starts.back()) {
     Reals.resize(Columns.size());
     Wholes.resize(Columns.size());
     for (std::size_t c = 0; c < Columns.size(); ++c) {
@@ -78,7 +79,7 @@ TEST(FillTable, HoldsTheBatchRunnersRowsAsNumbers) {
     for (const std::string& arg : args) call += arg + " ";
     const TBatchOptions options = Options(args);
     TTable table(options);
-    const TBatchOutcome outcome = FillTable(options, table.Values);
+    const TBatchOutcome outcome = FillTable(options, table.Starts, table.Values);
     EXPECT_EQ(outcome.End, TBatchEnd::Done) << call << outcome.Error;
     EXPECT_EQ(table.Csv(), BatchRows(options)) << call;
   }
@@ -102,7 +103,8 @@ TEST(FillTable, AStopEndsIt) {
     EXPECT_LE(done, total);
     if (++reports == 2) stop.request_stop();
   };
-  EXPECT_EQ(FillTable(options, stopped.Values, plan, stop.get_token()).End, TBatchEnd::Stopped);
+  EXPECT_EQ(FillTable(options, stopped.Starts, stopped.Values, plan, stop.get_token()).End,
+            TBatchEnd::Stopped);
 }
 
 }  // namespace
