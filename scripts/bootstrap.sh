@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libpng-dev libfmt-dev libfast-float-dev
+  libpng-dev libfmt-dev libfast-float-dev libxxhash-dev
   python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-matplotlib python3-pil
   python3-venv python3-pip python3-build python3-tqdm mypy jupyter-nbconvert python3-ipykernel
   help2man lintian desktop-file-utils appstream

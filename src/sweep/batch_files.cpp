@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <set>
 
 #include "batch_csv.h"
 #include "cell.h"
@@ -24,11 +23,6 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
   const auto it = given.find(name);
   if (it == given.end()) return "not given";
   return it->second.empty() ? "given" : it->second;
-}
-
-// The run file of the options as the sweep record keeps it.
-std::string ScheduleText(const TBatchOptions& options) {
-  return options.Schedule ? FormatRunFile(*options.Schedule) : std::string();
 }
 
 std::string Runs(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
@@ -84,26 +78,50 @@ std::string CellsFault(const TOutputFile& file, const TBatchOptions& options,
 
 std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
                                 const TBatchOptions& b, const std::string& bLabel,
-                                const std::string& ignored) {
-  std::set<std::string> names;
-  for (const auto& given : {a.Given, b.Given})
-    for (const auto& [name, value] : given) names.insert(name);
+                                TSameFiles same) {
   std::string differences;
-  const auto differ = [&differences](const std::string& what) {
-    differences += (differences.empty() ? "" : "; ") + what;
+  const auto differ = [&](std::string_view name) {
+    const std::string option(name);
+    differences += (differences.empty() ? "" : "; ") + option + " " + Shown(a.Given, option) + " " +
+                   aLabel + ", " + Shown(b.Given, option) + " " + bLabel;
   };
-  // A run file counts by the rows it holds, whatever its name.
-  for (const std::string& name : names) {
-    if (IsHowOption(name) || name == "--out" || name == "--schedule" || name == ignored) continue;
-    const std::string before = Shown(a.Given, name);
-    const std::string now = Shown(b.Given, name);
-    if (before == now) continue;
-    differ(name + " " + before + " " + aLabel + ", " + now + " " + bLabel);
+  // Values count as a run takes them, however they were written (1 and 1.0,
+  // 05 and 5).
+  for (const TSettingShape& shape : kSettingShapes) {
+    const auto numbers = [&shape](const TBatchOptions& options) {
+      std::vector<double> values;
+      for (const TSettingValue& value : options.Sweep.Of(shape.Setting))
+        values.push_back(value.Number);
+      return values;
+    };
+    if (numbers(a) != numbers(b)) differ(shape.Option);
   }
-  if (ScheduleText(a) != ScheduleText(b))
-    differ(!a.Schedule   ? "--schedule not given " + aLabel + ", given " + bLabel
-           : !b.Schedule ? "--schedule given " + aLabel + ", not given " + bLabel
-                         : "--schedule: the run file's rows differ " + aLabel + " and " + bLabel);
+  const auto option = [](TRequestField field) { return FieldName(field, TNaming::Options); };
+  if (a.Sweep.Repeats != b.Sweep.Repeats) differ(option(TRequestField::Runs));
+  if (a.Ticks != b.Ticks) differ(option(TRequestField::Ticks));
+  if (a.Every != b.Every) differ(option(TRequestField::Every));
+  if (a.Summary != b.Summary) differ(option(TRequestField::Summary));
+  if (same == TSameFiles::All) {
+    // The other files, and which runs the rows hold.
+    for (const TRequestField field : {TRequestField::Cells, TRequestField::Frame})
+      if (Shown(a.Given, std::string(option(field))) != Shown(b.Given, std::string(option(field))))
+        differ(option(field));
+    if (a.Shard.Index != b.Shard.Index || a.Shard.Count != b.Shard.Count)
+      differ(option(TRequestField::Shard));
+  }
+  if (differences.empty() && a.SweepColumns != b.SweepColumns)
+    differences = std::string("the rows start with the run's settings ") +
+                  (a.SweepColumns ? aLabel : bLabel) + ", not " +
+                  (a.SweepColumns ? bLabel : aLabel);
+  // A run file counts by the rows it holds, whatever its name.
+  const auto aSchedule = ScheduleDigest(a);
+  const auto bSchedule = ScheduleDigest(b);
+  if (aSchedule != bSchedule)
+    differences +=
+        std::string(differences.empty() ? "" : "; ") +
+        (!aSchedule   ? "--schedule not given " + aLabel + ", given " + bLabel
+         : !bSchedule ? "--schedule given " + aLabel + ", not given " + bLabel
+                      : "--schedule: the run file's rows differ " + aLabel + " and " + bLabel);
   return differences;
 }
 
@@ -113,7 +131,8 @@ std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& op
   // The run file as the record keeps it: what the sweep ran.
   const TBatchArgs then = ParseRecordedArgs(record);
   if (!then.Value) return "the recorded arguments cannot be read (" + then.Message + ")";
-  const std::string differences = ArgumentDifferences(*then.Value, "then", options, "now");
+  const std::string differences =
+      ArgumentDifferences(*then.Value, "then", options, "now", TSameFiles::All);
   if (differences.empty()) return {};
   return "the sweep was started with other arguments: " + differences;
 }
@@ -121,9 +140,11 @@ std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& op
 TBatchFiles::TBatchFiles(const TBatchOptions& options)
     : Options(options), Count(options.Shard.Size(options.Sweep.RunCount())) {}
 
-std::unique_ptr<TBatchFiles> TBatchFiles::Open(const TBatchOptions& options,
-                                               std::vector<std::string>& notes,
-                                               std::string& error) {
+TOpenedFiles TBatchFiles::Open(const TBatchOptions& options) {
+  TOpenedFiles opened;
+  opened.Status = 2;
+  std::vector<std::string>& notes = opened.Notes;
+  std::string& error = opened.Error;
   std::unique_ptr<TBatchFiles> files(new TBatchFiles(options));
   const bool sweepToFile =
       options.SweepColumns && !options.Out.empty() && !IsStandardOutput(options.Out);
@@ -132,24 +153,33 @@ std::unique_ptr<TBatchFiles> TBatchFiles::Open(const TBatchOptions& options,
     const TResult<TSweepRecord> read = ReadSweepRecord(files->RecordPath);
     if (!read && !read.Message.empty()) {
       error = "--resume: " + read.Message;
-      return nullptr;
+      return opened;
     }
     if (const auto& record = read.Value) {
       const std::string differences = SweepDifferences(*record, options);
       if (!differences.empty()) {
         error = "--resume: " + Quoted(options.Out) + ": " + differences;
-        return nullptr;
+        return opened;
       }
       files->TakeOver(*record, notes, error);
-      if (!error.empty()) return nullptr;
-      if (files->AllDone) return files;
+      if (!error.empty()) return opened;
+      if (files->AllDone) {
+        opened.Status = 0;
+        opened.Files = std::move(files);
+        return opened;
+      }
     } else {
       notes.push_back("--resume: " + Quoted(options.Out) +
                       " holds no interrupted sweep; the sweep starts from the beginning");
     }
   }
-  if (!files->OpenFresh(error)) return nullptr;
-  return files;
+  if (!files->OpenFresh(error)) {
+    if (files->WriteFailed) opened.Status = 1;
+    return opened;
+  }
+  opened.Status = 0;
+  opened.Files = std::move(files);
+  return opened;
 }
 
 void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>& notes,
@@ -169,7 +199,14 @@ void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>&
   if (Rows && (Cells || Options.CellsPath.empty())) {
     // A record that does not count what its files hold (changed by hand, or
     // by a fault) is not taken at its word: the sweep starts anew.
-    std::string fault = RowsFault(*Rows, Options, record);
+    const auto changed = [](const char* what) {
+      return std::string("the hash of ") + what +
+             " differs from its record's: it was changed after it was written";
+    };
+    std::string fault = Rows->Checksum() != record.OutHash ? changed("its rows")
+                        : Cells && Cells->Checksum() != record.CellsHash
+                            ? changed("its grids (--cells)")
+                            : RowsFault(*Rows, Options, record);
     if (fault.empty() && Cells) {
       fault = CellsFault(*Cells, Options, record);
       if (!fault.empty()) fault = "its grids (--cells): " + fault;
@@ -185,7 +222,7 @@ void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>&
     // What was taken over stays whatever happens next.
     Rows->KeepUnfinished();
     if (Cells) Cells->KeepUnfinished();
-    First = Written = record.Done;
+    First = record.Done;
     Progress = record;
     return;
   }
@@ -232,10 +269,18 @@ bool TBatchFiles::OpenFresh(std::string& error) {
     Progress.Program = ThisProgram();
     Progress.Started = UtcNow();
     Progress.Args = Options.Args;
-    Progress.Schedule = ScheduleText(Options);
+    if (Options.Schedule) {
+      Progress.ScheduleSetup = ScheduleSetupText(*Options.Schedule);
+      Progress.ScheduleHash = ScheduleDigest(Options);
+    }
   }
   Progress.Runs = Count;
-  error = Record(First);
+  LastWhole = Boundary(First);
+  error = RecordPlaceFault(RecordPath);
+  if (error.empty()) {
+    error = Record(*LastWhole);
+    WriteFailed = !error.empty();
+  }
   if (!error.empty()) {
     error = "--out: " + error;
     return false;  // files started now go; files taken over stay
@@ -250,24 +295,32 @@ TBatchTables TBatchFiles::Tables() {
           [this](std::uint64_t runs) { return RunsWritten(runs); }};
 }
 
-std::string TBatchFiles::RunsWritten(std::uint64_t runs) {
-  Written = runs;
-  if (RecordPath.empty() || std::chrono::steady_clock::now() - LastRecord < std::chrono::seconds(1))
-    return {};
-  return Record(runs);
+TBatchFiles::TBoundary TBatchFiles::Boundary(std::uint64_t runs) const {
+  return {runs, Rows->Size(), Rows->Checksum(), Cells ? Cells->Size() : 0,
+          Cells ? Cells->Checksum() : TChecksum().Value()};
 }
 
-std::string TBatchFiles::Record(std::uint64_t runs) {
+std::string TBatchFiles::RunsWritten(std::uint64_t runs) {
+  // The files end with a whole run here: what a record may count.
+  LastWhole = Boundary(runs);
+  if (RecordPath.empty() || std::chrono::steady_clock::now() - LastRecord < std::chrono::seconds(1))
+    return {};
+  return Record(*LastWhole);
+}
+
+std::string TBatchFiles::Record(const TBoundary& whole) {
   // What the record calls done must be on disk first, or a power cut could
   // leave a record of runs that the files lost.
   std::string error;
   if (!Rows->Sync(error) || (Cells && !Cells->Sync(error))) return error;
-  if (!Options.FramePath.empty() && runs > First &&
+  if (!Options.FramePath.empty() && whole.Runs > First &&
       !SyncFileSystemOf(FramePathFor(Options.FramePath, 0), error))
     return error;
-  Progress.Done = runs;
-  Progress.OutBytes = Rows->Size();
-  Progress.CellsBytes = Cells ? Cells->Size() : 0;
+  Progress.Done = whole.Runs;
+  Progress.OutBytes = whole.OutBytes;
+  Progress.OutHash = whole.OutHash;
+  Progress.CellsBytes = whole.CellsBytes;
+  Progress.CellsHash = whole.CellsHash;
   if (!WriteSweepRecord(RecordPath, Progress, error)) return error;
   LastRecord = std::chrono::steady_clock::now();
   return {};
@@ -275,9 +328,12 @@ std::string TBatchFiles::Record(std::uint64_t runs) {
 
 bool TBatchFiles::Commit(std::string& error) {
   if (!RecordPath.empty()) {
-    error = Record(Count);
+    error = Record(Boundary(Count));
     if (!error.empty()) return false;
   }
+  // Every file written out before any takes its name: one that fails leaves
+  // none of them behind.
+  if (!Rows->Flush(error) || (Cells && !Cells->Flush(error))) return false;
   return Rows->Commit(error) && (!Cells || Cells->Commit(error));
 }
 
@@ -286,8 +342,10 @@ std::string TBatchFiles::Abandon(const std::string& error) {
   if (message.empty() && Cells) message = Cells->Failure();
   if (message.empty()) message = error;
   if (RecordPath.empty()) return message;
-  // What was recorded stands when the files cannot be trusted any more.
-  if (Rows->Failure().empty() && (!Cells || Cells->Failure().empty())) Record(Written);
+  // The runs written whole are recorded, not the part of a run that failed;
+  // what was recorded stands when the files cannot be trusted any more.
+  if (Rows->Failure().empty() && (!Cells || Cells->Failure().empty()) && LastWhole)
+    Record(*LastWhole);
   return message + "\n" + std::to_string(Progress.Done) + " of " + std::to_string(Count) +
          " runs are kept; the same command with --resume goes on from there";
 }

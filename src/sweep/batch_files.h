@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,19 @@
 #include "batch_run.h"
 #include "output_file.h"
 #include "sweep_record.h"
+
+class TBatchFiles;
+
+/// The files of a call opened, or why not: the message naming the option,
+/// with status 2 when they are refused (a name that cannot be written, a
+/// sweep found that was started with other arguments) and 1 when writing
+/// failed; notes for the user either way.
+struct TOpenedFiles {
+  std::unique_ptr<TBatchFiles> Files;
+  std::vector<std::string> Notes;
+  std::string Error;
+  int Status = 0;
+};
 
 /// The files one call of tomvelar-batch writes: the rows (--out), the grids
 /// (--cells) and, for a sweep written to a file, the sweep's record beside
@@ -23,11 +37,8 @@ class TBatchFiles {
   /// to come), so that a name that cannot be written stops the call at once,
   /// leaving no file behind. With --resume, takes over what an
   /// interrupted sweep of the same arguments left, or starts from nothing
-  /// when nothing is left (saying so in `notes`). Nothing, with a message
-  /// naming the option, when an output cannot be opened or the sweep found
-  /// was started with other arguments.
-  static std::unique_ptr<TBatchFiles> Open(const TBatchOptions& options,
-                                           std::vector<std::string>& notes, std::string& error);
+  /// when nothing is left (saying so in the notes).
+  static TOpenedFiles Open(const TBatchOptions& options);
 
   /// Runs of the shard that the files already hold.
   std::uint64_t RunsTakenOver() const { return First; }
@@ -44,11 +55,21 @@ class TBatchFiles {
   std::string Abandon(const std::string& error);
 
  private:
+  // Where the files end after a number of whole runs.
+  struct TBoundary {
+    std::uint64_t Runs = 0;
+    std::uint64_t OutBytes = 0;
+    std::uint64_t OutHash = 0;
+    std::uint64_t CellsBytes = 0;
+    std::uint64_t CellsHash = 0;
+  };
+
   explicit TBatchFiles(const TBatchOptions& options);
   void TakeOver(const TSweepRecord& record, std::vector<std::string>& notes, std::string& error);
   bool OpenFresh(std::string& error);
+  TBoundary Boundary(std::uint64_t runs) const;
   std::string RunsWritten(std::uint64_t runs);
-  std::string Record(std::uint64_t runs);
+  std::string Record(const TBoundary& whole);
 
   const TBatchOptions& Options;
   std::uint64_t Count = 0;  // runs of the shard
@@ -57,20 +78,27 @@ class TBatchFiles {
   std::string RecordPath;  // empty: no record kept
   TSweepRecord Progress;
   std::uint64_t First = 0;
-  std::uint64_t Written = 0;
+  std::optional<TBoundary> LastWhole;  // after the last run written whole
   bool AllDone = false;
+  bool WriteFailed = false;
   std::chrono::steady_clock::time_point LastRecord;
+};
+
+/// Which of a sweep's files two sweeps must write alike.
+enum class TSameFiles {
+  All,   ///< rows, grids and pictures, of the same shard (a resume)
+  Rows,  ///< the rows of any shard (parts of one merge)
 };
 
 /// How the arguments of two sweeps differ in the files they write: for each
 /// option that differs, its name, its value in `a` and `aLabel`, its value
 /// in `b` and `bLabel` ("--scale 1.1 then, 1.2 now"), joined by "; "; empty
-/// when none does. Options that only say how a sweep runs, --out and the
-/// option `ignored` do not count; the run files of --schedule count by the
-/// rows they hold, not by their names.
+/// when none does. Values count as the runs take them, however they were
+/// written; options that only say how a sweep runs and --out do not count;
+/// the run files of --schedule count by the rows they hold, not by their
+/// names.
 std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabel,
-                                const TBatchOptions& b, const std::string& bLabel,
-                                const std::string& ignored = {});
+                                const TBatchOptions& b, const std::string& bLabel, TSameFiles same);
 
 /// How the arguments of a recorded sweep differ from `options`, as a message;
 /// empty when they ask for the same files. Options that only say how the

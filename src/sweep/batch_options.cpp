@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cell.h"
+#include "checksum.h"
 #include "command_line.h"
 #include "output_file.h"
 #include "run_file.h"
@@ -500,7 +501,25 @@ TBatchArgs ParseBatchArgs(const std::vector<std::string>& args, const TRunFileRe
 }
 
 TBatchArgs ParseRecordedArgs(const TSweepRecord& record) {
-  return ParseBatchArgs(record.Args, [&record](const std::string& path) {
-    return ParseRunFile(record.Schedule, RunFileName(path));
+  TBatchArgs args = ParseBatchArgs(record.Args, [&record](const std::string& path) {
+    if (!record.ScheduleHash)
+      return TRunFileRead::Refused(RunFileName(path) + " is not in the record");
+    return ParseRunFile(record.ScheduleSetup, RunFileName(path));
   });
+  if (args.Value && args.Value->Schedule) args.Value->RecordedScheduleHash = record.ScheduleHash;
+  return args;
+}
+
+std::string ScheduleSetupText(const TRunSchedule& schedule) {
+  TRunSchedule setup;
+  setup.Start = schedule.Start;
+  setup.Given = schedule.Given;
+  setup.StartLines = schedule.StartLines;
+  return FormatRunFile(setup);
+}
+
+std::optional<std::uint64_t> ScheduleDigest(const TBatchOptions& options) {
+  if (!options.Schedule) return std::nullopt;
+  if (options.RecordedScheduleHash) return options.RecordedScheduleHash;
+  return TChecksum::Of(FormatRunFile(*options.Schedule));
 }

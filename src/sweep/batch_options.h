@@ -38,6 +38,9 @@ struct TBatchOptions {
   std::string FramePath;
   /// A run file (--schedule) whose changes every run makes at their ticks.
   std::optional<TRunSchedule> Schedule;
+  /// For options read from a sweep's record: the hash of the run file the
+  /// sweep ran (of which Schedule holds the setup only).
+  std::optional<std::uint64_t> RecordedScheduleHash;
   /// Notes about values a setup takes differently from how they were typed.
   std::vector<std::string> Notes;
   /// The arguments as given, and each option's value by name ("" for a flag).
@@ -113,9 +116,9 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
 TBatchArgs ParseBatchArgs(const std::vector<std::string>& args,
                           const TRunFileReader& readRunFile = ReadRunFile);
 
-/// Reads the arguments a sweep's record keeps, with the run file of
-/// --schedule as the record keeps it: what the sweep ran, whatever the file
-/// holds now.
+/// Reads the arguments a sweep's record keeps, with the setup of the run
+/// file of --schedule as the record keeps it and its hash: what the sweep
+/// ran, whatever the file holds now.
 TBatchArgs ParseRecordedArgs(const TSweepRecord& record);
 
 /// The options the arguments give, by name, with their values as typed and
@@ -126,6 +129,14 @@ TGivenOptions GivenBatchOptions(const std::vector<std::string>& args);
 /// are the runs' settings, and its changes are made at their ticks. The
 /// settings it does not give keep the options' values.
 void UseSchedule(TBatchOptions& options, TRunSchedule schedule);
+
+/// The rows of tick 0 of a run file as Save run writes them: what sets up
+/// the runs that follow it.
+std::string ScheduleSetupText(const TRunSchedule& schedule);
+
+/// The hash of the options' run file as Save run writes it, which tells two
+/// sweeps' run files apart; nothing without one.
+std::optional<std::uint64_t> ScheduleDigest(const TBatchOptions& options);
 
 /// Options that only say how a sweep is carried out: a sweep resumed with
 /// other values of these still gives the same files.

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "checksum.h"
 #include "setting_values.h"
 
 namespace {
@@ -143,7 +145,8 @@ std::string TempNameOf(const std::string& target) { return NameBeside(target, ".
 /// the reason of the first failed write (which a std::ofstream forgets).
 class TOutputFile::TBuffer : public std::streambuf {
  public:
-  TBuffer(int fd, std::uint64_t start) : Fd(fd), Written(start), Space(1 << 16) {
+  TBuffer(int fd, std::uint64_t start, TChecksum hash)
+      : Fd(fd), Written(start), Hash(std::move(hash)), Space(1 << 16) {
     setp(Space.data(), Space.data() + Space.size());
   }
   /// Writes what is held; false once a write failed.
@@ -153,6 +156,10 @@ class TOutputFile::TBuffer : public std::streambuf {
     return ok;
   }
   std::uint64_t Size() const { return Written + static_cast<std::uint64_t>(pptr() - pbase()); }
+  /// The hash of every byte given so far, those still held included.
+  std::uint64_t Checksum() const {
+    return Hash.ValueWith(std::string_view(pbase(), static_cast<std::size_t>(pptr() - pbase())));
+  }
   int Errno() const { return Error; }
 
  protected:
@@ -178,6 +185,7 @@ class TOutputFile::TBuffer : public std::streambuf {
  private:
   bool WriteAll(const char* data, std::size_t size) {
     if (Error) return false;
+    Hash.Add(std::string_view(data, size));
     while (size > 0) {
       const ssize_t n = write(Fd, data, size);
       if (n < 0) {
@@ -194,6 +202,7 @@ class TOutputFile::TBuffer : public std::streambuf {
 
   int Fd;
   std::uint64_t Written;  // bytes in the file before the buffer
+  TChecksum Hash;         // of those bytes
   std::vector<char> Space;
   int Error = 0;
 };
@@ -290,13 +299,13 @@ void RemoveTemporaryFilesOnSignals() {
 }
 
 TOutputFile::TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
-                         std::uint64_t start)
+                         std::uint64_t start, TChecksum hash)
     : Name(std::move(name)),
       Target(std::move(target)),
       Temp(std::move(temp)),
       Fd(fd),
       Owned(owned),
-      Buffer(std::make_unique<TBuffer>(fd, start)),
+      Buffer(std::make_unique<TBuffer>(fd, start, std::move(hash))),
       Out(Buffer.get()) {
   if (!Temp.empty()) Slot = ClaimSlot(Temp);
 }
@@ -305,8 +314,10 @@ namespace {
 
 // Opens the temporary file of `target` and locks it against other writers.
 // -1 with errno set, or with `busy` when another program holds the lock, or
-// with `odd` when something other than a regular file has its name (it is
-// neither opened nor waited on: a named pipe there would block for ever).
+// with `odd` when something other than a regular file of its own has its
+// name (it is neither opened nor waited on: a named pipe there would block
+// for ever; a file with other names, hard links, would be written through
+// them).
 int OpenTemp(const std::string& temp, int flags, bool& busy, bool& odd) {
   const int fd =
       open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags, 0666);
@@ -318,7 +329,7 @@ int OpenTemp(const std::string& temp, int flags, bool& busy, bool& odd) {
     return -1;
   }
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
     odd = true;
     close(fd);
     return -1;
@@ -335,8 +346,12 @@ int OpenTemp(const std::string& temp, int flags, bool& busy, bool& odd) {
 }
 
 std::string OddTempMessage(const std::string& path, const std::string& temp) {
+  struct stat info;
+  const bool linked = lstat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode);
   return "cannot write " + Quoted(path) + ": its temporary file " + Quoted(temp) +
-         " is not a regular file; remove it or write elsewhere";
+         (linked ? " has other names (hard links), which it would write through"
+                 : " is not a regular file") +
+         "; remove it or write elsewhere";
 }
 
 // Why the finished file cannot take the name `target` (links followed), or
@@ -366,7 +381,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
   }
   if (IsStandardOutput(path))
     return std::unique_ptr<TOutputFile>(
-        new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0));
+        new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0, {}));
   struct stat info;
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) {
@@ -379,7 +394,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
       error = "cannot write " + Quoted(path) + ": " + Reason(errno);
       return nullptr;
     }
-    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0));
+    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0, {}));
   }
   if ((exists && !S_ISREG(info.st_mode)) || ReachesProcess(path)) {
     // A device, a pipe, a socket or a file another process has open is
@@ -391,7 +406,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
       error = "cannot write " + Quoted(path) + ": " + Reason(errno);
       return nullptr;
     }
-    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0));
+    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0, {}));
   }
   const std::string target = ResolveLinks(path).string();
   const std::string base = DirAndBase(target).second;
@@ -423,7 +438,7 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     close(fd);
     return nullptr;
   }
-  return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, 0));
+  return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, 0, {}));
 }
 
 std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::uint64_t keep,
@@ -453,7 +468,31 @@ std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::u
     close(fd);
     return nullptr;
   }
-  return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, keep));
+  // The hash goes on from the bytes kept, read back (the file was opened to
+  // write, so through a second descriptor).
+  TChecksum hash;
+  const int in = open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int reason = in < 0 ? errno : 0;
+  std::vector<char> block(1 << 20);
+  for (std::uint64_t read = 0; reason == 0 && read < keep;) {
+    const ssize_t n = pread(in, block.data(), std::min<std::uint64_t>(block.size(), keep - read),
+                            static_cast<off_t>(read));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = n < 0 ? errno : EIO;  // shorter than it was a moment ago
+      break;
+    }
+    hash.Add(std::string_view(block.data(), static_cast<std::size_t>(n)));
+    read += static_cast<std::uint64_t>(n);
+  }
+  if (in >= 0) close(in);
+  if (reason != 0) {
+    error = "cannot read " + Quoted(temp) + " back: " + Reason(reason);
+    close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<TOutputFile>(
+      new TOutputFile(path, target, temp, fd, true, keep, std::move(hash)));
 }
 
 TOutputFile::~TOutputFile() {
@@ -464,6 +503,8 @@ TOutputFile::~TOutputFile() {
 }
 
 std::uint64_t TOutputFile::Size() const { return Buffer->Size(); }
+
+std::uint64_t TOutputFile::Checksum() const { return Buffer->Checksum(); }
 
 void TOutputFile::KeepUnfinished() {
   Keep = true;
@@ -483,6 +524,8 @@ bool TOutputFile::Drain(std::string& error) {
   }
   return true;
 }
+
+bool TOutputFile::Flush(std::string& error) { return Drain(error); }
 
 bool TOutputFile::Sync(std::string& error) {
   if (!Drain(error)) return false;

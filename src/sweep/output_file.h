@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "checksum.h"
+
 /// True for the name of standard output as an output file: "-".
 inline bool IsStandardOutput(std::string_view path) { return path == "-"; }
 
@@ -46,6 +48,8 @@ class TOutputFile {
   const std::string& Path() const { return Name; }
   /// Bytes written so far, from the start of the file.
   std::uint64_t Size() const;
+  /// The hash (TChecksum) of those bytes.
+  std::uint64_t Checksum() const;
   /// The temporary name the file is written under (empty when in place).
   const std::string& TemporaryPath() const { return Temp; }
   /// True when the file is written under a temporary name and renamed.
@@ -57,6 +61,9 @@ class TOutputFile {
   /// Leaves the temporary file in place when the program fails or is
   /// interrupted before Commit, for a later call to take over; commits durably.
   void KeepUnfinished();
+  /// Writes out what is buffered. False, with the file and the reason in
+  /// `error`, when that fails.
+  bool Flush(std::string& error);
   /// Writes out what is buffered and waits until it is on disk. False, with
   /// the file and the reason in `error`, when that fails.
   bool Sync(std::string& error);
@@ -69,7 +76,7 @@ class TOutputFile {
  private:
   class TBuffer;
   TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
-              std::uint64_t start);
+              std::uint64_t start, TChecksum hash);
   bool Drain(std::string& error);
 
   std::string Name;    // as given, for messages

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "batch_files.h"
+#include "checksum.h"
 #include "output_file.h"
 #include "setting_values.h"
 #include "sweep_part.h"
@@ -64,7 +65,7 @@ void CompareRecords(const TSweepPart& first, const TSweepPart& part, TProblems& 
     return;
   }
   const std::string differences = ArgumentDifferences(
-      *part.Options, "in " + NameOf(part), *first.Options, "in " + NameOf(first), "--shard");
+      *part.Options, "in " + NameOf(part), *first.Options, "in " + NameOf(first), TSameFiles::Rows);
   if (!differences.empty()) {
     problems.Add(names + " are parts of different sweeps: " + differences);
     return;
@@ -99,6 +100,7 @@ struct TSweepShape {
 
 TSweepShape ShapeOf(const std::vector<TSweepPart>& parts, TProblems& problems) {
   TSweepShape shape;
+  const TSweepPart* stepping = nullptr;  // the first part that shows its ticks' step
   const TSweepPart* recorded = nullptr;
   for (const TSweepPart& part : parts)
     if (part.Options && !recorded) recorded = &part;
@@ -111,6 +113,16 @@ TSweepShape ShapeOf(const std::vector<TSweepPart>& parts, TProblems& problems) {
   }
   for (const TSweepPart& part : parts) {
     const TPartRuns& runs = part.Rows.Runs;
+    if (!recorded && part.Faults.empty() && part.Rows.Every > 0) {
+      if (!stepping) {
+        stepping = &part;
+      } else if (part.Rows.Every != stepping->Rows.Every) {
+        problems.Add(NameOf(part) + " and " + NameOf(*stepping) +
+                     " are parts of different sweeps: their rows are of every " +
+                     Count(part.Rows.Every) + " and every " + Count(stepping->Rows.Every) +
+                     " ticks (--every)");
+      }
+    }
     if (!recorded && runs.Count > 0) shape.Runs = std::max(shape.Runs, runs.Last() + 1);
     if (!recorded && part.Faults.empty()) shape.Ticks = std::max(shape.Ticks, part.Rows.MostTicks);
     if (part.Options || !part.Faults.empty() || runs.Count < 2) continue;
@@ -286,14 +298,22 @@ void CheckRowsPinOneSweep(const std::vector<TSweepPart>& parts, const TSweepShap
   }
 }
 
-// A part being merged, one line ahead.
+// A part being merged, one line ahead, with the hash of the lines taken.
 struct TCursor {
   std::string Path;
   std::ifstream In;
   std::string Line;
   bool Has = false;
+  std::uint64_t Bytes = 0;
+  TChecksum Hash;
 
-  void Next() { Has = ReadRowLine(In, Line) == TRowLine::Line; }
+  void Next() {
+    Has = ReadRowLine(In, Line) == TRowLine::Line;
+    if (!Has) return;
+    Bytes += Line.size() + 1;
+    Hash.Add(Line);
+    Hash.Add("\n");
+  }
 };
 
 // Lets the merge keep every part open at once, as far as the system allows.
@@ -317,7 +337,7 @@ TResult<TMergePlan> PlanMerge(const std::vector<std::string>& paths) {
       std::find_if(parts.begin(), parts.end(), [](const TSweepPart& part) { return part.Options; });
   for (TSweepPart& part : parts)
     if (recorded != parts.end() && !part.Record && part.Faults.empty())
-      part = ReadSweepPart(part.Path, &recorded->Options->Sweep);
+      part = ReadSweepPart(part.Path, &*recorded->Options);
   for (const TSweepPart& part : parts)
     for (const std::string& fault : part.Faults) problems.Add(fault);
 
@@ -349,7 +369,13 @@ TResult<TMergePlan> PlanMerge(const std::vector<std::string>& paths) {
   plan.ByShard.resize(std::min(shape.Shards, shape.Runs));
   for (const TSweepPart& part : parts) {
     const auto index = ShardIndexOf(part);
-    if (index && *index < plan.ByShard.size()) plan.ByShard[*index] = part.Path;
+    if (index && *index < plan.ByShard.size())
+      plan.ByShard[*index] = {part.Path, part.Rows.Bytes, part.Rows.Hash};
+    // What a merge without a record takes on trust, the user is told.
+    if (!part.Record && part.Rows.Runs.Count > 0)
+      plan.Notes.push_back(NameOf(part) +
+                           " has no record beside it: its rows are a shard's in order and form, "
+                           "but its values are taken as they are");
   }
   return {std::move(plan), {}};
 }
@@ -359,7 +385,7 @@ std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
   std::vector<TCursor> cursors(plan.ByShard.size());
   for (std::size_t i = 0; i < cursors.size(); ++i) {
     TCursor& cursor = cursors[i];
-    cursor.Path = plan.ByShard[i];
+    cursor.Path = plan.ByShard[i].Path;
     cursor.In.open(cursor.Path, std::ios::binary);
     if (!cursor.In) {
       const int reason = errno;
@@ -379,27 +405,33 @@ std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
     for (; cursor.Has && RunOfRow(cursor.Line) == run; cursor.Next()) out << cursor.Line << '\n';
     if (!out) return "writing the merged file failed";
   }
-  for (const TCursor& cursor : cursors)
-    if (cursor.Has) return changed(cursor);
+  // Every byte written is one that was checked: the parts hash now as they
+  // did when they were read (and, with records, as their shards wrote them).
+  for (std::size_t i = 0; i < cursors.size(); ++i) {
+    TCursor& cursor = cursors[i];
+    while (cursor.Has) cursor.Next();
+    if (cursor.Bytes != plan.ByShard[i].Bytes || cursor.Hash.Value() != plan.ByShard[i].Hash)
+      return changed(cursor);
+  }
   return {};
 }
 
 TMergeOutcome MergeSweepParts(const std::vector<std::string>& parts, const std::string& out) {
   for (const std::string& part : parts) {
-    if (SameFile(out, part)) return {2, "--out: the same file as the part " + Quoted(part)};
+    if (SameFile(out, part)) return {2, "--out: the same file as the part " + Quoted(part), {}};
     if (SameFile(out, SweepRecordPath(part)))
-      return {2, "--out: the same file as the record of " + Quoted(part)};
+      return {2, "--out: the same file as the record of " + Quoted(part), {}};
   }
   const TResult<TMergePlan> plan = PlanMerge(parts);
-  if (!plan) return {2, plan.Message};
+  if (!plan) return {2, plan.Message, {}};
   std::string error;
   const auto file = TOutputFile::Create(out, error);
-  if (!file) return {2, "--out: " + error};
+  if (!file) return {2, "--out: " + error, {}};
   error = WriteMerge(*plan.Value, file->Stream());
   if (!error.empty()) {
     const std::string failure = file->Failure();
-    return {1, failure.empty() ? error : failure};
+    return {1, failure.empty() ? error : failure, {}};
   }
-  if (!file->Commit(error)) return {1, error};
-  return {};
+  if (!file->Commit(error)) return {1, error, {}};
+  return {0, {}, plan.Value->Notes};
 }

@@ -15,8 +15,16 @@ struct TMergePlan {
   std::uint64_t Runs = 0;    ///< runs of the sweep
   std::uint64_t Shards = 1;  ///< run r is in the part of shard r mod Shards
   std::uint64_t Ticks = 0;   ///< of every run; a run of none has no rows
+  /// A part as it was read and checked.
+  struct TPart {
+    std::string Path;
+    std::uint64_t Bytes = 0;  ///< its size
+    std::uint64_t Hash = 0;   ///< the hash of its bytes (TChecksum)
+  };
   /// The part of each shard that holds runs (the first min(Shards, Runs)).
-  std::vector<std::string> ByShard;
+  std::vector<TPart> ByShard;
+  /// What the user should know of the merge: parts taken without a record.
+  std::vector<std::string> Notes;
 };
 
 /// Reads every part through, a line at a time, and checks that together they
@@ -32,7 +40,8 @@ struct TMergePlan {
 TResult<TMergePlan> PlanMerge(const std::vector<std::string>& parts);
 
 /// Writes the plan's header and every run's rows in run order, reading the
-/// parts again a line at a time. Returns why that failed (a part changed
+/// parts again a line at a time, and checks that every part held the bytes
+/// it held when it was planned. Returns why that failed (a part changed
 /// since it was checked), empty when it did not.
 std::string WriteMerge(const TMergePlan& plan, std::ostream& out);
 
@@ -41,6 +50,7 @@ std::string WriteMerge(const TMergePlan& plan, std::ostream& out);
 struct TMergeOutcome {
   int Status = 0;
   std::string Message;
+  std::vector<std::string> Notes;  ///< for the user, after a merge written
 };
 
 /// Merges the parts into the file `out` ("-": standard output) when they

@@ -4,12 +4,17 @@
 
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <fstream>
+#include <limits>
+#include <span>
 
 #include "batch_csv.h"
+#include "checksum.h"
 #include "run_csv.h"
 #include "setting_values.h"
+#include "text.h"
 
 namespace {
 
@@ -50,17 +55,105 @@ struct TFields {
 
 std::string HeaderLine(bool summary) { return SweepHeaderLine(summary); }
 
+// The largest whole numbers the columns of a sweep's rows can hold.
+constexpr std::uint64_t kMostTick = INT_MAX;       // ticks are counted in an int
+constexpr std::uint64_t kMostMarkets = 65535;      // a count kept in 16 bits
+constexpr std::uint64_t kMostSide = kMaxAreaSide;  // a position in the area
+constexpr std::uint64_t kMostCellsOfRun = kMaxCells;
+
+// Why a field of a sweep's rows is not as its column holds it; empty when
+// it is. Every field is written one way only (a whole number in plain
+// digits, a real as AppendCsvField writes it), so a field written otherwise
+// ("1e5", "07", "-1", "x") was not written by a sweep.
+enum class TFieldForm {
+  Count,  // a whole number from 0 to a limit
+  Cost,   // a real, 0 or more, or NaN
+  Share,  // a real from 0 to 1
+};
+
+std::string FieldFault(std::string_view field, TFieldForm form, std::uint64_t most) {
+  if (form == TFieldForm::Count) {
+    const auto value = Number(field);
+    if (!value || (field.size() > 1 && field.front() == '0'))
+      return Quoted(field) + " is not a whole number as a sweep writes it";
+    if (*value > most) return Quoted(field) + " is above " + Count(most);
+    return {};
+  }
+  if (form == TFieldForm::Cost && field == "NaN") return {};
+  const auto value = platform::TryParseDotDecimal(field);
+  std::string written;
+  if (value) AppendCsvField(written, *value);
+  if (!value || written != field) return Quoted(field) + " is not a number as a sweep writes it";
+  if (*value < 0 || (form == TFieldForm::Share && *value > 1))
+    return Quoted(field) + " is outside " + (form == TFieldForm::Share ? "0 to 1" : "0 or more");
+  return {};
+}
+
+// Why the row's fields after the sweep's are not as a sweep writes them,
+// naming the column; empty when they are. `markets` bounds the market index.
+std::string ValueFault(const TFields& fields, bool summary, std::uint64_t markets) {
+  struct TColumn {
+    const char* Name;
+    TFieldForm Form;
+    std::uint64_t Most;
+  };
+  static constexpr TColumn kMarketColumns[] = {
+      {"tick", TFieldForm::Count, kMostTick},        {"market", TFieldForm::Count, kMostMarkets},
+      {"x", TFieldForm::Count, kMostSide},           {"y", TFieldForm::Count, kMostSide},
+      {"cells", TFieldForm::Count, kMostCellsOfRun}, {"price", TFieldForm::Cost, 0}};
+  static constexpr TColumn kSummaryColumns[] = {{"tick", TFieldForm::Count, kMostTick},
+                                                {"active_markets", TFieldForm::Count, kMostMarkets},
+                                                {"largest_share", TFieldForm::Share, 0},
+                                                {"hhi", TFieldForm::Share, 0},
+                                                {"mean_price", TFieldForm::Cost, 0}};
+  const std::span<const TColumn> columns = summary ? std::span<const TColumn>(kSummaryColumns)
+                                                   : std::span<const TColumn>(kMarketColumns);
+  // A tick without cells has no shares: the last three fields are empty together.
+  const bool noShares = summary && fields.Field(kSweepFields + 2).empty() &&
+                        fields.Field(kSweepFields + 3).empty() &&
+                        fields.Field(kSweepFields + 4).empty();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (noShares && i >= 2) break;
+    const std::uint64_t most = !summary && i == 1 ? markets - 1 : columns[i].Most;
+    if (std::string why = FieldFault(fields.Field(kSweepFields + i), columns[i].Form, most);
+        !why.empty())
+      return "its " + std::string(columns[i].Name) + " " + why;
+  }
+  return {};
+}
+
+// Why the sweep's columns of a row (a run's first) are not a run of a sweep:
+// each setting as its reader takes it and as a sweep writes it; empty when
+// they are.
+std::string LeadFault(const TFields& fields) {
+  for (std::size_t i = 0; i < kSweptSettings.size(); ++i) {
+    const TSettingShape& shape = ShapeOf(kSweptSettings[i]);
+    const std::string_view field = fields.Field(1 + i);
+    TRunSettings settings;
+    std::string note;
+    std::string written;
+    if (shape.Read(settings, field, note).empty())
+      AppendSettingValue(written, shape.Setting, shape.Get(settings).Number);
+    if (written != field)
+      return "its " + std::string(shape.Name) + " " + Quoted(field) +
+             " is not a value of the setting as a sweep writes it";
+  }
+  return {};
+}
+
 // The rows of one run, checked as they come: rows of the ticks 0, every,
 // 2 every, ... and perhaps one more, the run's last tick, between two of those.
+// A run whose step is not known yet (`every` 0) takes it from its second tick.
 class TRunRows {
  public:
-  TRunRows(std::uint64_t run, std::uint64_t perTick, std::string_view lead, std::uint64_t every)
+  TRunRows(std::uint64_t run, std::uint64_t perTick, std::string_view lead, std::uint64_t& every)
       : Run(run), PerTick(perTick), Every(every), Lead(lead) {}
 
   std::uint64_t Index() const { return Run; }
   // Why the row cannot be the run's next one; empty when it can.
   std::string Take(const TFields& fields, bool summary) {
     if (fields.Lead() != Lead) return "the settings of run " + Count(Run) + " change within it";
+    if (std::string why = ValueFault(fields, summary, PerTick); !why.empty()) return why;
     const std::uint64_t written = Rows / PerTick;
     const std::uint64_t market = Rows % PerTick;
     const auto tickSeen = Number(fields.Field(kSweepFields));
@@ -68,6 +161,10 @@ class TRunRows {
         summary ? std::optional<std::uint64_t>(0) : Number(fields.Field(kSweepFields + 1));
     std::uint64_t tick = Tick;
     if (market == 0) {
+      if (written == 1 && Every == 0 && tickSeen && *tickSeen > 0) Every = *tickSeen;
+      if (written > 0 && Every == 0)
+        return "run " + Count(Run) + " should go on with a tick after tick 0" +
+               ": rows are missing or out of order";
       tick = written * Every;
       // The last tick comes after the one before it, short of the next step.
       const bool last = !Ended && tickSeen && written > 0 && *tickSeen > Tick && *tickSeen < tick;
@@ -95,7 +192,7 @@ class TRunRows {
  private:
   std::uint64_t Run;
   std::uint64_t PerTick;
-  std::uint64_t Every;
+  std::uint64_t& Every;
   std::string Lead;
   std::uint64_t Rows = 0;
   std::uint64_t Tick = 0;  // of the last row
@@ -137,6 +234,8 @@ std::optional<std::uint64_t> RunOfRow(std::string_view row) {
 TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::string>* leads,
                        int every) {
   TPartRows rows;
+  rows.Every = static_cast<std::uint64_t>(std::max(every, 0));
+  TChecksum hash;
   std::string line;
   std::uint64_t lineNumber = 0;
   const auto fault = [&rows, &lineNumber](const std::string& why) {
@@ -154,6 +253,8 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
     cut = got == TRowLine::Cut;
     tooLong = got == TRowLine::TooLong;
     rows.Bytes += line.size() + (cut ? 0 : 1);
+    hash.Add(line);
+    if (!cut) hash.Add("\n");
     return true;
   };
 
@@ -185,6 +286,10 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
     return {};
   };
   TPartRuns& runs = rows.Runs;
+  // Every run a sweep writes is one of at most 2^64 - 1 (the count of runs
+  // fits in 64 bits): a run number past that, or a step that would pass it,
+  // is no shard's.
+  constexpr std::uint64_t kMostRun = std::numeric_limits<std::uint64_t>::max() - 1;
   while (next()) {
     if (tooLong)
       return fault("longer than " + Count(kMostRowBytes) +
@@ -201,26 +306,33 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
       if (runs.Count == 1 && (*index <= runs.First || *index - runs.First <= runs.First))
         return fault("run " + Count(*index) + " follows run " + Count(runs.First) +
                      ": those are not the first runs of a shard");
+      if (runs.Count > 1 && (runs.Last() > kMostRun - runs.Step || *index > kMostRun))
+        return fault("run " + Count(*index) + " follows run " + Count(runs.Last()) +
+                     ": no sweep has that many runs");
       if (runs.Count > 1 && *index != runs.Last() + runs.Step)
         return fault("run " + Count(*index) + " follows run " + Count(runs.Last()) +
                      ", where run " + Count(runs.Last() + runs.Step) + " belongs");
+      if (*index > kMostRun) return fault("run " + Count(*index) + ": no sweep has that many runs");
       if (runs.Count == 0) runs.First = *index;
       if (runs.Count == 1) runs.Step = *index - runs.First;
       ++runs.Count;
       if (sweep) {
         if (*index >= sweep->RunCount() || row.Lead() != SweepColumnsOf(sweep->RunAt(*index)))
           return fault("run " + Count(*index) + " is not that run of the recorded sweep");
+      } else if (std::string why = LeadFault(row); !why.empty()) {
+        return fault(why);
       }
       if (leads) leads->emplace_back(row.Lead());
       const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
-      if (!markets || *markets == 0)
+      if (!markets || *markets == 0 || *markets > kMostMarkets)
         return fault("its markets " + Quoted(row.Field(1)) + " are not a count");
-      run.emplace(*index, *markets, row.Lead(), static_cast<std::uint64_t>(every));
+      run.emplace(*index, *markets, row.Lead(), rows.Every);
     }
     if (const std::string why = run->Take(row, summary); !why.empty()) return fault(why);
   }
   if (in.bad()) return fault("it cannot be read further");
   if (const std::string why = endRun(); !why.empty()) return fault(why);
+  rows.Hash = hash.Value();
   return rows;
 }
 
@@ -260,10 +372,14 @@ std::string RecordFault(const TSweepPart& part) {
   const TBatchOptions& options = *part.Options;
   const TPartRows& rows = part.Rows;
   if (record.Done < record.Runs) return name + " is unfinished: " + Unfinished(record);
-  if (rows.Bytes != record.OutBytes)
-    return name + " has " + Count(rows.Bytes) + " bytes, its record " + Count(record.OutBytes) +
+  if (part.FileBytes != record.OutBytes)
+    return name + " has " + Count(part.FileBytes) + " bytes, its record " + Count(record.OutBytes) +
            ": it was changed or cut after its shard wrote it";
   if (!rows.Fault.empty()) return {};  // said already
+  if (rows.Hash != record.OutHash)
+    return name +
+           ": the hash of its bytes differs from its record's: it was changed after its "
+           "shard wrote it";
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
   if (!options.SweepColumns || runs != record.Runs)
     return name + " is not what its record's arguments write";
@@ -274,7 +390,7 @@ std::string RecordFault(const TSweepPart& part) {
 
 }  // namespace
 
-TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
+TSweepPart ReadSweepPart(const std::string& path, const TBatchOptions* sweep) {
   TSweepPart part;
   part.Path = path;
   const std::string name = Quoted(path);
@@ -315,9 +431,12 @@ TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep) {
                               : "cannot read " + name + ": " + std::strerror(reason));
     return part;
   }
-  const TSweep* against = part.Options ? &part.Options->Sweep : sweep;
+  if (stat(path.c_str(), &info) == 0) part.FileBytes = static_cast<std::uint64_t>(info.st_size);
+  const TSweep* against = part.Options ? &part.Options->Sweep : sweep ? &sweep->Sweep : nullptr;
   part.Rows = ReadPartRows(in, against, against ? nullptr : &part.Leads,
-                           part.Options ? part.Options->Every : 1);
+                           part.Options ? part.Options->Every
+                           : sweep      ? sweep->Every
+                                        : 0);
   if (!part.Rows.Fault.empty()) part.Faults.push_back(name + ", " + part.Rows.Fault);
   if (part.Record) {
     if (std::string fault = RecordFault(part); !fault.empty())

@@ -31,7 +31,11 @@ struct TPartRuns {
 struct TPartRows {
   std::string Header;  ///< the first line, without its line break
   TPartRuns Runs;
-  std::uint64_t Bytes = 0;  ///< of the whole file
+  std::uint64_t Bytes = 0;  ///< read
+  std::uint64_t Hash = 0;   ///< of the bytes read (TChecksum), when they are a shard's rows
+  /// The step between the ticks with rows (--every): given, or the second
+  /// tick of the first run; 0 when no run has more than one tick.
+  std::uint64_t Every = 0;
   /// The fewest ticks a run holds, a run that holds that few, and the most.
   std::uint64_t FewestTicks = 0;
   std::uint64_t ShortRun = 0;
@@ -54,9 +58,12 @@ TRowLine ReadRowLine(std::istream& in, std::string& line);
 /// The header line of a sweep's rows, without its line break.
 std::string SweepHeaderLine(bool summary);
 
-/// Reads a sweep's rows, written for every `every`-th tick. With `sweep`,
-/// each run's leading columns must be those of that run of `sweep`. Collects
-/// each run's leading columns in `leads` when given.
+/// Reads a sweep's rows, written for every `every`-th tick (0: as the first
+/// run's rows show). With `sweep`, each run's leading columns must be those
+/// of that run of `sweep`; without, each must be a run's as a sweep writes
+/// it. Every field must be as a sweep writes it: a row that no sweep can
+/// have is refused with its line number. Collects each run's leading
+/// columns in `leads` when given.
 TPartRows ReadPartRows(std::istream& in, const TSweep* sweep = nullptr,
                        std::vector<std::string>* leads = nullptr, int every = 1);
 
@@ -76,6 +83,7 @@ struct TSweepPart {
   /// The arguments the record names, read (with a record).
   std::optional<TBatchOptions> Options;
   TPartRows Rows;
+  std::uint64_t FileBytes = 0;  ///< the size of the file when it was read
   /// Each run's leading columns, in the order of the rows (read for a part
   /// that has no record and was not read against another part's).
   std::vector<std::string> Leads;
@@ -89,5 +97,5 @@ struct TSweepPart {
 
 /// Reads the part at `path` and checks it against its record, if any. A
 /// part without a record of its own is checked against `sweep`, when given
-/// (the sweep of other parts' records).
-TSweepPart ReadSweepPart(const std::string& path, const TSweep* sweep = nullptr);
+/// (the options of other parts' records: their sweep and ticks with rows).
+TSweepPart ReadSweepPart(const std::string& path, const TBatchOptions* sweep = nullptr);

@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <ctime>
-#include <sstream>
 
+#include "checksum.h"
 #include "file_input.h"
 #include "output_file.h"
 #include "run_file.h"
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr std::string_view kFirstLine = "# tomvelar-batch sweep record";
-
-// The most a record can hold: a command line's arguments (a few megabytes)
-// and the largest run file as Save run writes it (under 64 bytes a row).
-constexpr std::size_t kMostRecordBytes = (std::size_t{64} << 20) + 64 * kMostRunFileRows;
 
 std::string Escaped(std::string_view text) {
   std::string out;
@@ -92,42 +89,74 @@ std::string FormatSweepRecord(const TSweepRecord& record) {
   text += "\nruns " + std::to_string(record.Runs);
   text += "\ndone " + std::to_string(record.Done);
   text += "\nout_bytes " + std::to_string(record.OutBytes);
+  text += "\nout_xxh3 " + TChecksum::Text(record.OutHash);
   text += "\ncells_bytes " + std::to_string(record.CellsBytes);
+  text += "\ncells_xxh3 " + TChecksum::Text(record.CellsHash);
   for (const std::string& arg : record.Args) text += "\narg " + Escaped(arg);
-  if (!record.Schedule.empty()) text += "\nschedule " + Escaped(record.Schedule);
+  if (record.ScheduleHash) {
+    text += "\nschedule_setup " + Escaped(record.ScheduleSetup);
+    text += "\nschedule_xxh3 " + TChecksum::Text(*record.ScheduleHash);
+  }
   return text + "\n";
 }
 
 TResult<TSweepRecord> ParseSweepRecord(std::string_view text) {
   using TRead = TResult<TSweepRecord>;
+  if (text.size() > kMostRecordBytes)
+    return TRead::Refused("it has " + std::to_string(text.size()) + " bytes, more than a record (" +
+                          std::to_string(kMostRecordBytes) + ") can have");
   TSweepRecord record;
-  std::istringstream lines{std::string(text)};
-  std::string line;
-  if (!std::getline(lines, line) || line != kFirstLine) {
+  std::size_t lineNumber = 0;
+  // The next line without its break; false at the end.
+  const auto next = [&text, &lineNumber](std::string_view& line) {
+    if (text.empty()) return false;
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+    ++lineNumber;
+    return true;
+  };
+  std::string_view line;
+  if (!next(line) || line != kFirstLine) {
     return TRead::Refused("it does not start with \"" + std::string(kFirstLine) + "\"");
   }
   std::uint64_t* const counts[] = {&record.Runs, &record.Done, &record.OutBytes,
                                    &record.CellsBytes};
   const char* const countKeys[] = {"runs", "done", "out_bytes", "cells_bytes"};
-  bool seen[std::size(counts)] = {};
-  while (std::getline(lines, line)) {
+  std::uint64_t* const hashes[] = {&record.OutHash, &record.CellsHash};
+  const char* const hashKeys[] = {"out_xxh3", "cells_xxh3"};
+  bool seen[std::size(counts) + std::size(hashes)] = {};
+  std::optional<std::uint64_t> scheduleHash;
+  bool scheduleSetup = false;
+  while (next(line)) {
+    const auto bad = [&] {
+      return TRead::Refused("line " + std::to_string(lineNumber) + " " + Quoted(line) +
+                            " cannot be read");
+    };
+    if (line.size() > kMostRecordLine)
+      return TRead::Refused("line " + std::to_string(lineNumber) + " has " +
+                            std::to_string(line.size()) + " bytes, more than a record's line (" +
+                            std::to_string(kMostRecordLine) + ") can have");
     const auto space = line.find(' ');
-    const std::string key = line.substr(0, space);
+    const std::string_view key = line.substr(0, space);
     const std::string_view value =
-        space == std::string::npos ? std::string_view() : std::string_view(line).substr(space + 1);
-    const auto bad = [&] { return TRead::Refused("line " + Quoted(line) + " cannot be read"); };
+        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     if (key == "program") {
       record.Program = value;
     } else if (key == "started") {
       record.Started = value;
-    } else if (key == "arg" || key == "schedule") {
+    } else if (key == "arg" || key == "schedule_setup") {
       const auto unescaped = Unescaped(value);
       if (!unescaped) return bad();
       if (key == "arg") {
         record.Args.push_back(*unescaped);
       } else {
-        record.Schedule = *unescaped;
+        record.ScheduleSetup = *unescaped;
+        scheduleSetup = true;
       }
+    } else if (key == "schedule_xxh3") {
+      scheduleHash = TChecksum::FromText(value);
+      if (!scheduleHash) return bad();
     } else {
       for (std::size_t i = 0; i < std::size(counts); ++i) {
         if (key != countKeys[i]) continue;
@@ -136,27 +165,43 @@ TResult<TSweepRecord> ParseSweepRecord(std::string_view text) {
         *counts[i] = *count;
         seen[i] = true;
       }
+      for (std::size_t i = 0; i < std::size(hashes); ++i) {
+        if (key != hashKeys[i]) continue;
+        const auto hash = TChecksum::FromText(value);
+        if (!hash) return bad();
+        *hashes[i] = *hash;
+        seen[std::size(counts) + i] = true;
+      }
     }
   }
-  for (std::size_t i = 0; i < std::size(counts); ++i) {
+  for (std::size_t i = 0; i < std::size(seen); ++i) {
     if (!seen[i]) {
-      return TRead::Refused(std::string("it has no line \"") + countKeys[i] + "\"");
+      const char* key = i < std::size(counts) ? countKeys[i] : hashKeys[i - std::size(counts)];
+      return TRead::Refused(std::string("it has no line \"") + key + "\"");
     }
   }
+  if (scheduleSetup != scheduleHash.has_value())
+    return TRead::Refused(
+        "it has one of the lines \"schedule_setup\" and \"schedule_xxh3\" without the other");
+  record.ScheduleHash = scheduleHash;
   if (record.Program.empty() || record.Done > record.Runs) {
     return TRead::Refused("its program or its count of runs done is wrong");
   }
   return {std::move(record), {}};
 }
 
-bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error) {
+std::string RecordPlaceFault(const std::string& path) {
   // A record is a regular file: anything else in its place (a pipe would
   // take the record and block) is refused.
   struct stat info;
-  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    error = "cannot keep the sweep's record: " + UnreadableReason(path, TReadable::RegularFile);
-    return false;
-  }
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return "cannot keep the sweep's record: " + UnreadableReason(path, TReadable::RegularFile);
+  return {};
+}
+
+bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error) {
+  error = RecordPlaceFault(path);
+  if (!error.empty()) return false;
   const auto file = TOutputFile::Create(path, error);
   if (!file) return false;
   file->CommitDurably();

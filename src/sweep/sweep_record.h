@@ -23,27 +23,47 @@
 ///     runs 135                        runs of this output (of its shard)
 ///     done 40                         the first `done` of them are complete
 ///     out_bytes 1048576               the bytes of the output that hold them
+///     out_xxh3 9a3c...                the XXH3 hash of those bytes (16 hex digits)
 ///     cells_bytes 0                   the same for --cells (0 without)
+///     cells_xxh3 2d06...
 ///     arg --markets                   the command line after the program
 ///     arg 5,10,20                     name, one argument per line, in order
-///     schedule tick,parameter,...     the run file of --schedule as read,
-///                                     written as Save run writes it (only
-///                                     with --schedule)
+///     schedule_setup tick,param...    with --schedule: the run file's setup
+///                                     (its rows of tick 0), as Save run
+///                                     writes them
+///     schedule_xxh3 41f7...           and the hash of the whole run file as
+///                                     Save run writes it
 ///
-/// In an argument and the run file, a backslash is written "\\", a line break "\n" and a
-/// carriage return "\r". Lines with other keys are ignored, so that later
-/// versions can add to the record. Runs are counted in the order of the
-/// output: for a shard I/N, its k-th run is run I + k N of the sweep.
+/// The hashes are what the record proves: a file whose first `out_bytes`
+/// bytes hash otherwise is not what the shard wrote, whatever it holds. In
+/// an argument and the setup, a backslash is written "\\", a line break
+/// "\n" and a carriage return "\r". Lines with other keys are ignored, so
+/// that later versions can add to the record. Runs are counted in the order
+/// of the output: for a shard I/N, its k-th run is run I + k N of the sweep.
+/// A record is small: no line is longer than an argument can be, and the
+/// whole is at most kMostRecordBytes.
 struct TSweepRecord {
   std::string Program;            ///< "tomvelar-batch" and the version
   std::string Started;            ///< UTC, ISO 8601
   std::uint64_t Runs = 0;         ///< runs of the output
   std::uint64_t Done = 0;         ///< runs complete in the output
   std::uint64_t OutBytes = 0;     ///< bytes of the output that hold them
+  std::uint64_t OutHash = 0;      ///< their hash
   std::uint64_t CellsBytes = 0;   ///< bytes of the grids that hold them
+  std::uint64_t CellsHash = 0;    ///< their hash
   std::vector<std::string> Args;  ///< the command line after the program name
-  std::string Schedule;           ///< the run file of --schedule as read; empty without
+  /// With --schedule: the run file's rows of tick 0 as Save run writes them,
+  /// and the hash of the whole run file written so.
+  std::string ScheduleSetup;
+  std::optional<std::uint64_t> ScheduleHash;
 };
+
+/// The most bytes a record may have: every argument a command line can
+/// hold, and more.
+constexpr std::size_t kMostRecordBytes = std::size_t{8} << 20;
+/// The longest line of a record: the longest argument a command line can
+/// hold (128 KiB), escaped, and its key.
+constexpr std::size_t kMostRecordLine = (std::size_t{256} << 10) + 64;
 
 /// Tomvelar's version ("0.1"), the same for every program and the module.
 const char* TomvelarVersion();
@@ -62,6 +82,10 @@ std::string FormatSweepRecord(const TSweepRecord& record);
 
 /// Reads a record's text; the reason for text that is not a record.
 TResult<TSweepRecord> ParseSweepRecord(std::string_view text);
+
+/// Why no record can be kept at `path` (something other than a regular file
+/// has its name); empty when one can.
+std::string RecordPlaceFault(const std::string& path);
 
 /// Replaces the record at `path` whole, and waits until it is on disk. False,
 /// with the reason in `error`, when that fails.

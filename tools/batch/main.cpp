@@ -71,6 +71,7 @@ void Note(const std::string& note) { std::cerr << kProgram << ": " << note << '\
 
 int Main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    if (StandardOutputWasClosed()) return Fail(1, "--version: standard output is closed");
     std::cout << ThisProgram() << '\n' << std::flush;
     return std::cout ? 0 : Fail(1, "--version: writing standard output failed");
   }
@@ -95,12 +96,14 @@ int Main(int argc, char** argv) {
   if (options.Merge) {
     const TMergeOutcome merged =
         MergeSweepParts(options.Parts, options.Out.empty() ? "-" : options.Out);
+    for (const std::string& note : merged.Notes) Note("--merge: " + note);
     return merged.Status == 0 ? 0 : Fail(merged.Status, merged.Message);
   }
-  std::string error;
-  const auto files = TBatchFiles::Open(options, notes, error);
+  TOpenedFiles opened = TBatchFiles::Open(options);
+  notes.insert(notes.end(), opened.Notes.begin(), opened.Notes.end());
   for (const std::string& note : notes) Note(note);
-  if (!files) return Fail(2, error);
+  if (!opened.Files) return Fail(opened.Status, opened.Error);
+  const auto& files = opened.Files;
   if (files->Finished()) return 0;
 
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
@@ -121,6 +124,7 @@ int Main(int argc, char** argv) {
   const TBatchOutcome outcome = RunBatch(options, files->Tables(), plan);
   bar.Clear();
   if (outcome.End != TBatchEnd::Done) return Fail(1, files->Abandon(outcome.Error));
+  std::string error;
   if (!files->Commit(error)) return Fail(1, error);
   return 0;
 }

@@ -26,7 +26,7 @@ TEST(SweepDifferences, OnlyWhatChangesTheFilesCounts) {
   const TSweepRecord record =
       RecordOf({"--markets", "5,10", "--scale=1.1", "--out", "a.csv", "--jobs", "4"});
   // Other jobs, --resume, the other spelling of a value and of --out: the same sweep.
-  EXPECT_EQ(SweepDifferences(record, Options({"--scale", "1.1", "--markets=5,10", "--out",
+  EXPECT_EQ(SweepDifferences(record, Options({"--scale", "1.10", "--markets=5,10", "--out",
                                               "./a.csv", "--resume", "--jobs", "1"})),
             "");
 
@@ -60,7 +60,9 @@ TEST(SweepDifferences, ARunFileCountsByTheRowsItHeldNotByItsName) {
   std::ofstream(first) << "tick,parameter,value\n0,scale,1.2\n5,scale,1.1\n";
   std::ofstream(second) << "tick,parameter,value\r\n0,scale,1.2\r\n5,scale,1.1\r\n";
   TSweepRecord record = RecordOf({"--seed", "0,1", "--schedule", first, "--out", "a.csv"});
-  record.Schedule = FormatRunFile(*Options(record.Args).Schedule);
+  const TBatchOptions then = Options(record.Args);
+  record.ScheduleSetup = ScheduleSetupText(*then.Schedule);
+  record.ScheduleHash = ScheduleDigest(then);
   // The same rows under another name, in other line ends.
   EXPECT_EQ(
       SweepDifferences(record, Options({"--seed", "0,1", "--schedule", second, "--out", "a.csv"})),

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "batch_program.h"
+#include "checksum.h"
 #include "sweep_record.h"
 
 namespace {
@@ -133,6 +134,7 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
     int Done;  // runs the record counts
     long Cut;  // bytes the record's count of rows falls short of the file's
     const char* Says;
+    bool Edited = false;  // a digit of the rows changed in place after the record
   };
   const Case cases[] = {
       {"all agree", 4, 4, 0, ""},
@@ -142,11 +144,18 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
        "it holds 2 runs of the sweep, its record 4 runs"},
       {"a byte count within a line", 4, 4, 9, "it ends within a line: cut short"},
       {"bytes before the first run", 0, 0, 0, "its record counts no runs, yet"},
+      {"a digit changed in place", 4, 4, 0, "the hash of its rows differs from its record's", true},
   };
   for (const Case& c : cases) {
     const std::string heldRows = upTo(rows, c.Held);
     const std::string heldGrids = upTo(grids, c.Held);
-    std::ofstream(Dir + ".out.csv.part") << heldRows;
+    std::string onDisk = heldRows;
+    if (c.Edited) {
+      // The last digit of the first row's price, another digit of the same size.
+      const std::size_t at = onDisk.find('\n', onDisk.find('\n') + 1) - 1;
+      onDisk[at] = onDisk[at] == '2' ? '3' : '2';
+    }
+    std::ofstream(Dir + ".out.csv.part") << onDisk;
     std::ofstream(Dir + ".cells.csv.part") << heldGrids;
     TSweepRecord record;
     record.Program = ThisProgram();
@@ -154,7 +163,9 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
     record.Runs = 6;
     record.Done = static_cast<std::uint64_t>(c.Done);
     record.OutBytes = heldRows.size() - static_cast<std::size_t>(c.Cut);
+    record.OutHash = TChecksum::Of(std::string_view(heldRows).substr(0, record.OutBytes));
     record.CellsBytes = heldGrids.size();
+    record.CellsHash = TChecksum::Of(heldGrids);
     for (const std::string args = sweep + outputs;
          const auto& word : {"--ticks", "5", "--markets", "3,5", "--runs", "3", "--cell-size", "40",
                              "--out", "out.csv", "--cells", "cells.csv"})
