@@ -189,4 +189,38 @@ std::string ShortestDotDecimal(double value) {
   return fmt::format("{}{}", negative ? "-" : "", shorter);
 }
 
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  std::size_t shown = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (shown >= kMostQuoted) {
+      // Cut between characters, and say how much is left out.
+      while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
+        quoted.pop_back();
+        --i;
+      }
+      quoted += "\u2026\" (" + std::to_string(text.size()) + " bytes in all)";
+      return quoted;
+    }
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == '\n') {
+      quoted += "\\n";
+    } else if (byte == '\r') {
+      quoted += "\\r";
+    } else if (byte == '\t') {
+      quoted += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      quoted += "\\x";
+      quoted += kHex[byte >> 4];
+      quoted += kHex[byte & 0xF];
+    } else {
+      quoted += text[i];
+    }
+    ++shown;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 }  // namespace platform

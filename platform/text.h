@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,5 +47,13 @@ double StrToFloat(std::string_view text);
 std::optional<double> TryParseDotDecimal(std::string_view text);
 /// Shortest text that reads back to the same double, full stop as separator.
 std::string ShortestDotDecimal(double value);
+
+/// The most bytes of a text that Quoted shows.
+constexpr std::size_t kMostQuoted = 200;
+
+/// The text in double quotes, as messages show what was typed: control bytes
+/// written as escapes ("\r", "\x00"), so that nothing unseen hides in a
+/// message, and a long text cut after kMostQuoted bytes, with its length.
+std::string Quoted(std::string_view text);
 
 }  // namespace platform

@@ -1,8 +1,10 @@
 #include "keywords.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
+#include "sweep.h"
 #include "text.h"
 
 namespace py = pybind11;
@@ -48,25 +50,46 @@ std::string NumberText(py::handle value, std::string_view keyword) {
 }
 
 bool IsValueList(py::handle value) {
-  const py::object plain = Plain(value);
-  return py::isinstance<py::list>(plain) || py::isinstance<py::tuple>(plain) ||
-         PyRange_Check(plain.ptr());
+  // Text is a value as typed; a mapping or a set has no order of values.
+  if (py::isinstance<py::str>(value) || py::isinstance<py::bytes>(value) ||
+      PyDict_Check(value.ptr()) || PyAnySet_Check(value.ptr()))
+    return false;
+  // A NumPy array of no dimensions is a number.
+  if (py::hasattr(value, "ndim") && py::hasattr(value, "dtype"))
+    return value.attr("ndim").cast<int>() > 0;
+  return py::hasattr(value, "__iter__");
 }
 
 std::string SweepText(py::handle value, std::string_view keyword) {
-  const py::object plain = Plain(value);
-  if (py::isinstance<py::str>(plain)) return plain.cast<std::string>();
-  if (IsValueList(plain)) {
-    if (py::len(plain) == 0)
-      throw py::value_error(std::string(keyword) + ": the list is empty; a sweep needs a value");
-    std::string text;
-    for (py::handle item : plain) {
-      if (!text.empty()) text += ',';
-      text += NumberText(item, keyword);
+  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  if (!IsValueList(value)) return NumberText(value, keyword);
+  const std::string name(keyword);
+  const std::string tooMany = name + ": more than " + std::to_string(kMaxSweepValues) +
+                              " values, the most a sweep takes of one setting";
+  // The size first, where it is known (a range, a list, an array), so that
+  // nothing is listed of what is too large; an iterator is read no further
+  // than the most a sweep takes.
+  if (py::hasattr(value, "dtype") && py::hasattr(value, "size")) {
+    if (value.attr("size").cast<std::uint64_t>() > kMaxSweepValues) throw py::value_error(tooMany);
+  } else if (py::hasattr(value, "__len__")) {
+    const Py_ssize_t size = PyObject_Size(value.ptr());
+    if (size < 0) {
+      if (!PyErr_ExceptionMatches(PyExc_OverflowError)) throw py::error_already_set();
+      PyErr_Clear();
+      throw py::value_error(tooMany);
     }
-    return text;
+    if (static_cast<std::uint64_t>(size) > kMaxSweepValues) throw py::value_error(tooMany);
   }
-  return PlainNumberText(plain, keyword);
+  const py::object items = Plain(value);
+  std::string text;
+  std::size_t count = 0;
+  for (py::handle item : items) {
+    if (++count > kMaxSweepValues) throw py::value_error(tooMany);
+    if (!text.empty()) text += ',';
+    text += NumberText(item, keyword);
+  }
+  if (count == 0) throw py::value_error(name + ": the list is empty; a sweep needs a value");
+  return text;
 }
 
 TBatchOptions OptionsOf(const TSweepRequest& request, const TRunFileReader& readRunFile) {

@@ -20,12 +20,15 @@ std::optional<TRequestKey> FieldOfKeyword(std::string_view keyword);
 /// for anything else.
 std::string NumberText(pybind11::handle value, std::string_view keyword);
 
-/// True for a list, tuple, range or NumPy array (of one dimension or more).
+/// True for a list, tuple, range, NumPy array (of one dimension or more),
+/// iterator or other iterable that is no string, mapping or set.
 bool IsValueList(pybind11::handle value);
 
-/// As NumberText, and also a list, tuple, range or NumPy array of numbers (a
-/// comma list) or a string, passed on as typed (a range "start:stop:step").
-/// Throws ValueError, naming `keyword`, for an empty list.
+/// As NumberText, and also what IsValueList takes, of numbers (a comma
+/// list), or a string, passed on as typed (a range "start:stop:step").
+/// Throws ValueError, naming `keyword`, for an empty list and for more
+/// values than a sweep takes of one setting: a range or an array at once by
+/// its size, an iterator once it has given that many.
 std::string SweepText(pybind11::handle value, std::string_view keyword);
 
 /// Checks a request with the batch runner's own checks, its messages naming

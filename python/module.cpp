@@ -55,6 +55,34 @@ std::array<py::object, kRunSettingCount> WorldValues(const py::args& args,
   return values;
 }
 
+// A world's state as its pickles hold it: the run so far as a run file, the
+// tick, and the parameters the next tick uses.
+py::tuple StateOf(TWorld& w) {
+  const TWorld::TState state = w.State();
+  py::dict now;
+  for (const TRunSetting parameter : kParameters)
+    now[py::str(std::string(ShapeOf(parameter).Name))] = state.Now.Value(parameter);
+  return py::make_tuple(FormatRunFile(state.Run), state.Tick, now);
+}
+
+// The world of a pickled state, with the checks World() makes.
+std::unique_ptr<TWorld> WorldOfState(const py::tuple& saved) {
+  if (saved.size() != 3) throw py::value_error("World: not a pickled world");
+  TRunFileRead read = ParseRunFile(saved[0].cast<std::string>(), "the pickled world");
+  if (!read.Value) throw py::value_error(read.Message);
+  TWorld::TState state{std::move(*read.Value), saved[1].cast<std::uint32_t>(), {}};
+  state.Now = state.Run.Start;
+  const auto now = saved[2].cast<py::dict>();
+  for (const TRunSetting parameter : kParameters) {
+    const TSettingShape& shape = ShapeOf(parameter);
+    const py::str name(std::string(shape.Name));
+    if (!now.contains(name))
+      throw py::value_error("World: not a pickled world (no " + std::string(shape.Name) + ")");
+    shape.Set(state.Now, TWorld::CheckedParameter(parameter, now[name]));
+  }
+  return TWorld::FromState(state);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_tomvelar, m) {
@@ -105,26 +133,9 @@ PYBIND11_MODULE(_tomvelar, m) {
       .def(
           "__deepcopy__", [copy](TWorld& w, const py::dict&) { return copy(w); }, py::arg("memo"))
       .def(py::pickle(
-          [](TWorld& w) {
-            const TWorld::TState state = w.State();
-            py::dict now;
-            for (const TRunSetting parameter : kParameters)
-              now[py::str(std::string(ShapeOf(parameter).Name))] = state.Now.Value(parameter);
-            return py::make_tuple(FormatRunFile(state.Run), state.Tick, now);
-          },
-          [](const py::tuple& saved) {
-            if (saved.size() != 3) throw py::value_error("World: not a pickled world");
-            TRunFileRead read = ParseRunFile(saved[0].cast<std::string>(), "the pickled world");
-            if (!read.Value) throw py::value_error(read.Message);
-            TWorld::TState state{std::move(*read.Value), saved[1].cast<std::uint32_t>(), {}};
-            state.Now = state.Run.Start;
-            const auto now = saved[2].cast<py::dict>();
-            for (const TRunSetting parameter : kParameters) {
-              const TSettingShape& shape = ShapeOf(parameter);
-              shape.Set(state.Now, {now[py::str(std::string(shape.Name))].cast<double>()});
-            }
-            return TWorld::FromState(state);
-          }))
+          [](TWorld& w) { return StateOf(w); },
+          [](const py::tuple& saved) { return WorldOfState(saved); }))
+      .def_static("_from_state", &WorldOfState, "A world of a state that __getstate__ gave.")
       .def(
           "save_run",
           [](TWorld& w, const std::filesystem::path& path) { w.SaveRun(path.string()); },

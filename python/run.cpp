@@ -10,6 +10,8 @@
 #include "interrupt.h"
 #include "keywords.h"
 #include "run_file.h"
+#include "run_settings.h"
+#include "setting_values.h"
 #include "run_memory.h"
 #include "sweep_table.h"
 #include "tables.h"
@@ -34,14 +36,23 @@ std::string RunFileOfFrame(const py::handle frame) {
   py::list names;
   for (const char* name : {"tick", "parameter", "value"}) names.append(name);
   const py::object rows = frame[names].attr("itertuples")(false, py::none());
-  for (const py::handle row : rows) {
-    const auto fields = py::reinterpret_borrow<py::tuple>(row);
+  std::size_t row = 0;
+  for (const py::handle tuple : rows) {
+    const auto fields = py::reinterpret_borrow<py::tuple>(tuple);
     text += NumberText(fields[0], "schedule: tick");
     text += ',';
-    text += py::str(fields[1]).cast<std::string>();
+    // A parameter is a setting's name, nothing else: text that holds a
+    // comma or a line break would make other rows of the run file.
+    const std::string parameter = py::str(fields[1]).cast<std::string>();
+    if (!SettingNamed(parameter))
+      throw py::value_error("schedule: row " + std::to_string(row) +
+                            " of the DataFrame: the parameter " + Quoted(parameter) +
+                            " is no setting (" + SettingNames() + ")");
+    text += parameter;
     text += ',';
     text += NumberText(fields[2], "schedule: value");
     text += '\n';
+    ++row;
   }
   return text;
 }

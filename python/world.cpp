@@ -1,6 +1,7 @@
 #include "world.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -39,7 +40,15 @@ TWorld::TWorld(const std::array<py::object, kRunSettingCount>& values) {
   SetUp();
 }
 
-TWorld::TWorld(const TRunSchedule& schedule) : Start(schedule.Start) {
+TWorld::TWorld(const TRunSchedule& schedule) {
+  // The setup with the checks World() makes: the run file's values were read
+  // as the batch runner reads them, and together they must make a run it would.
+  TSweepRequest request;
+  request.Schedule.emplace();
+  request.Schedule->Start = schedule.Start;
+  request.Schedule->Given = schedule.Given;
+  request.Schedule->StartLines = schedule.StartLines;
+  Start = OptionsOf(request).Sweep.RunAt(0).Settings;
   SetUp();
   Replay.emplace(schedule.Changes);
 }
@@ -55,6 +64,10 @@ void TWorld::SetUp() {
 
 py::object TWorld::Step(long long n, bool record) {
   if (n < 0) throw py::value_error("step: n must be 0 or more, not " + std::to_string(n));
+  // As many ticks as a run of the batch runner may have, at a time.
+  if (n > INT_MAX)
+    throw py::value_error("step: n must be at most " + std::to_string(INT_MAX) + ", not " +
+                          std::to_string(n));
   // The summary rows of the ticks, gathered in plain C++.
   std::vector<std::array<double, 5>> rows;
   std::vector<TMarketRow> markets;
@@ -105,7 +118,11 @@ TWorld::TState TWorld::State() {
 
 std::unique_ptr<TWorld> TWorld::FromState(const TState& state) {
   auto world = std::make_unique<TWorld>(state.Run);
-  world->Step(state.Tick, false);
+  for (std::uint64_t left = state.Tick; left > 0;) {
+    const auto n = std::min<std::uint64_t>(left, INT_MAX);
+    world->Step(static_cast<long long>(n), false);
+    left -= n;
+  }
   // A parameter set after the last tick, for the next one.
   world->Now.Params = state.Now.Params;
   SetParameters(*world->Plate, world->Now.Params);
@@ -143,6 +160,10 @@ std::uint32_t TWorld::Tick() {
 
 double TWorld::Parameter(TRunSetting parameter) {
   return WithWorld([&] { return Now.Value(parameter); });
+}
+
+TSettingValue TWorld::CheckedParameter(TRunSetting parameter, py::handle value) {
+  return ValueOf(parameter, value);
 }
 
 void TWorld::SetParameter(TRunSetting parameter, py::handle value) {

@@ -29,7 +29,7 @@ class TWorld {
   /// it steps (World.from_run); ValueError when it cannot be set up.
   explicit TWorld(const TRunSchedule& schedule);
 
-  /// Runs n ticks. Other threads may use the interpreter meanwhile; Ctrl-C
+  /// Runs n ticks (at most 2^31 - 1, as a run of the batch runner). Other threads may use the interpreter meanwhile; Ctrl-C
   /// stops after the tick under way and raises KeyboardInterrupt. With
   /// `record`, the n ticks' summary rows (as tomvelar-batch --summary writes
   /// them) as a table; None otherwise.
@@ -59,6 +59,9 @@ class TWorld {
 
   /// A parameter the next tick uses (as its label shows it).
   double Parameter(TRunSetting parameter);
+  /// A parameter's value as SetParameter takes it: checked as the batch
+  /// runner checks it (ValueError when it cannot be used).
+  static TSettingValue CheckedParameter(TRunSetting parameter, pybind11::handle value);
   /// Changes a parameter from the next tick on. The value is checked as the
   /// batch runner checks it; a bad one raises ValueError and leaves the
   /// parameter as it was.

@@ -63,16 +63,16 @@ TEST(SettingValues, EachSettingTakesItsValuesAndRefusesOthersWithOneMessage) {
          {" 4294967295 ", 4294967295.0},
          {"+1", 1},
          {"1e3", 1000},
-         {"4294967296", {}, "4294967296 is outside 0 to 4294967295"},
-         {"-1", {}, "-1 is outside 0 to 4294967295"},
-         {"1.5", {}, "1.5 is not a whole number"},
+         {"4294967296", {}, "\"4294967296\" is outside 0 to 4294967295"},
+         {"-1", {}, "\"-1\" is outside 0 to 4294967295"},
+         {"1.5", {}, "\"1.5\" is not a whole number"},
          {"", {}, "\"\" is not a number (use a full stop"},
          {"1 2", {}, "\"1 2\" is not a number"},
          {"1,0", {}, "\"1,0\" is not a number (use a full stop"}});
   Check("width", AsNumber(ReadAreaSide),
         {{"404", 404},
-         {"0", {}, "0 is outside 1 to 8192"},
-         {"8193", {}, "8193 is outside"},
+         {"0", {}, "\"0\" is outside 1 to 8192"},
+         {"8193", {}, "\"8193\" is outside"},
          {"1e3", {}, "\"1e3\" is not a whole number"}});
   // Parameters are what their labels hold: 15 significant digits.
   Check("scale", AsNumber(ReadScale),
@@ -83,16 +83,16 @@ TEST(SettingValues, EachSettingTakesItsValuesAndRefusesOthersWithOneMessage) {
          {"1e400", {}, "\"1e400\" is not a number"},
          {"-+1", {}, "\"-+1\" has two signs"}});
   Check("travel rate", AsNumber(ReadTravelRate),
-        {{"0", 0}, {"0.05", 0.05}, {"-0.01", {}, "-0.01 is negative; costs are 0 or more"}});
+        {{"0", 0}, {"0.05", 0.05}, {"-0.01", {}, "\"-0.01\" is negative; costs are 0 or more"}});
   Check("product cost", AsNumber(ReadProdCost),
         {{"100", 100},
          {"0", 0},
          {"2147483647", 2147483647.0},
-         {"2147483648", {}, "2147483648 is outside 0 to 2147483647"},
-         {"1e10", {}, "1e+10 is outside 0 to 2147483647"},
-         {"99.5", {}, "99.5 is not a whole number"},
-         {"-5", {}, "-5 is negative; costs are 0 or more"},
-         {"-1e10", {}, "-1e+10 is negative; costs are 0 or more"}});
+         {"2147483648", {}, "\"2147483648\" is outside 0 to 2147483647"},
+         {"1e10", {}, "\"1e10\" is outside 0 to 2147483647"},
+         {"99.5", {}, "\"99.5\" is not a whole number"},
+         {"-5", {}, "\"-5\" is negative; costs are 0 or more"},
+         {"-1e10", {}, "\"-1e10\" is negative; costs are 0 or more"}});
   platform::SetDecimalSeparator(saved);
 }
 

@@ -1,5 +1,6 @@
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
@@ -59,6 +60,33 @@ def test_unknown_settings_are_refused():
 def test_an_empty_list_is_refused_by_name(empty):
     with pytest.raises(ValueError, match="^scale: the list is empty"):
         tomvelar.run(ticks=1, scale=empty)
+
+
+def _endless():
+    seed = 0
+    while True:
+        yield seed
+        seed += 1
+
+
+@pytest.mark.parametrize("values", [range(10**12), range(10**20), np.arange(2 * 10**6),
+                                    _endless()], ids=["range", "huge range", "array", "generator"])
+def test_sweeps_too_large_to_list_are_refused_at_once(values):
+    started = time.process_time()
+    with pytest.raises(ValueError, match="^seed: more than 1000000 values"):
+        tomvelar.run(ticks=1, summary=True, seed=values)
+    assert time.process_time() - started < 1
+
+
+def test_a_generator_of_values_sweeps_as_its_list():
+    by_list = tomvelar.run(ticks=2, summary=True, scale=[1.0, 1.1])
+    assert by_list.equals(tomvelar.run(ticks=2, summary=True, scale=(s for s in (1.0, 1.1))))
+
+
+def test_a_schedules_parameters_are_names_of_settings():
+    frame = pd.DataFrame([[0, "markets,7\n0,scale", 1.1]], columns=["tick", "parameter", "value"])
+    with pytest.raises(ValueError, match="parameter \"markets,7\\\\n0,scale\" is no setting"):
+        tomvelar.run(ticks=2, schedule=frame)
 
 
 def test_rows_that_cannot_fit_in_memory_are_refused_before_running():

@@ -163,8 +163,21 @@ def test_calls_that_cannot_work_raise():
     world = tomvelar.World()
     with pytest.raises(ValueError, match="n must be 0 or more"):
         world.step(-1)
+    with pytest.raises(ValueError, match="n must be at most 2147483647"):
+        world.step(2**32)
     world.step(0)
     assert world.tick == 0
+
+
+def test_worlds_from_files_and_pickles_get_the_checks_of_world(tmp_path):
+    (tmp_path / "big.csv").write_text("tick,parameter,value\n0,cell_size,1\n0,width,8192\n"
+                                      "0,height,8192\n")
+    with pytest.raises(ValueError, match="more than 1048576 per run"):
+        tomvelar.World.from_run(tmp_path / "big.csv")
+    run_file, tick, now = tomvelar.World(markets=5).__getstate__()
+    for name, value in [("travel_rate", -1.0), ("prod_cost", math.nan), ("scale", math.inf)]:
+        with pytest.raises(ValueError, match=name):
+            tomvelar.World._from_state((run_file, tick, {**now, name: value}))
 
 
 def test_threads_share_a_world_a_whole_tick_at_a_time():
@@ -238,7 +251,8 @@ def test_a_notebook_shows_a_world_as_the_batch_runners_frame(tmp_path):
     assert world._repr_png_() == (tmp_path / "frame.png").read_bytes()
 
 
-@pytest.mark.parametrize("how", ["copy", "copy.copy", "copy.deepcopy", "pickle", "run file"])
+@pytest.mark.parametrize("how", ["copy", "copy.copy", "copy.deepcopy", "pickle", "pickle 0",
+                                 "run file"])
 def test_a_copied_world_ticks_on_exactly_as_the_original(how, tmp_path):
     import copy
     import pickle
@@ -259,7 +273,8 @@ def test_a_copied_world_ticks_on_exactly_as_the_original(how, tmp_path):
     else:
         other = {"copy": lambda w: w.copy(), "copy.copy": copy.copy,
                  "copy.deepcopy": copy.deepcopy,
-                 "pickle": lambda w: pickle.loads(pickle.dumps(w))}[how](world)
+                 "pickle": lambda w: pickle.loads(pickle.dumps(w)),
+                 "pickle 0": lambda w: pickle.loads(pickle.dumps(w, 0))}[how](world)
         assert repr(other) == repr(world)
     world.step(15)
     other.step(15)

@@ -17,6 +17,16 @@ __all__ = ["World", "run", "__version__"]
 # Objects name the package, not the extension inside it (reprs, pickles).
 World.__module__ = __name__
 
+
+def _world_from_state(state):
+    """The world of a pickled state."""
+    return World._from_state(state)
+
+
+# Every protocol pickles a world by its state (protocols 0 and 1 would make an
+# empty object first, which a world cannot be).
+World.__reduce__ = lambda self: (_world_from_state, (self.__getstate__(),))
+
 _Parameter = inspect.Parameter
 
 

@@ -24,8 +24,8 @@ TResult<std::uint16_t> ReadField(const char* field, std::string_view text) {
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     const bool tooLarge =
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    return {std::nullopt, std::string(field) + ": \"" + std::string(text) +
-                              (tooLarge ? "\" is far too large." : "\" is not a whole number.") +
+    return {std::nullopt, std::string(field) + ": " + platform::Quoted(text) +
+                              (tooLarge ? " is far too large." : " is not a whole number.") +
                               accepts};
   }
   if (*value < 0) {

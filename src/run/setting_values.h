@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "setup_settings.h"
+#include "text.h"
 
 // One value of each setting a run takes, read from text the same way wherever
 // it is typed: the batch runner's options (each value of a list), run files
@@ -18,13 +19,8 @@ struct TSetupValue {
   std::uint16_t Stored = 0;
 };
 
-/// The most bytes of a text that Quoted shows.
-constexpr std::size_t kMostQuoted = 200;
-
-/// The text in double quotes, as messages show what was typed: control bytes
-/// written as escapes ("\r", "\x00"), so that nothing unseen hides in a
-/// message, and a long text cut after kMostQuoted bytes, with its length.
-std::string Quoted(std::string_view text);
+using platform::kMostQuoted;
+using platform::Quoted;
 
 /// Why `text` is not a whole number from `min` to `max`, for text that
 /// TryStrToInt could not read: digits beyond its range are named as outside

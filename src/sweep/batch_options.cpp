@@ -121,7 +121,17 @@ std::vector<TSettingValue> SettingValues(const TSettingShape& shape, const std::
       }
     }
   } else {
-    for (double number : Numbers(text)) take(platform::ShortestDotDecimal(number), false);
+    // The list is checked as numbers first; then each listed number is read
+    // as it was typed, so that a message names it so.
+    Numbers(text);
+    for (std::string_view item : SplitList(text)) {
+      if (item.find(':') == std::string_view::npos) {
+        take(item, false);
+      } else {
+        for (double number : Numbers(std::string(item)))
+          take(platform::ShortestDotDecimal(number), false);
+      }
+    }
   }
   // A list names each value once: the same value twice is most likely a
   // decimal typed with a comma.

@@ -10,7 +10,7 @@ TEST_F(LabTest, TheSeedForTheNextSetupIsCheckedThenUsedAndShown) {
   Open();
   EXPECT_FALSE(Lab().SetNextSeed("4294967296"));
   ASSERT_NE(ShownBox(), nullptr);
-  EXPECT_TRUE(ShownBox()->text().startsWith("seed for next setup: 4294967296 is outside 0 to "));
+  EXPECT_TRUE(ShownBox()->text().startsWith("seed for next setup: \"4294967296\" is outside 0 to "));
   ShownBox()->hide();
   EXPECT_TRUE(Lab().SetNextSeed(" 42 "));
   Plate().B_setup.Click();
@@ -133,7 +133,7 @@ TEST_F(LabTest, TheSeedDialogStaysOpenWithTheReasonUntilTheValueIsOne) {
   typist.stop();
   ASSERT_EQ(step, 2);
   ASSERT_EQ(seen.size(), 1);
-  EXPECT_TRUE(seen[0].contains("seed for next setup: 4294967296 is outside 0 to"))
+  EXPECT_TRUE(seen[0].contains("seed for next setup: \"4294967296\" is outside 0 to"))
       << seen[0].toStdString();
   EXPECT_EQ(ShownBox(), nullptr);  // said in the dialog, not in a box of its own
   EXPECT_EQ(Plate().RandomGen.State, 77u);
