@@ -105,6 +105,35 @@ TEST(RunFile, IsRefusedNamingTheLineAndTheReason) {
   }
 }
 
+// A text given in pieces reads as the whole text, wherever the pieces end:
+// within a line, at its CR or its LF, within a character.
+TEST(RunFile, PiecesCutAnywhereReadAsTheWhole) {
+  const std::string good =
+      "tick,parameter,value\r\n0,markets,12\r\n3,scale,1.1\r\n9, prod_cost ,60\r\n\r\n";
+  const std::string bad = "tick,parameter,value\n0,markets,12\n3,sc\xC3\xA4le,1.1\n";
+  for (const std::string& text : {good, bad}) {
+    const TRunFileRead whole = Parse(text);
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      TRunFileText pieces(kName);
+      pieces.Add(std::string_view(text).substr(0, cut));
+      pieces.Add(std::string_view(text).substr(cut));
+      const TRunFileRead read = pieces.Finish();
+      ASSERT_EQ(read.Message, whole.Message) << "cut at " << cut;
+      ASSERT_EQ(read.Value.has_value(), whole.Value.has_value()) << "cut at " << cut;
+      if (read.Value) {
+        EXPECT_EQ(FormatRunFile(*read.Value), FormatRunFile(*whole.Value));
+      }
+    }
+  }
+  // A line longer than any row is refused however it comes, holding no more of it.
+  TRunFileText endless(kName);
+  EXPECT_TRUE(endless.Add("tick,parameter,value\n0,scale,"));
+  bool taken = true;
+  for (int i = 0; i < 10 && taken; ++i) taken = endless.Add(std::string(1000, '1'));
+  EXPECT_FALSE(taken);
+  EXPECT_NE(endless.Finish().Message.find("line 2: longer than 4096 bytes"), std::string::npos);
+}
+
 TEST(RunFile, AFileThatCannotBeReadIsNamed) {
   const TRunFileRead missing = ReadRunFile("no/such/run.csv");
   EXPECT_EQ(missing.Message, "\"no/such/run.csv\": No such file or directory");

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,11 +186,18 @@ class TPage {
   std::string LinkSetting(const std::string& name, const std::string& value) {
     const auto setting = SettingNamed(name);
     if (!setting) return Quoted(name) + ": unknown setting; known are " + SettingNames();
+    // As the batch runner takes an option once: the address names each
+    // setting once.
+    if (!LinkNames.insert(name).second)
+      return name + ": given twice in the address; give each setting once";
     const std::string reason = ReadFirstSetting(First, *setting, value);
     return reason.empty() ? reason : name + ": " + reason;
   }
   /// Forgets the settings of the address: the first setup takes the defaults.
-  void ForgetLink() { First = TWindowOptions{}; }
+  void ForgetLink() {
+    First = TWindowOptions{};
+    LinkNames.clear();
+  }
 
   /// The first setup, with the address's settings; the timer runs unless
   /// `stopped`.
@@ -326,17 +334,40 @@ class TPage {
 
   /// Replays a run file: its setup is the next, and its changes move the
   /// scroll bars at their ticks. The reason when it cannot be replayed.
-  std::string OpenRun(const std::string& text, const std::string& name) {
-    TRunFileRead read = ParseRunFile(text, name);
+  /// Starts reading a run file that comes in pieces (OpenRunPiece), named
+  /// `name` in messages; the run goes on meanwhile.
+  void OpenRunBegin(const std::string& name) {
+    ReadName = name;
+    Opening = std::make_unique<TRunFileText>(name);
+  }
+  /// The next piece of the run file being read; the message when it is
+  /// refused (reading it then ends), empty while it can go on.
+  std::string OpenRunPiece(const std::string& piece) {
+    if (!Opening) return "Could not open the run: no run file is being read.";
+    if (Opening->Add(piece)) return {};
+    return OpenRunEnd();
+  }
+  /// The run file read: replayed from a new setup; the message when it
+  /// cannot be.
+  std::string OpenRunEnd() {
+    if (!Opening) return "Could not open the run: no run file is being read.";
+    TRunFileRead read = Opening->Finish();
+    Opening.reset();
     std::string error = read.Message;
-    if (read.Value) error = CheckReplayable(*read.Value, name);
+    if (read.Value) error = CheckReplayable(*read.Value, ReadName);
     if (!error.empty()) return "Could not open the run: " + error + ".";
     Replaying.Stop("another run file was opened");
     ApplySchedule(Plate, *read.Value);
-    Replaying.Arm(*read.Value, name);
+    Replaying.Arm(*read.Value, ReadName);
     Plate.B_setupClick();
     if (!Replaying.Active()) Replaying.Stop("the setup failed");
     return {};
+  }
+  /// A run file's whole text at once.
+  std::string OpenRun(const std::string& text, const std::string& name) {
+    OpenRunBegin(name);
+    const std::string refused = OpenRunPiece(text);
+    return Opening ? OpenRunEnd() : refused;
   }
 
   /// What the plots show: each statistic's points (first and last tick,
@@ -478,6 +509,10 @@ class TPage {
   std::vector<const TControl*> Seen;
   std::vector<std::string> Messages;
   std::vector<std::string> Notes;
+  std::set<std::string> LinkNames;  // the settings the address gave
+  // The run file being read in pieces, and its name in messages.
+  std::unique_ptr<TRunFileText> Opening;
+  std::string ReadName;
   std::vector<std::uint32_t> Shown;  ///< the picture last drawn
   /// Ticks per second, measured as the desktop window measures them.
   TTickRate Rate{std::int64_t{500} * 1000000};
@@ -531,6 +566,9 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
       .function("frameWidth", &TPage::FrameWidth)
       .function("frameHeight", &TPage::FrameHeight)
       .function("openRun", &TPage::OpenRun)
+      .function("openRunBegin", &TPage::OpenRunBegin)
+      .function("openRunPiece", &TPage::OpenRunPiece)
+      .function("openRunEnd", &TPage::OpenRunEnd)
       .function("plots", &TPage::Plots)
       .function("inspect", &TPage::Inspect)
       .function("pictureChanged", &TPage::PictureChanged)

@@ -1,8 +1,12 @@
 #include "window_options.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "command_line.h"
 #include "facsSteer.h"
@@ -88,11 +92,26 @@ const char* WindowUsage() {
 }
 
 std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
-  const TSettingShape& shape = ShapeOf(parameter);
-  if (!shape.BarText) return std::nullopt;
-  for (int p = shape.BarMin; p <= shape.BarMax; ++p)
-    if (BarValue(shape, p) == value) return p;
-  return std::nullopt;
+  // Each bar's values by position, sorted by value, made once: a run file's
+  // changes are looked up by the million. A value two positions show (none
+  // does) would find the first.
+  using TPositions = std::vector<std::pair<double, int>>;
+  static const std::array<TPositions, kRunSettingCount> kByValue = [] {
+    std::array<TPositions, kRunSettingCount> tables;
+    for (const TSettingShape& shape : kSettingShapes) {
+      if (!shape.BarText) continue;
+      TPositions& table = tables[static_cast<std::size_t>(shape.Setting)];
+      for (int p = shape.BarMin; p <= shape.BarMax; ++p) table.emplace_back(BarValue(shape, p), p);
+      std::stable_sort(table.begin(), table.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    return tables;
+  }();
+  const TPositions& table = kByValue[static_cast<std::size_t>(parameter)];
+  const auto at = std::lower_bound(table.begin(), table.end(), value,
+                                   [](const auto& entry, double v) { return entry.first < v; });
+  if (at == table.end() || at->first != value) return std::nullopt;
+  return at->second;
 }
 
 std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name) {

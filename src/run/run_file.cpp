@@ -1,6 +1,8 @@
 #include "run_file.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "file_input.h"
 #include "text.h"
@@ -11,7 +13,7 @@ namespace {
 // its rows.
 class TRunFileParser {
  public:
-  explicit TRunFileParser(const std::string& name) : Name(name) {}
+  explicit TRunFileParser(std::string name) : Name(std::move(name)) {}
 
   // Takes the next line (its line end removed); false once the file is
   // refused.
@@ -114,7 +116,7 @@ class TRunFileParser {
     return true;
   }
 
-  const std::string& Name;
+  const std::string Name;
   bool Failed = false;
   std::string Reason;
   std::string Notes;  // one a line
@@ -133,17 +135,58 @@ std::string RunFileName(const std::string& path) {
   return path == "-" ? std::string("standard input") : Quoted(path);
 }
 
-TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
-  TRunFileParser parser(name);
-  while (!text.empty()) {
-    const auto end = text.find('\n');
-    const std::string_view line = text.substr(0, end);
-    if (line.size() > kMostRunFileLine + 1 && !parser.TooLong()) break;  // +1: a CR
-    if (!parser.Take(line)) break;
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+struct TRunFileText::TParser : TRunFileParser {
+  using TRunFileParser::TRunFileParser;
+};
+
+TRunFileText::TRunFileText(std::string name)
+    : Parser(std::make_unique<TParser>(std::move(name))) {}
+
+TRunFileText::~TRunFileText() = default;
+
+bool TRunFileText::Add(std::string_view piece) {
+  if (Refused) return false;
+  // The lines the piece ends; the start of the next stays for the next piece.
+  while (!piece.empty()) {
+    const auto end = piece.find('\n');
+    const std::string_view part = piece.substr(0, end);
+    if (Partial.size() + part.size() > kMostRunFileLine + 1) {  // +1: a CR
+      Parser->TooLong();
+      Refused = true;
+      return false;
+    }
+    if (end == std::string_view::npos) {
+      Partial += part;
+      return true;
+    }
+    bool taken = false;
+    if (Partial.empty()) {
+      taken = Parser->Take(part);
+    } else {
+      Partial += part;
+      taken = Parser->Take(Partial);
+      Partial.clear();
+    }
+    if (!taken) {
+      Refused = true;
+      return false;
+    }
+    piece.remove_prefix(end + 1);
   }
-  return parser.Finish();
+  return true;
+}
+
+TRunFileRead TRunFileText::Finish() {
+  // A last line without its line end.
+  if (!Refused && !Partial.empty()) Parser->Take(Partial);
+  Partial.clear();
+  return Parser->Finish();
+}
+
+TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
+  TRunFileText file(name);
+  file.Add(text);
+  return file.Finish();
 }
 
 TRunFileRead ReadRunFile(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,30 @@ std::string RunFileName(const std::string& path);
 
 /// Reads a run file's text; `name` is how messages name the file.
 TRunFileRead ParseRunFile(std::string_view text, const std::string& name);
+
+/// Reads a run file's text given in pieces (as a page reads a file in
+/// slices, drawing between them), with ParseRunFile's checks: in time in
+/// proportion to the text, holding at most one line of it.
+class TRunFileText {
+ public:
+  /// `name` is how messages name the file.
+  explicit TRunFileText(std::string name);
+  ~TRunFileText();
+  TRunFileText(const TRunFileText&) = delete;
+  TRunFileText& operator=(const TRunFileText&) = delete;
+
+  /// Takes the next piece of the text (a line may be cut between pieces);
+  /// false once the file is refused, which Finish then says why.
+  bool Add(std::string_view piece);
+  /// The schedule of the text given, or why it cannot be used.
+  TRunFileRead Finish();
+
+ private:
+  struct TParser;
+  std::unique_ptr<TParser> Parser;
+  std::string Partial;  // the start of a line the next piece ends
+  bool Refused = false;
+};
 
 /// Reads the run file at `path`; "-" reads standard input to its end. A pipe
 /// is read as it comes, once.

@@ -342,10 +342,34 @@
     const base = location.href.split(/[?#]/)[0];
     return `${base}?${page.link()}${page.timerEnabled() ? "" : "&stopped"}`;
   }
+  // A run file is read in slices, each taken by the model between two
+  // frames, so that the picture goes on while a large file is read.
+  const kRunFileSlice = 1 << 18;
+  let openingRun = null;
   async function openRun(file) {
-    const text = await file.text();
+    if (openingRun) openingRun.cancelled = true;
+    const reading = { cancelled: false };
+    openingRun = reading;
+    const decoder = new TextDecoder("utf-8");
+    page.openRunBegin(JSON.stringify(file.name));
+    let refused = "";
+    try {
+      for (let at = 0; at < file.size && !refused; at += kRunFileSlice) {
+        const bytes = await file.slice(at, at + kRunFileSlice).arrayBuffer();
+        if (reading.cancelled) return;
+        refused = page.openRunPiece(decoder.decode(bytes, { stream: true }));
+        if (at > 0 && !refused) note(`Reading ${JSON.stringify(file.name)}: ${Math.floor(100 * at / file.size)}%`);
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+      if (!refused) refused = page.openRunPiece(decoder.decode());
+    } catch (error) {
+      refused = `Could not open the run: ${JSON.stringify(file.name)} cannot be read (${error.message}).`;
+    } finally {
+      if (openingRun === reading) openingRun = null;
+    }
+    if (reading.cancelled) return;
     act(() => {
-      const error = page.openRun(text, JSON.stringify(file.name));
+      const error = refused || page.openRunEnd();
       if (error) say(error);
     });
   }

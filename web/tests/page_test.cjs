@@ -126,6 +126,32 @@ async function badLink(browser) {
         message.endsWith("The page starts with the defaults."), `a bad link: ${message}`);
   check(await page.textContent('[data-name="Lbl_Skalen"]') === "1", "and the defaults are taken");
   await page.close();
+  const twice = await open(browser, "?markets=5&markets=6&stopped");
+  const said = await twice.textContent("#message span");
+  check(said.startsWith("markets: given twice in the address"), `a setting given twice: ${said}`);
+  await twice.close();
+}
+
+// A run file larger than the slices the page reads it in (lines cut between
+// them) replays to the batch runner's cells.
+async function largeRunFile(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tomvelar-page-"));
+  const runFile = path.join(folder, "long.csv");
+  const rows = ["tick,parameter,value", "0,markets,15", "0,seed,3"];
+  for (let t = 1; t <= 60000; t++) rows.push(`${t},scale,${t % 2 ? "1.1" : "1.2"}`);
+  fs.writeFileSync(runFile, rows.join("\n") + "\n");
+  execFileSync(batch, ["--schedule", runFile, "--ticks", "40", "--out", "/dev/null",
+                       "--cells", path.join(folder, "cells.csv")]);
+  const page = await open(browser, "?stopped");
+  await page.setInputFiles("#openFile", runFile);
+  await page.waitForFunction(() => JSON.parse(window.tomvelarPage.status()).replaying, null,
+                             { timeout: 60000 });
+  for (let t = 0; t < 40; t++) await page.evaluate(() => window.tomvelarActions.step());
+  const cells = await saved(page, "saveCells", folder);
+  check(fs.readFileSync(cells).equals(fs.readFileSync(path.join(folder, "cells.csv"))),
+        `a run file of ${fs.statSync(runFile).size} bytes, read in slices, replays to the same cells`);
+  await page.close();
+  fs.rmSync(folder, { recursive: true });
 }
 
 (async () => {
@@ -192,6 +218,7 @@ async function badLink(browser) {
     check(errors.length === 0, `no script errors ${errors.join("; ")}`);
     await world(browser);
     await badLink(browser);
+    await largeRunFile(browser);
     if (screenshot) await page.screenshot({ path: screenshot });
   } finally {
     await browser.close();
