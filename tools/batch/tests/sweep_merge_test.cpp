@@ -60,6 +60,7 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
       {kSweep + kTicks, 3, false},                          // parts known by their rows alone
       {kSweep + kTicks + " --seed 5 --summary", 2, false},  // seeds 5, 6 told by either
       {kSweep + " --summary --ticks 0", 2, true},
+      {kSweep + kTicks + " --every 3", 3, false},  // the step of the ticks told by the rows
   };
   for (const Case& c : cases) {
     const std::string whole = Whole(c.Sweep);
@@ -71,6 +72,16 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directory(Dir);
   }
+  // One sweep however its values are written, and whatever each shard named
+  // its grids and pictures.
+  const std::string whole = Whole(kSweep + kTicks);
+  const std::string parts[] = {
+      Shard(kSweep + kTicks + " --cells c0.csv --frame 'f0-{run}.png'", 0, 2, true),
+      Shard("--markets 3,5 --scale 1.0,1.20 --runs 2 --cell-size 020 --ticks 04 --cells c1.csv", 1,
+            2, true)};
+  const TMergeOutcome merged = MergeSweepParts({parts[0], parts[1]}, Dir + "merged.csv");
+  EXPECT_EQ(merged.Status, 0) << merged.Message;
+  EXPECT_TRUE(Read(Dir + "merged.csv") == whole);
 }
 
 // A refused merge exits with 2 and writes nothing, naming the missing or
@@ -171,6 +182,17 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
          return std::vector{Shard(markets, 0, 2, true), Shard(markets + " --seed 7", 1, 2, false)};
        },
        {"part-1-of-2.csv\", line 2: run 1 is not that run of the recorded sweep"}},
+      {"rows of every 3rd tick and of every tick, one part without its record",
+       [&] {
+         return std::vector{Shard(summary + " --every 3", 0, 2, true), Shard(summary, 1, 2, false)};
+       },
+       {"part-1-of-2.csv\", line 4: run 1 should go on with tick"}},
+      {"rows of every 3rd tick and of every tick, without records",
+       [&] {
+         return std::vector{Shard(summary + " --every 3", 0, 2, false),
+                            Shard(summary, 1, 2, false)};
+       },
+       {"are parts of different sweeps: their rows are of every 1 and every 3 ticks"}},
       {"parts of two different sweeps, without records",
        [&] {
          return std::vector{Shard(markets, 0, 2, false), Shard(summary, 1, 2, false)};
@@ -248,6 +270,95 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
       EXPECT_FALSE(entry.path().filename().string().starts_with(".merged")) << c.What;
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directory(Dir);
+  }
+}
+
+// Parts changed after their shards wrote them: with its record a part proves
+// every byte; without, its rows must be ones the sweep can have, in its
+// order, and a value edited into another valid value is taken on trust, as
+// the merge says. Never a file other than the sweep's without a word.
+TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
+  using TLines = std::vector<std::string>;
+  const auto lines = [](const std::string& text) {
+    TLines out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  };
+  // Field `field` of a row as another valid value of the same size.
+  const auto edit = [](std::string& row, std::size_t field) {
+    std::size_t at = 0;
+    for (std::size_t f = 0; f < field; ++f) at = row.find(',', at) + 1;
+    row[at] = row[at] == '9' ? '8' : static_cast<char>(row[at] + 1);
+  };
+  const std::size_t cells = 11;  // run and six settings, tick, market, x, y
+  struct Case {
+    const char* What;
+    std::function<void(TLines&)> Craft;
+    bool TakenWithoutRecord;  // every row still one the sweep can have
+  };
+  const Case cases[] = {
+      {"cells edited in the first row", [&](TLines& l) { edit(l[1], cells); }, true},
+      {"cells edited in a middle row", [&](TLines& l) { edit(l[l.size() / 2], cells); }, true},
+      {"cells edited in the last row", [&](TLines& l) { edit(l.back(), cells); }, true},
+      {"two rows swapped", [](TLines& l) { std::swap(l[3], l[4]); }, false},
+      {"a row doubled, the next dropped", [](TLines& l) { l[5] = l[4]; }, false},
+      {"a price written otherwise", [](TLines& l) { l[2] = l[2].substr(0, l[2].rfind(',')) + ",1e2"; },
+       false},
+      {"a huge run number",
+       [](TLines& l) {
+         for (std::string& row : l)
+           if (row.starts_with("7,")) row = "18446744073709551607," + row.substr(2);
+       },
+       false},
+      {"a run number repeated",
+       [](TLines& l) {
+         for (std::string& row : l)
+           if (row.starts_with("7,")) row = "5," + row.substr(2);
+       },
+       false},
+      {"the header of another sweep",
+       [](TLines& l) { l[0] = l[0].substr(0, l[0].find("tick,")) + "tick,active_markets,largest_share,hhi,mean_price"; },
+       false},
+  };
+  const std::string sweep = kSweep + kTicks;
+  const std::string whole = Whole(sweep);
+  for (const Case& c : cases) {
+    for (const bool record : {true, false}) {
+      const std::string what = std::string(c.What) + (record ? ", with its record" : ", without");
+      const std::vector<std::string> parts = Shards(sweep, 2, true);
+      TLines rows = lines(Read(parts[1]));
+      c.Craft(rows);
+      std::string text;
+      for (const std::string& row : rows) text += row + "\n";
+      std::ofstream(parts[1], std::ios::binary) << text;
+      if (!record) std::filesystem::remove(SweepRecordPath(parts[1]));
+
+      const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
+      if (!record && c.TakenWithoutRecord) {
+        EXPECT_EQ(merged.Status, 0) << what << ": " << merged.Message;
+        ASSERT_EQ(merged.Notes.size(), 1u) << what;
+        EXPECT_NE(merged.Notes[0].find("part-1-of-2.csv\" has no record beside it"),
+                  std::string::npos)
+            << merged.Notes[0];
+        EXPECT_NE(merged.Notes[0].find("its values are taken as they are"), std::string::npos);
+      } else {
+        EXPECT_EQ(merged.Status, 2) << what;
+        EXPECT_NE(merged.Message.find("part-1-of-2.csv\""), std::string::npos)
+            << what << ":\n" << merged.Message;
+        // A record proves the whole file; rows read without one are named by line.
+        EXPECT_NE(merged.Message.find(record ? "part-1-of-2.csv" : "part-1-of-2.csv\", line "),
+                  std::string::npos)
+            << what << ":\n" << merged.Message;
+        EXPECT_FALSE(std::filesystem::exists(Dir + "merged.csv")) << what;
+      }
+      EXPECT_TRUE(!std::filesystem::exists(Dir + "merged.csv") ||
+                  (merged.Status == 0 && !merged.Notes.empty()) ||
+                  Read(Dir + "merged.csv") == whole)
+          << what;
+      std::filesystem::remove_all(Dir);
+      std::filesystem::create_directory(Dir);
+    }
   }
 }
 

@@ -236,13 +236,14 @@ struct Interruption {
   const char* Shard;       // empty: the whole sweep
   bool AfterARecord;       // stopped once some runs are recorded, else at once
   const char* Every = "";  // rows of every K-th tick only
+  bool Edited = false;     // a digit of the recorded rows changed before the resume
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) {
   *os << strsignal(c.Signal) << (c.Ignored ? " (ignored)" : "") << ", " << c.Jobs << " then "
       << c.ResumeJobs << " jobs, shard '" << c.Shard << "', "
       << (c.AfterARecord ? "after a record" : "at once") << (*c.Every ? ", --every " : "")
-      << c.Every;
+      << c.Every << (c.Edited ? ", a digit edited" : "");
 }
 
 class InterruptedSweepTest : public BatchProgram,
@@ -341,7 +342,22 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
     EXPECT_EQ(Files(), before);
   }
 
+  if (c.Edited) {
+    // The last digit of the first row, at the same size: the record's hash tells.
+    std::fstream part(Dir + ".out.csv.part", std::ios::in | std::ios::out | std::ios::binary);
+    std::string header;
+    std::string row;
+    std::getline(part, header);
+    std::getline(part, row);
+    ASSERT_FALSE(row.empty());
+    part.seekp(static_cast<std::streamoff>(header.size() + row.size()));
+    part.put(row.back() == '1' ? '2' : '1');
+  }
   ASSERT_EQ(Run(Sweep() + " --resume --jobs " + c.ResumeJobs), 0) << Stderr;
+  if (c.Edited) {
+    EXPECT_NE(Stderr.find("the hash of its rows differs from its record's"), std::string::npos)
+        << Stderr;
+  }
   std::vector<std::string> expected{"out.csv.sweep", "stdout.txt"};
   for (const auto& [name, contents] : whole) {
     expected.push_back(name);
@@ -360,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
                                            Interruption{SIGTERM, false, "2", "1", "", false},
                                            Interruption{SIGHUP, true, "2", "1", "1/3", true},
                                            Interruption{SIGINT, false, "2", "1", "1/3", true, "8"},
-                                           Interruption{SIGKILL, false, "1", "2", "", true, "8"}));
+                                           Interruption{SIGKILL, false, "1", "2", "", true, "8"},
+                                           Interruption{SIGKILL, false, "1", "2", "", true, "", true}));
 
 TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
   const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
