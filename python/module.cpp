@@ -132,9 +132,8 @@ PYBIND11_MODULE(_tomvelar, m) {
       .def("__copy__", copy)
       .def(
           "__deepcopy__", [copy](TWorld& w, const py::dict&) { return copy(w); }, py::arg("memo"))
-      .def(py::pickle(
-          [](TWorld& w) { return StateOf(w); },
-          [](const py::tuple& saved) { return WorldOfState(saved); }))
+      .def(py::pickle([](TWorld& w) { return StateOf(w); },
+                      [](const py::tuple& saved) { return WorldOfState(saved); }))
       .def_static("_from_state", &WorldOfState, "A world of a state that __getstate__ gave.")
       .def(
           "save_run",

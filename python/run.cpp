@@ -10,9 +10,9 @@
 #include "interrupt.h"
 #include "keywords.h"
 #include "run_file.h"
+#include "run_memory.h"
 #include "run_settings.h"
 #include "setting_values.h"
-#include "run_memory.h"
 #include "sweep_table.h"
 #include "tables.h"
 

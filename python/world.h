@@ -29,10 +29,10 @@ class TWorld {
   /// it steps (World.from_run); ValueError when it cannot be set up.
   explicit TWorld(const TRunSchedule& schedule);
 
-  /// Runs n ticks (at most 2^31 - 1, as a run of the batch runner). Other threads may use the interpreter meanwhile; Ctrl-C
-  /// stops after the tick under way and raises KeyboardInterrupt. With
-  /// `record`, the n ticks' summary rows (as tomvelar-batch --summary writes
-  /// them) as a table; None otherwise.
+  /// Runs n ticks (at most 2^31 - 1, as a run of the batch runner). Other threads may use the
+  /// interpreter meanwhile; Ctrl-C stops after the tick under way and raises KeyboardInterrupt.
+  /// With `record`, the n ticks' summary rows (as tomvelar-batch --summary writes them) as a table;
+  /// None otherwise.
   pybind11::object Step(long long n, bool record);
 
   /// The run so far as a schedule that gives it again (the setup, the

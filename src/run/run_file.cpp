@@ -139,8 +139,7 @@ struct TRunFileText::TParser : TRunFileParser {
   using TRunFileParser::TRunFileParser;
 };
 
-TRunFileText::TRunFileText(std::string name)
-    : Parser(std::make_unique<TParser>(std::move(name))) {}
+TRunFileText::TRunFileText(std::string name) : Parser(std::make_unique<TParser>(std::move(name))) {}
 
 TRunFileText::~TRunFileText() = default;
 

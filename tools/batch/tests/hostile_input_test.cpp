@@ -197,4 +197,21 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
   }
 }
 
+// A run that fails after its rows were made (its picture cannot be written)
+// is not counted as kept: the runs before it are, and --resume goes on from
+// there to the files of an uninterrupted sweep.
+TEST_F(HostileInput, ARunThatFailsIsNotCountedAsKept) {
+  const std::string sweep =
+      "--markets 5,10 --scale 1,1.1,1.2 --runs 2 --ticks 20 --summary "
+      "--cell-size 20 --frame 'f/{run}.png'";
+  ASSERT_EQ(Shell("mkdir whole f && cd whole && mkdir f && {batch} " + sweep + " --out o.csv"), 0)
+      << Stderr;
+  ASSERT_EQ(Shell("ln -s /dev/full f/5.png"), 0);
+  EXPECT_EQ(Shell("{batch} " + sweep + " --jobs 1 --out o.csv"), 1);
+  EXPECT_NE(Stderr.find("5 of 12 runs are kept"), std::string::npos) << Stderr;
+  ASSERT_EQ(Shell("rm f/5.png && {batch} " + sweep + " --out o.csv --resume"), 0) << Stderr;
+  EXPECT_EQ(Stderr, "");  // taken over, not started anew
+  EXPECT_TRUE(Read(Dir + "o.csv") == Read(Dir + "whole/o.csv"));
+}
+
 }  // namespace

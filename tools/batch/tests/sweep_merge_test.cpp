@@ -303,8 +303,8 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
       {"cells edited in the last row", [&](TLines& l) { edit(l.back(), cells); }, true},
       {"two rows swapped", [](TLines& l) { std::swap(l[3], l[4]); }, false},
       {"a row doubled, the next dropped", [](TLines& l) { l[5] = l[4]; }, false},
-      {"a price written otherwise", [](TLines& l) { l[2] = l[2].substr(0, l[2].rfind(',')) + ",1e2"; },
-       false},
+      {"a price written otherwise",
+       [](TLines& l) { l[2] = l[2].substr(0, l[2].rfind(',')) + ",1e2"; }, false},
       {"a huge run number",
        [](TLines& l) {
          for (std::string& row : l)
@@ -318,7 +318,10 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
        },
        false},
       {"the header of another sweep",
-       [](TLines& l) { l[0] = l[0].substr(0, l[0].find("tick,")) + "tick,active_markets,largest_share,hhi,mean_price"; },
+       [](TLines& l) {
+         l[0] = l[0].substr(0, l[0].find("tick,")) +
+                "tick,active_markets,largest_share,hhi,mean_price";
+       },
        false},
   };
   const std::string sweep = kSweep + kTicks;
@@ -344,12 +347,13 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
         EXPECT_NE(merged.Notes[0].find("its values are taken as they are"), std::string::npos);
       } else {
         EXPECT_EQ(merged.Status, 2) << what;
-        EXPECT_NE(merged.Message.find("part-1-of-2.csv\""), std::string::npos)
-            << what << ":\n" << merged.Message;
+        EXPECT_NE(merged.Message.find("part-1-of-2.csv\""), std::string::npos) << what << ":\n"
+                                                                               << merged.Message;
         // A record proves the whole file; rows read without one are named by line.
         EXPECT_NE(merged.Message.find(record ? "part-1-of-2.csv" : "part-1-of-2.csv\", line "),
                   std::string::npos)
-            << what << ":\n" << merged.Message;
+            << what << ":\n"
+            << merged.Message;
         EXPECT_FALSE(std::filesystem::exists(Dir + "merged.csv")) << what;
       }
       EXPECT_TRUE(!std::filesystem::exists(Dir + "merged.csv") ||

@@ -377,7 +377,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
                                            Interruption{SIGHUP, true, "2", "1", "1/3", true},
                                            Interruption{SIGINT, false, "2", "1", "1/3", true, "8"},
                                            Interruption{SIGKILL, false, "1", "2", "", true, "8"},
-                                           Interruption{SIGKILL, false, "1", "2", "", true, "", true}));
+                                           Interruption{SIGKILL, false, "1", "2", "", true, "",
+                                                        true}));
 
 TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
   const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
