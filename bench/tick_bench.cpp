@@ -5,14 +5,19 @@
 //   build/tomvelar-bench                      every scenario
 //   build/tomvelar-bench --benchmark_filter=dense
 //
-// Counters: ticks_per_s and ms of our tick, reference_ms of the reference
-// tick, ratio = reference / ours, frame_ms for drawing alone (background, cells,
-// markets, block copy: the floor a tick cannot go under) and per_frame = our
-// tick / frame. Where the reference tick's distance tables would take more than
-// kSampleBytes it is timed on evenly spread rows and scaled (sampled = 1).
-// A settled run repeats its steps, which the choice step recalls instead of
-// searching; fresh_ms is our tick when no step repeats an earlier one (the
-// rate takes turns among three values a hair apart).
+// Counters: ticks_per_s and ms of the window's tick (the form reading its
+// labels, ticking its world and drawing it), reference_ms of the reference
+// tick, ratio = reference / ours, frame_ms for drawing alone (background,
+// cells, markets, block copy: the floor a drawn tick cannot go under) and
+// per_frame = our tick / frame. Where the reference tick's distance tables
+// would take more than kSampleBytes it is timed on evenly spread rows and
+// scaled (sampled = 1). A settled run repeats its steps, which the choice step
+// recalls instead of searching; fresh_ms is our tick when no step repeats an
+// earlier one (the rate takes turns among three values a hair apart).
+// world_ms and world_fresh_ms are the same ticks of the world alone, as a run
+// without a window ticks it (the batch runner, Python, the page's saves),
+// drawing nothing; headless_speedup = ms / world_ms and fresh_speedup =
+// fresh_ms / world_fresh_ms: what not drawing gains.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "facsSteer.h"
 #include "reference_tick.h"
 #include "run_settings.h"
 #include "text.h"
@@ -48,17 +54,33 @@ const Scenario kScenarios[] = {
 };
 const double kScales[] = {0.98, 1.0, 1.3};
 
-std::unique_ptr<TMovePlate> WarmedUp(const Scenario& s, double scale) {
+TRunSettings SettingsOf(const Scenario& s, double scale) {
   TRunSettings scenario;
   scenario.CellSize.Text = s.CellSize;
   scenario.Markets.Text = s.Markets;
   scenario.Params.Scale = scale;
   scenario.Params.TravelRate = 0.05;
   scenario.Params.ProdCost = 100;
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
+  return scenario;
+}
+
+// The window's form with the scenario's world, after the warm-up ticks.
+std::unique_ptr<TMovePlate> WarmedUp(const Scenario& s, double scale) {
+  auto plate = std::make_unique<TMovePlate>();
+  plate->Timer1.SetEnabled(false);
+  plate->Edit_anzAg.SetText(s.Markets);
+  plate->Edit_size.SetText(s.CellSize);
+  plate->DoSetup();
+  plate->SetParameters(LabelledParams(SettingsOf(s, scale).Params));
   for (int t = 0; t < kWarmUpTicks; ++t) plate->Timer1Timer();
   return plate;
+}
+
+// The same world alone, as a run without a window has it.
+TRunWorld WarmedUpWorld(const Scenario& s, double scale) {
+  TResult<TRunWorld> run = SetUpWorld(SettingsOf(s, scale));
+  for (int t = 0; t < kWarmUpTicks; ++t) run.Value->Tick();
+  return std::move(*run.Value);
 }
 
 // Seconds per call of `work`, the best of a few runs of at least `minTime`.
@@ -96,31 +118,37 @@ struct Reference {
 // The reference tick. It advances the world exactly as ours would, so the
 // same world serves both.
 Reference ReferenceTick(TMovePlate& plate) {
-  const double cells = static_cast<double>(plate.RowCount) * plate.ColCount;
-  const double tableBytes = cells * plate.Markets->Count() * sizeof(double);
+  TWorld& world = plate.World();
+  const double cells = static_cast<double>(world.RowCount()) * world.ColCount();
+  const double tableBytes = cells * world.Markets().Count() * sizeof(double);
+  const TChoiceParams params = plate.ChoiceParams();
+  platform::TCanvas& canvas = plate.BackBitmap->Canvas();
+  const auto tick = [&] {
+    reference::Tick(world, params, canvas);
+    plate.CopyToDisplay();
+  };
   if (tableBytes <= kSampleBytes) {
-    reference::Timer1Timer(plate);  // sizes the tables once, as its first tick would
-    const double seconds = SecondsPer([&] { reference::Timer1Timer(plate); }, 0.2, 2);
-    for (auto& row : plate.Cells)
+    tick();  // sizes the tables once, as its first tick would
+    const double seconds = SecondsPer(tick, 0.2, 2);
+    for (auto& row : world.EditCells())
       for (TCell& cell : row) std::vector<double>().swap(cell.Distances);
     return {seconds, false};
   }
 
   // Too big to hold: time the drawing in full, and the distance tables and
   // choice on a few rows spread over the grid.
+  const int rowCount = world.RowCount();
   const int sampledRows =
-      std::clamp(static_cast<int>(kSampleBytes / (tableBytes / plate.RowCount)), 1, plate.RowCount);
+      std::clamp(static_cast<int>(kSampleBytes / (tableBytes / rowCount)), 1, rowCount);
   std::vector<int> rows;
-  for (int r = 0; r < sampledRows; ++r) rows.push_back(r * plate.RowCount / sampledRows);
-  auto& markets = *plate.Markets;
-  const TChoiceParams params = plate.ChoiceParams();
-  platform::TCanvas& canvas = plate.BackBitmap->Canvas();
+  for (int r = 0; r < sampledRows; ++r) rows.push_back(r * rowCount / sampledRows);
+  auto& markets = world.EditMarkets();
 
   const double drawing = SecondsPer([&] {
-    plate.PaintBackground(canvas);
-    for (auto& row : plate.Cells)
+    world.PaintBackground(canvas);
+    for (auto& row : world.EditCells())
       for (TCell& cell : row) cell.Draw(canvas);
-    plate.DrawMarkets(canvas);
+    world.DrawMarkets(canvas);
     plate.CopyToDisplay();
   });
   const double pricing = SecondsPer([&] {
@@ -129,7 +157,7 @@ Reference ReferenceTick(TMovePlate& plate) {
   int sink = 0;
   const auto choose = [&] {
     for (int r : rows) {
-      for (TCell& cell : plate.Cells[static_cast<std::size_t>(r)]) {
+      for (TCell& cell : world.EditCells()[static_cast<std::size_t>(r)]) {
         cell.Distances.resize(static_cast<std::size_t>(markets.Count()));
         cell.NextMarkt(markets);
         sink += reference::CheapestMarket(cell, markets, params.TravelRate);
@@ -140,9 +168,9 @@ Reference ReferenceTick(TMovePlate& plate) {
   const double choosing = SecondsPer(choose, 0.2, 2);
   benchmark::DoNotOptimize(sink);
   for (int r : rows)
-    for (TCell& cell : plate.Cells[static_cast<std::size_t>(r)])
+    for (TCell& cell : world.EditCells()[static_cast<std::size_t>(r)])
       std::vector<double>().swap(cell.Distances);
-  return {drawing + pricing + choosing * plate.RowCount / sampledRows, true};
+  return {drawing + pricing + choosing * rowCount / sampledRows, true};
 }
 
 void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
@@ -163,8 +191,18 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   std::size_t turn = 0;
   const double fresh = SecondsPer(
       [&] {
-        SetParameters(*plate, {.Scale = scale, .TravelRate = rates[turn++ % 3], .ProdCost = 100});
+        plate->SetParameters({.Scale = scale, .TravelRate = rates[turn++ % 3], .ProdCost = 100});
         plate->Timer1Timer();
+      },
+      0.2, 2);
+
+  // The world alone, settled and fresh, in the same run.
+  TRunWorld run = WarmedUpWorld(s, scale);
+  const double world = SecondsPer([&] { run.Tick(); }, 0.2, 2);
+  const double worldFresh = SecondsPer(
+      [&] {
+        run.Params = LabelledParams({.Scale = scale, .TravelRate = rates[turn++ % 3], .ProdCost = 100});
+        run.Tick();
       },
       0.2, 2);
 
@@ -176,6 +214,10 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   state.counters["per_frame"] = ours / frame;
   state.counters["sampled"] = referenceTick.Sampled ? 1 : 0;
   state.counters["fresh_ms"] = fresh * 1e3;
+  state.counters["world_ms"] = world * 1e3;
+  state.counters["world_fresh_ms"] = worldFresh * 1e3;
+  state.counters["headless_speedup"] = ours / world;
+  state.counters["fresh_speedup"] = fresh / worldFresh;
 }
 
 }  // namespace

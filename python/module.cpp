@@ -57,30 +57,33 @@ std::array<py::object, kRunSettingCount> WorldValues(const py::args& args,
 
 // A world's state as its pickles hold it: the run so far as a run file, the
 // tick, and the parameters the next tick uses.
-py::tuple StateOf(TWorld& w) {
-  const TWorld::TState state = w.State();
-  py::dict now;
+py::tuple StateOf(TSteppedWorld& w) {
+  const TSteppedWorld::TState state = w.State();
+  TRunSettings now;
+  now.Params = state.Now;
+  py::dict parameters;
   for (const TRunSetting parameter : kParameters)
-    now[py::str(std::string(ShapeOf(parameter).Name))] = state.Now.Value(parameter);
-  return py::make_tuple(FormatRunFile(state.Run), state.Tick, now);
+    parameters[py::str(std::string(ShapeOf(parameter).Name))] = now.Value(parameter);
+  return py::make_tuple(FormatRunFile(state.Run), state.Tick, parameters);
 }
 
 // The world of a pickled state, with the checks World() makes.
-std::unique_ptr<TWorld> WorldOfState(const py::tuple& saved) {
+std::unique_ptr<TSteppedWorld> WorldOfState(const py::tuple& saved) {
   if (saved.size() != 3) throw py::value_error("World: not a pickled world");
   TRunFileRead read = ParseRunFile(saved[0].cast<std::string>(), "the pickled world");
   if (!read.Value) throw py::value_error(read.Message);
-  TWorld::TState state{std::move(*read.Value), saved[1].cast<std::uint32_t>(), {}};
-  state.Now = state.Run.Start;
-  const auto now = saved[2].cast<py::dict>();
+  TSteppedWorld::TState state{std::move(*read.Value), saved[1].cast<std::uint32_t>(), {}};
+  TRunSettings now = state.Run.Start;
+  const auto given = saved[2].cast<py::dict>();
   for (const TRunSetting parameter : kParameters) {
     const TSettingShape& shape = ShapeOf(parameter);
     const py::str name(std::string(shape.Name));
-    if (!now.contains(name))
+    if (!given.contains(name))
       throw py::value_error("World: not a pickled world (no " + std::string(shape.Name) + ")");
-    shape.Set(state.Now, TWorld::CheckedParameter(parameter, now[name]));
+    shape.Set(now, TSteppedWorld::CheckedParameter(parameter, given[name]));
   }
-  return TWorld::FromState(state);
+  state.Now = now.Params;
+  return TSteppedWorld::FromState(state);
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ PYBIND11_MODULE(_tomvelar, m) {
       "Markets competing in space under economies of scale: World to set up and step one world,\n"
       "run() for the rows of tomvelar-batch.";
 
-  py::class_<TWorld> world(m, "World",
+  py::class_<TSteppedWorld> world(m, "World",
                            "A world set up as tomvelar-batch sets up a run. Bad settings raise\n"
                            "ValueError with the batch runner's message.");
   {
@@ -116,14 +119,14 @@ PYBIND11_MODULE(_tomvelar, m) {
     py::options options;
     options.disable_function_signatures();
     world.def(py::init([](const py::args& args, const py::kwargs& kwargs) {
-                return std::make_unique<TWorld>(WorldValues(args, kwargs));
+                return std::make_unique<TSteppedWorld>(WorldValues(args, kwargs));
               }),
               init.c_str());
   }
   // A copy is the world set up and ticked again to the same state.
-  const auto copy = [](TWorld& w) { return TWorld::FromState(w.State()); };
+  const auto copy = [](TSteppedWorld& w) { return TSteppedWorld::FromState(w.State()); };
   world
-      .def("step", &TWorld::Step, py::arg("n") = 1, py::arg("record") = false,
+      .def("step", &TSteppedWorld::Step, py::arg("n") = 1, py::arg("record") = false,
            "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
            "tick and raises KeyboardInterrupt. With record=True, returns the n ticks' summary\n"
            "rows (tick, active_markets, largest_share, hhi, mean_price), as tomvelar-batch\n"
@@ -131,13 +134,13 @@ PYBIND11_MODULE(_tomvelar, m) {
       .def("copy", copy, "A world in the same state, which ticks on exactly as this one.")
       .def("__copy__", copy)
       .def(
-          "__deepcopy__", [copy](TWorld& w, const py::dict&) { return copy(w); }, py::arg("memo"))
-      .def(py::pickle([](TWorld& w) { return StateOf(w); },
+          "__deepcopy__", [copy](TSteppedWorld& w, const py::dict&) { return copy(w); }, py::arg("memo"))
+      .def(py::pickle([](TSteppedWorld& w) { return StateOf(w); },
                       [](const py::tuple& saved) { return WorldOfState(saved); }))
       .def_static("_from_state", &WorldOfState, "A world of a state that __getstate__ gave.")
       .def(
           "save_run",
-          [](TWorld& w, const std::filesystem::path& path) { w.SaveRun(path.string()); },
+          [](TSteppedWorld& w, const std::filesystem::path& path) { w.SaveRun(path.string()); },
           py::arg("path"),
           "Writes the run so far as a run file (the window's File > Save run): its setup and\n"
           "every change of its parameters by tick. tomvelar-batch --schedule, the window and\n"
@@ -147,38 +150,38 @@ PYBIND11_MODULE(_tomvelar, m) {
           [](const std::filesystem::path& path) {
             TRunFileRead read = ReadRunFile(path.string());
             if (!read.Value) throw py::value_error(read.Message);
-            return std::make_unique<TWorld>(*read.Value);
+            return std::make_unique<TSteppedWorld>(*read.Value);
           },
           py::arg("path"),
           "A world set up from a run file, which makes the file's changes at their ticks as it\n"
           "steps.")
-      .def_property_readonly("tick", &TWorld::Tick, "Ticks run since the setup.")
-      .def("__repr__", &TWorld::Repr)
-      .def("_repr_png_", &TWorld::Png,
+      .def_property_readonly("tick", &TSteppedWorld::Tick, "Ticks run since the setup.")
+      .def("__repr__", &TSteppedWorld::Repr)
+      .def("_repr_png_", &TSteppedWorld::Png,
            "The picture after the last tick as PNG, as tomvelar-batch --frame writes it.")
       .def_property_readonly(
-          "market_count", [](const TWorld& w) { return w.Setup().Markets.Stored; },
+          "market_count", [](const TSteppedWorld& w) { return w.Setup().Markets.Stored; },
           "The number of markets (as stored: a count above 65535 is kept in 16 bits).")
       .def_property_readonly(
-          "cell_size", [](const TWorld& w) { return w.Setup().CellSize.Stored; },
+          "cell_size", [](const TSteppedWorld& w) { return w.Setup().CellSize.Stored; },
           "The cell size in pixels (as stored).")
       .def_property_readonly(
-          "seed", [](const TWorld& w) { return w.Setup().Seed; },
+          "seed", [](const TSteppedWorld& w) { return w.Setup().Seed; },
           "The generator's state the setup started from.")
       .def_property_readonly(
-          "width", [](const TWorld& w) { return w.Setup().Width; }, "The drawing area's width.")
+          "width", [](const TSteppedWorld& w) { return w.Setup().Width; }, "The drawing area's width.")
       .def_property_readonly(
-          "height", [](const TWorld& w) { return w.Setup().Height; }, "The drawing area's height.")
-      .def_property_readonly("cells", &TWorld::Cells,
+          "height", [](const TSteppedWorld& w) { return w.Setup().Height; }, "The drawing area's height.")
+      .def_property_readonly("cells", &TSteppedWorld::Cells,
                              "Each cell's market index as a NumPy array, rows x columns.")
       .def_property_readonly(
-          "markets", &TWorld::Markets,
+          "markets", &TSteppedWorld::Markets,
           "One row per market: x, y, cells, price, colour. A pandas DataFrame indexed by\n"
           "market, or a dict of NumPy arrays where pandas is not installed.")
-      .def("summary", &TWorld::Summary,
+      .def("summary", &TSteppedWorld::Summary,
            "active_markets, largest_share, hhi and mean_price after the last tick, as\n"
            "tomvelar-batch --summary gives them.")
-      .def("frame", &TWorld::Frame,
+      .def("frame", &TSteppedWorld::Frame,
            "The picture after the last tick as a NumPy array, height x width x 3 (uint8 RGB),\n"
            "the pixels tomvelar-batch --frame writes.");
   static std::array<std::string, kParameterCount> docs;  // pybind11 keeps the pointers
@@ -189,10 +192,10 @@ PYBIND11_MODULE(_tomvelar, m) {
     doc = std::string(shape.Meaning) + ", from the next tick on.";
     doc[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(doc[0])));
     world.def_property(
-        std::string(shape.Name).c_str(), py::cpp_function([parameter](TWorld& w) {
+        std::string(shape.Name).c_str(), py::cpp_function([parameter](TSteppedWorld& w) {
           return AsPython(parameter, w.Parameter(parameter));
         }),
-        py::cpp_function([parameter](TWorld& w, py::handle v) { w.SetParameter(parameter, v); }),
+        py::cpp_function([parameter](TSteppedWorld& w, py::handle v) { w.SetParameter(parameter, v); }),
         doc.c_str());
   }
 

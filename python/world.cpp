@@ -31,7 +31,7 @@ TSettingValue ValueOf(TRunSetting setting, py::handle value) {
 
 }  // namespace
 
-TWorld::TWorld(const std::array<py::object, kRunSettingCount>& values) {
+TSteppedWorld::TSteppedWorld(const std::array<py::object, kRunSettingCount>& values) {
   TSweepRequest request;
   for (const TSettingShape& shape : kSettingShapes)
     request.Settings[shape.Setting] =
@@ -40,7 +40,7 @@ TWorld::TWorld(const std::array<py::object, kRunSettingCount>& values) {
   SetUp();
 }
 
-TWorld::TWorld(const TRunSchedule& schedule) {
+TSteppedWorld::TSteppedWorld(const TRunSchedule& schedule) {
   // The setup with the checks World() makes: the run file's values were read
   // as the batch runner reads them, and together they must make a run it would.
   TSweepRequest request;
@@ -53,16 +53,14 @@ TWorld::TWorld(const TRunSchedule& schedule) {
   Replay.emplace(schedule.Changes);
 }
 
-void TWorld::SetUp() {
-  std::string message;
-  Plate = SetUpRun(Start, message);
-  if (!Plate) throw py::value_error(message);
-  Now = Start;
-  Journal.SetUp(*Plate);
-  Following = Plate->Ticked.Join([this] { Journal.Ticked(*Plate); });
+void TSteppedWorld::SetUp() {
+  TResult<TRunWorld> run = SetUpWorld(Start);
+  if (!run) throw py::value_error(run.Message);
+  Run = std::move(*run.Value);
+  Journal.SetUp(*Run.World, Run.Params);
 }
 
-py::object TWorld::Step(long long n, bool record) {
+py::object TSteppedWorld::Step(long long n, bool record) {
   if (n < 0) throw py::value_error("step: n must be 0 or more, not " + std::to_string(n));
   // As many ticks as a run of the batch runner may have, at a time.
   if (n > INT_MAX)
@@ -78,16 +76,16 @@ py::object TWorld::Step(long long n, bool record) {
       {
         std::lock_guard lock(Busy);
         do {
-          if (Replay) Replay->BeforeTick(*Plate);
-          const std::uint32_t tick = Plate->StepCount;
-          Plate->Timer1Timer();
+          const std::uint32_t tick = Run.World->StepCount();
+          if (Replay) Replay->BeforeTick(tick, Run.Params);
+          Run.World->Tick(Run.Params);
+          Journal.Ticked(*Run.World, Run.Params);
           --n;
           if (record) {
-            MarketRowsOf(*Plate, markets);
+            MarketRowsOf(*Run.World, markets);
             rows.push_back(SummaryRow(tick, Summarize(markets)));
           }
         } while (n > 0 && !check.Due());
-        Now.Params = Plate->ChoiceParams();
       }
       if (n > 0 && !check.GoOn()) return true;
     }
@@ -106,9 +104,9 @@ py::object TWorld::Step(long long n, bool record) {
   return TableOf(columns.Arrays);
 }
 
-TWorld::TState TWorld::State() {
+TSteppedWorld::TState TSteppedWorld::State() {
   return WithWorld([this] {
-    TState state{Journal.Schedule(), Plate->StepCount, Now};
+    TState state{Journal.Schedule(), Run.World->StepCount(), Run.Params};
     // The changes of a run file still to come belong to the run too.
     if (Replay)
       for (const TScheduledChange& change : Replay->Pending()) state.Run.Changes.push_back(change);
@@ -116,20 +114,19 @@ TWorld::TState TWorld::State() {
   });
 }
 
-std::unique_ptr<TWorld> TWorld::FromState(const TState& state) {
-  auto world = std::make_unique<TWorld>(state.Run);
+std::unique_ptr<TSteppedWorld> TSteppedWorld::FromState(const TState& state) {
+  auto world = std::make_unique<TSteppedWorld>(state.Run);
   for (std::uint64_t left = state.Tick; left > 0;) {
     const auto n = std::min<std::uint64_t>(left, INT_MAX);
     world->Step(static_cast<long long>(n), false);
     left -= n;
   }
   // A parameter set after the last tick, for the next one.
-  world->Now.Params = state.Now.Params;
-  SetParameters(*world->Plate, world->Now.Params);
+  world->Run.Params = LabelledParams(state.Now);
   return world;
 }
 
-void TWorld::SaveRun(const std::string& path) {
+void TSteppedWorld::SaveRun(const std::string& path) {
   const std::string text = WithWorld([this] { return FormatRunFile(Journal.Schedule()); });
   std::string error;
   const auto file = TOutputFile::Create(path, error);
@@ -141,7 +138,7 @@ void TWorld::SaveRun(const std::string& path) {
   throw py::error_already_set();
 }
 
-std::string TWorld::Repr() {
+std::string TSteppedWorld::Repr() {
   std::string text = "World(";
   for (const TSettingShape& shape : kSettingShapes) {
     if (shape.Setting != kSettingShapes.front().Setting) text += ", ";
@@ -154,37 +151,43 @@ std::string TWorld::Repr() {
   return text + ") at tick " + std::to_string(Tick());
 }
 
-std::uint32_t TWorld::Tick() {
-  return WithWorld([this] { return Plate->StepCount; });
+std::uint32_t TSteppedWorld::Tick() {
+  return WithWorld([this] { return Run.World->StepCount(); });
 }
 
-double TWorld::Parameter(TRunSetting parameter) {
-  return WithWorld([&] { return Now.Value(parameter); });
+double TSteppedWorld::Parameter(TRunSetting parameter) {
+  return WithWorld([&] {
+    TRunSettings now;
+    now.Params = Run.Params;
+    return now.Value(parameter);
+  });
 }
 
-TSettingValue TWorld::CheckedParameter(TRunSetting parameter, py::handle value) {
+TSettingValue TSteppedWorld::CheckedParameter(TRunSetting parameter, py::handle value) {
   return ValueOf(parameter, value);
 }
 
-void TWorld::SetParameter(TRunSetting parameter, py::handle value) {
+void TSteppedWorld::SetParameter(TRunSetting parameter, py::handle value) {
   const TSettingValue taken = ValueOf(parameter, value);
   WithWorld([&] {
-    ShapeOf(parameter).Set(Now, taken);
-    SetParameters(*Plate, Now.Params);
+    TRunSettings now;
+    now.Params = Run.Params;
+    ShapeOf(parameter).Set(now, taken);
+    Run.Params = LabelledParams(now.Params);
   });
 }
 
 // Python objects are made after the world is let go (see WithWorld).
 
-py::array_t<std::int32_t> TWorld::Cells() {
+py::array_t<std::int32_t> TSteppedWorld::Cells() {
   py::ssize_t rows = 0;
   py::ssize_t cols = 0;
   std::vector<std::int32_t> markets;
   WithWorld([&] {
-    rows = Plate->RowCount;
-    cols = Plate->ColCount;
+    rows = Run.World->RowCount();
+    cols = Run.World->ColCount();
     markets.resize(static_cast<std::size_t>(rows * cols));
-    for (const auto& row : Plate->Cells)
+    for (const auto& row : Run.World->Cells())
       for (const TCell& cell : row)
         markets[static_cast<std::size_t>(cell.ReihPosY * cols + cell.SpaltPosX)] = cell.MarketIndex;
   });
@@ -193,12 +196,12 @@ py::array_t<std::int32_t> TWorld::Cells() {
   return cells;
 }
 
-py::object TWorld::Markets() {
+py::object TSteppedWorld::Markets() {
   std::vector<TMarketRow> rows;
   colList colours;
   WithWorld([&] {
-    MarketRowsOf(*Plate, rows);
-    colours = Plate->MarketColors;
+    MarketRowsOf(*Run.World, rows);
+    colours = Run.World->MarketColors();
   });
   const auto n = static_cast<py::ssize_t>(rows.size());
   py::array_t<std::int64_t> x(n), y(n), cells(n);
@@ -226,9 +229,9 @@ py::object TWorld::Markets() {
   return TableOf(columns, "market");
 }
 
-py::dict TWorld::Summary() {
+py::dict TSteppedWorld::Summary() {
   std::vector<TMarketRow> rows;
-  WithWorld([&] { MarketRowsOf(*Plate, rows); });
+  WithWorld([&] { MarketRowsOf(*Run.World, rows); });
   const std::array<double, 5> row = SummaryRow(0, Summarize(rows));
   const std::vector<TTableColumn> names = SummaryColumns();
   py::dict result;
@@ -239,12 +242,13 @@ py::dict TWorld::Summary() {
   return result;
 }
 
-py::array_t<std::uint8_t> TWorld::Frame() {
+py::array_t<std::uint8_t> TSteppedWorld::Frame() {
   py::ssize_t height = 0;
   py::ssize_t width = 0;
   std::vector<std::uint8_t> rgb;
-  WithWorld([&] {
-    const platform::TSurface& surface = Plate->BackBitmap->Data();
+  const std::unique_ptr<platform::TBitmap> picture = Picture();
+  {
+    const platform::TSurface& surface = picture->Data();
     height = surface.Height();
     width = surface.Width();
     rgb.reserve(static_cast<std::size_t>(height * width * 3));
@@ -256,16 +260,25 @@ py::array_t<std::uint8_t> TWorld::Frame() {
         rgb.push_back(static_cast<std::uint8_t>(platform::GetBValue(colour)));
       }
     }
-  });
+  }
   py::array_t<std::uint8_t> frame({height, width, py::ssize_t{3}});
   std::copy(rgb.begin(), rgb.end(), frame.mutable_data());
   return frame;
 }
 
-py::bytes TWorld::Png() {
+std::unique_ptr<platform::TBitmap> TSteppedWorld::Picture() {
+  return WithWorld([this] {
+    auto picture =
+        std::make_unique<platform::TBitmap>(Run.World->Def().Width, Run.World->Def().Height);
+    Run.World->DrawPicture(picture->Canvas());
+    return picture;
+  });
+}
+
+py::bytes TSteppedWorld::Png() {
   std::string error;
   std::optional<std::vector<std::uint8_t>> png;
-  WithWorld([&] { png = EncodePng(Plate->BackBitmap->Data(), error); });
+  png = EncodePng(Picture()->Data(), error);
   if (!png) throw std::runtime_error(error);
   return py::bytes(reinterpret_cast<const char*>(png->data()), png->size());
 }

@@ -10,24 +10,25 @@
 #include <optional>
 #include <string>
 
-#include "facsSteer.h"
+#include "bitmap.h"
 #include "interrupt.h"
 #include "run_journal.h"
 #include "run_settings.h"
+#include "world.h"
 
 /// A world driven from Python: set up as the batch runner sets up a run,
 /// stepped a tick at a time or many, with its parameters changed between
 /// steps. Steps run without the interpreter lock and can be interrupted;
 /// whatever happens, the world holds the state after a whole tick.
-class TWorld {
+class TSteppedWorld {
  public:
   /// Sets up with the batch runner's checks (ValueError with its message),
   /// from one value per setting by the table's order of settings. Each
   /// setting is a number; see NumberText.
-  explicit TWorld(const std::array<pybind11::object, kRunSettingCount>& values);
+  explicit TSteppedWorld(const std::array<pybind11::object, kRunSettingCount>& values);
   /// Sets up the run of a schedule, whose changes it makes at their ticks as
   /// it steps (World.from_run); ValueError when it cannot be set up.
-  explicit TWorld(const TRunSchedule& schedule);
+  explicit TSteppedWorld(const TRunSchedule& schedule);
 
   /// Runs n ticks (at most 2^31 - 1, as a run of the batch runner). Other threads may use the
   /// interpreter meanwhile; Ctrl-C stops after the tick under way and raises KeyboardInterrupt.
@@ -41,12 +42,12 @@ class TWorld {
   struct TState {
     TRunSchedule Run;
     std::uint32_t Tick = 0;
-    TRunSettings Now;
+    TChoiceParams Now;
   };
   TState State();
   /// A world in that state: set up and ticked to it again, so that it ticks
   /// on exactly as the world it was taken from.
-  static std::unique_ptr<TWorld> FromState(const TState& state);
+  static std::unique_ptr<TSteppedWorld> FromState(const TState& state);
   /// The run so far as a run file, as the window's File > Save run writes it.
   void SaveRun(const std::string& path);
   /// Ticks run since the setup.
@@ -92,18 +93,19 @@ class TWorld {
       return work();
     });
   }
-  /// Sets up Plate from Start, following it with the journal.
+  /// The picture after the last tick, drawn now (steps draw none).
+  std::unique_ptr<platform::TBitmap> Picture();
+  /// Sets up Run from Start, and the journal with it.
   void SetUp();
 
   TRunSettings Start;
-  std::unique_ptr<TMovePlate> Plate;
+  /// The world and the parameters its next tick reads; read and written
+  /// only while the world is held.
+  TRunWorld Run;
   /// What the run did: every tick's parameters.
   TRunJournal Journal;
-  platform::TEvent<>::TSubscription Following;
   /// The changes of a run file, made at their ticks.
   std::optional<TScheduleReplay> Replay;
-  /// The parameters now; read and written only while the world is held.
-  TRunSettings Now;
   /// Held while the world is read or ticked: a step ticks without the
   /// interpreter lock, so another thread may come in between.
   std::mutex Busy;

@@ -1,16 +1,16 @@
 #include "reference_tick.h"
 
 #include "choice_cost.h"
-#include "text.h"
 
 namespace reference {
 
-void UpdateCells(TMovePlate& plate, platform::TCanvas& canvas) {
-  plate.PaintBackground(canvas);
-  for (auto& row : plate.Cells) {
+void UpdateCells(TWorld& world, platform::TCanvas& canvas) {
+  world.PaintBackground(canvas);
+  const platform::TObjectList<TAgent>& markets = world.Markets();
+  for (auto& row : world.EditCells()) {
     for (TCell& cell : row) {
-      cell.Distances.resize(static_cast<std::size_t>(plate.Markets->Count()));
-      cell.NextMarkt(*plate.Markets);
+      cell.Distances.resize(static_cast<std::size_t>(markets.Count()));
+      cell.NextMarkt(markets);
       cell.Draw(canvas);
     }
   }
@@ -27,12 +27,11 @@ int CheapestMarket(const TCell& cell, const platform::TObjectList<TAgent>& marke
   return best.Found() ? best.Market : cell.MarketIndex;
 }
 
-void ChooseMarkets(TMovePlate& plate) {
-  const TChoiceParams params = plate.ChoiceParams();
-  auto& markets = *plate.Markets;
+void ChooseMarkets(TWorld& world, const TChoiceParams& params) {
+  auto& markets = world.EditMarkets();
   if (markets.Empty()) return;
   for (auto& market : markets) market->Customers = 1;
-  for (auto& row : plate.Cells) {
+  for (auto& row : world.EditCells()) {
     for (TCell& cell : row) {
       cell.MarketIndex = CheapestMarket(cell, markets, params.TravelRate);
       TAgent& market = markets[cell.MarketIndex];
@@ -43,16 +42,12 @@ void ChooseMarkets(TMovePlate& plate) {
   for (auto& market : markets) market->CalcPrice(params.ProdCost, params.Scale);
 }
 
-void Timer1Timer(TMovePlate& plate) {
-  if (!plate.HasRun()) return;
-  platform::TCanvas& canvas = plate.BackBitmap->Canvas();
-  UpdateCells(plate, canvas);
-  ChooseMarkets(plate);
-  plate.DrawMarkets(canvas);
-  plate.ZeichenPanel.Invalidate();
-  plate.CopyToDisplay();
-  plate.lbl_Steps.SetCaption(platform::IntToStr(plate.StepCount));
-  ++plate.StepCount;
+void Tick(TWorld& world, const TChoiceParams& params, platform::TCanvas& canvas) {
+  if (!world.Exists()) return;
+  UpdateCells(world, canvas);
+  ChooseMarkets(world, params);
+  world.EndTick();
+  world.DrawMarkets(canvas);
 }
 
 }  // namespace reference

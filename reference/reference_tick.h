@@ -1,6 +1,7 @@
 #pragma once
 
-#include "facsSteer.h"
+#include "market_choice.h"
+#include "world.h"
 
 /// The reference tick: the tick done the plain way, as a yardstick for the
 /// program's own. Every cell's distance table is refilled and every market
@@ -11,7 +12,7 @@ namespace reference {
 
 /// Background, then for every cell row by row: its distance table refilled
 /// and the cell drawn.
-void UpdateCells(TMovePlate& plate, platform::TCanvas& canvas);
+void UpdateCells(TWorld& world, platform::TCanvas& canvas);
 
 /// The cheapest market for one cell from its distance table, by the cost
 /// rule: the first market with the strictly lowest cost below kNoMarketCost,
@@ -20,9 +21,10 @@ int CheapestMarket(const TCell& cell, const platform::TObjectList<TAgent>& marke
                    double travelRate);
 
 /// Every cell picks its market from its distance table; every market reprices.
-void ChooseMarkets(TMovePlate& plate);
+void ChooseMarkets(TWorld& world, const TChoiceParams& params);
 
-/// One whole tick: cells, choice and pricing, markets, block copy, step count.
-void Timer1Timer(TMovePlate& plate);
+/// One whole tick with `params`: cells, choice and pricing, markets drawn on
+/// `canvas`, the tick counted.
+void Tick(TWorld& world, const TChoiceParams& params, platform::TCanvas& canvas);
 
 }  // namespace reference

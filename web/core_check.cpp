@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "facsSteer.h"
+#include "bitmap.h"
 #include "run_csv.h"
 #include "run_file.h"
 #include "run_settings.h"
@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   if (argc != 4) return Fail("usage: rows|summary|cells|frame RUNFILE TICKS, or labels");
   const TRunFileRead read = ReadRunFile(argv[2]);
   if (!read) return Fail(read.Message);
-  std::string message;
-  const auto plate = SetUpRun(read.Value->Start, message);
-  if (!plate) return Fail(message);
+  TResult<TRunWorld> run = SetUpWorld(read.Value->Start);
+  if (!run) return Fail(run.Message);
+  const TWorld& world = *run.Value->World;
   const int ticks = std::atoi(argv[3]);
   std::string rows = mode == "cells" ? "" : TicksHeader("", mode == "summary");
   const bool cells = mode == "cells" || mode == "frame";
@@ -57,15 +57,17 @@ int main(int argc, char** argv) {
     made.clear();
     return true;
   };
-  TickRows(*plate, read.Value->Changes, ticks, 1,
+  TickRows(*run.Value, read.Value->Changes, ticks, 1,
            mode == "summary" ? TTickRows::Summary : TTickRows::Markets, "", rows, print);
   if (mode == "cells") {
     std::string grid = CellsHeader("");
-    AppendCellRows(grid, "", *plate);
+    AppendCellRows(grid, "", world);
     std::cout << grid;
   }
   if (mode == "frame") {
-    const platform::TSurface& frame = plate->BackBitmap->Data();
+    platform::TBitmap picture(world.Def().Width, world.Def().Height);
+    world.DrawPicture(picture.Canvas());
+    const platform::TSurface& frame = picture.Data();
     std::cout << "P3\n" << frame.Width() << ' ' << frame.Height() << "\n255\n";
     for (int y = 0; y < frame.Height(); ++y)
       for (int x = 0; x < frame.Width(); ++x) {

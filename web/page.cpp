@@ -26,8 +26,8 @@
 #include "structure_history.h"
 #include "text.h"
 #include "tick_rate.h"
-#include "window_options.h"
-#include "window_replay.h"
+#include "start_options.h"
+#include "form_replay.h"
 
 namespace {
 
@@ -160,7 +160,7 @@ class TPage {
   TPage() {
     Plate.OnShowMessage = [this](const std::string& text) { Messages.push_back(text); };
     Following.push_back(Plate.SetUpDone.Join([this] {
-      Journal.SetUp(Plate);
+      Journal.SetUp(Plate.World(), Plate.ReadableParams());
       Replaying.SetUp();
       Past.Reset();
       Rate.Restart();
@@ -170,8 +170,8 @@ class TPage {
     Following.push_back(Plate.Ticked.Join([this] {
       // The journal records what the tick used before the replay moves the
       // scroll bars for the next one.
-      Journal.Ticked(Plate);
-      Past.Record(Plate);
+      Journal.Ticked(Plate.World(), Plate.ReadableParams());
+      Past.Record(Plate.World());
       Replaying.Ticked();
       Rate.Ticked(NowNs());
     }));
@@ -195,7 +195,7 @@ class TPage {
   }
   /// Forgets the settings of the address: the first setup takes the defaults.
   void ForgetLink() {
-    First = TWindowOptions{};
+    First = TStartOptions{};
     LinkNames.clear();
   }
 
@@ -203,7 +203,7 @@ class TPage {
   /// `stopped`.
   void Start(bool stopped) {
     First.Stopped = stopped;
-    ApplyWindowOptions(Plate, First);
+    ApplyStartOptions(Plate, First);
     if (Plate.OnCreate) Plate.OnCreate();
   }
 
@@ -263,7 +263,7 @@ class TPage {
     if (!Plate.Timer1.Enabled() && Plate.HasRun()) Plate.Timer1Timer();
   }
   /// Ticks run since the setup.
-  unsigned Ticks() const { return Plate.StepCount; }
+  unsigned Ticks() const { return Plate.World().StepCount(); }
 
   /// The messages the form showed since the last call, oldest first, as a
   /// JSON list; and the notes for the status line.
@@ -279,19 +279,19 @@ class TPage {
     return {};
   }
   double NextSeed() const { return Plate.RandomGen.State; }
-  double Seed() const { return Plate.SetupSeed; }
+  double Seed() const { return Plate.World().Def().Seed; }
 
   /// The status line: the tick, the markets with customers, the seed and
   /// the replay's changes to come, and what the line says of them.
   std::string Status() {
     const int active = Past.Latest().ActiveMarkets;
     const TStatusLine line =
-        StatusLineOf(Plate.StepCount, Plate.Timer1.Enabled(), Rate.PerSecond(NowNs()), active);
+        StatusLineOf(Plate.World().StepCount(), Plate.Timer1.Enabled(), Rate.PerSecond(NowNs()), active);
     std::string out;
     TFields(out)
-        .Add("tick", static_cast<int>(Plate.StepCount))
+        .Add("tick", static_cast<int>(Plate.World().StepCount()))
         .Add("active", active)
-        .Add("seed", std::to_string(Plate.SetupSeed))
+        .Add("seed", std::to_string(Plate.World().Def().Seed))
         .Add("replaying", Replaying.Active())
         .Add("left", static_cast<int>(Replaying.Left()))
         .Text("tickText", line.Tick)
@@ -318,13 +318,13 @@ class TPage {
 
   /// The run so far, as tomvelar-batch's command and as a run file.
   std::string Command() const {
-    return BatchCommand(Journal.Schedule(), Plate.StepCount, "tomvelar-batch");
+    return BatchCommand(Journal.Schedule(), Plate.World().StepCount(), "tomvelar-batch");
   }
   std::string RunFile() const { return FormatRunFile(Journal.Schedule()); }
   /// The grid now, as tomvelar-batch --cells writes it.
   std::string Cells() const {
     std::string csv = CellsHeader("");
-    AppendCellRows(csv, "", Plate);
+    AppendCellRows(csv, "", Plate.World());
     return csv;
   }
   /// The picture tomvelar-batch --frame writes: R, G, B, 255 per pixel.
@@ -398,9 +398,9 @@ class TPage {
       out += ']';
     }
     out += "],\"shares\":[";
-    MarketRowsOf(Plate, Rows);
+    MarketRowsOf(Plate.World(), Rows);
     const TTickSummary summary = Summarize(Rows);
-    if (summary.TotalCells > 0 && Plate.StepCount > 0) {
+    if (summary.TotalCells > 0 && Plate.World().StepCount() > 0) {
       for (const int k : LargestMarkets(Rows, 10)) {
         const TMarketRow& row = Rows[static_cast<std::size_t>(k)];
         if (row.Cells == 0) break;
@@ -408,7 +408,7 @@ class TPage {
         out.append("[").append(std::to_string(k)).append(",");
         out.append(
             Number(static_cast<double>(row.Cells) / static_cast<double>(summary.TotalCells)));
-        out.append(",").append(Json(Css((*Plate.Markets)[k].FillColor))).append("]");
+        out.append(",").append(Json(Css(Plate.World().Markets()[k].FillColor))).append("]");
       }
     }
     return out + "]}";
@@ -419,8 +419,8 @@ class TPage {
   std::string Inspect(int x, int y) const {
     if (!Plate.HasRun()) return "null";
     std::string out;
-    if (const int market = MarketDiscAt(Plate, x, y); market >= 0) {
-      const TMarketInfo info = InspectMarket(Plate, market);
+    if (const int market = MarketDiscAt(Plate.World(), x, y); market >= 0) {
+      const TMarketInfo info = InspectMarket(Plate.World(), market);
       TFields(out)
           .Add("market", info.Index)
           .Add("x", info.X)
@@ -430,9 +430,9 @@ class TPage {
           .Text("color", Css(info.Color));
       return out;
     }
-    const auto place = CellAt(Plate, x, y);
+    const auto place = CellAt(Plate.World(), x, y);
     if (!place) return "null";
-    const TCellInfo info = InspectCell(Plate, *place);
+    const TCellInfo info = InspectCell(Plate.World(), Plate.ChoiceParams(), *place);
     TFields(out)
         .Add("row", info.Row)
         .Add("col", info.Col)
@@ -500,9 +500,9 @@ class TPage {
   static std::int64_t NowNs() { return std::llround(emscripten_get_now() * 1e6); }
 
   TMovePlate Plate;
-  TWindowOptions First;
+  TStartOptions First;
   TRunJournal Journal;
-  TWindowReplay Replaying{Plate};
+  TFormReplay Replaying{Plate};
   TStructureHistory Past;
   std::vector<TMarketRow> Rows;
   std::vector<platform::TEvent<>::TSubscription> Following;
@@ -524,12 +524,12 @@ class TPage {
 std::string RowsOfRun(const std::string& runFile, int ticks, bool summary) {
   TRunFileRead read = ParseRunFile(runFile, "the run");
   if (!read.Value) return "error: " + read.Message;
-  std::string message;
-  auto plate = SetUpRun(read.Value->Start, message);
-  if (!plate) return "error: " + message;
+  TResult<TRunWorld> run = SetUpWorld(read.Value->Start);
+  if (!run) return "error: " + run.Message;
   std::string rows = TicksHeader("", summary);
-  TickRows(*plate, read.Value->Changes, ticks, 1, summary ? TTickRows::Summary : TTickRows::Markets,
-           "", rows, [](std::string&) { return true; });
+  TickRows(*run.Value, read.Value->Changes, ticks, 1,
+           summary ? TTickRows::Summary : TTickRows::Markets, "", rows,
+           [](std::string&) { return true; });
   return rows;
 }
 

@@ -14,8 +14,8 @@ namespace {
 // by turns.
 std::uint64_t MapHash(const TMovePlate& plate) {
   std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  if (!plate.Markets) return hash;
-  for (const auto& market : *plate.Markets) {
+  if (!plate.HasRun()) return hash;
+  for (const auto& market : plate.World().Markets()) {
     hash ^= static_cast<std::uint64_t>(market->Customers);
     hash *= 1099511628211ull;
   }

@@ -10,7 +10,9 @@
 #include "facsSteer.h"
 #include "qt_controls.h"
 #include "qt_form.h"
+#include "bitmap.h"
 #include "run_settings.h"
+#include "run_ticks.h"
 
 namespace {
 
@@ -82,9 +84,8 @@ QString ParameterExplanation(TRunSetting parameter) {
 std::optional<TRunSetting> ParameterShownBy(const TMovePlate& plate,
                                             const platform::TControl& control) {
   for (const TRunSetting parameter : kParameters) {
-    const TSettingShape& shape = ShapeOf(parameter);
-    const platform::TControl& label = plate.*shape.Label;
-    const platform::TControl& bar = plate.*shape.Bar;
+    const platform::TControl& label = plate.*ControlsOf(parameter).Label;
+    const platform::TControl& bar = plate.*ControlsOf(parameter).Bar;
     if (&control == &label || &control == &bar) return parameter;
     // The caption sits on the label's row, to its left.
     if (dynamic_cast<const platform::TLabel*>(&control) && control.Parent() == label.Parent() &&
@@ -118,11 +119,13 @@ void ExplainControls(const TMovePlate& plate, const platform::qt::TQtForm& form)
 }
 
 QImage PictureAfter(const TRunSettings& settings, int ticks) {
-  std::string message;
-  const auto world = SetUpRun(settings, message);
-  if (!world) return {};
-  for (int t = 0; t < ticks; ++t) world->Timer1Timer();
-  return platform::qt::ImageOf(world->DisplayImage->Picture.Data()).copy();
+  TResult<TRunWorld> run = SetUpWorld(settings);
+  if (!run) return {};
+  TickRun(*run.Value, {}, ticks, ticks,
+          [](std::uint32_t, const std::vector<TMarketRow>*) { return true; });
+  platform::TBitmap picture(settings.Width, settings.Height);
+  run.Value->World->DrawPicture(picture.Canvas());
+  return platform::qt::ImageOf(picture.Data()).copy();
 }
 
 QWidget* ModelGuide(QWidget* parent) {

@@ -125,7 +125,7 @@ TInspector::~TInspector() {
 
 void TInspector::SetUp() {
   ++Setups;
-  Past.Reset(Plate.Markets ? Plate.Markets->Count() : 0);
+  Past.Reset(Plate.World().Markets().Count());
   Market.reset();
   if (Plate.DisplayImage) {
     QWidget* picture = Form.WidgetOf(*Plate.DisplayImage);
@@ -146,7 +146,7 @@ void TInspector::SetUp() {
   Refresh();
 }
 
-void TInspector::Ticked() { Past.Record(Plate); }
+void TInspector::Ticked() { Past.Record(Plate.World()); }
 
 void TInspector::Refresh() {
   UpdateOutline();
@@ -160,17 +160,17 @@ void TInspector::HoverAt(std::optional<QPoint> pixel) {
 }
 
 void TInspector::ClickAt(QPoint pixel) {
-  int market = MarketDiscAt(Plate, pixel.x(), pixel.y());
+  int market = MarketDiscAt(Plate.World(), pixel.x(), pixel.y());
   if (market < 0) {
-    if (const auto place = CellAt(Plate, pixel.x(), pixel.y()))
-      market = InspectCell(Plate, *place).Market;
+    if (const auto place = CellAt(Plate.World(), pixel.x(), pixel.y()))
+      market = InspectCell(Plate.World(), Plate.ChoiceParams(), *place).Market;
   }
   Select(market >= 0 ? std::optional<int>(market) : std::nullopt);
   if (Market && OnSelect) OnSelect();
 }
 
 void TInspector::Select(std::optional<int> market) {
-  if (market && (!Plate.Markets || *market < 0 || *market >= Plate.Markets->Count()))
+  if (market && (*market < 0 || *market >= Plate.World().Markets().Count()))
     market.reset();
   Market = market;
   UpdateOutline();
@@ -179,11 +179,11 @@ void TInspector::Select(std::optional<int> market) {
 
 void TInspector::ShowCell() {
   TTwoWays parts;
-  const auto place = Pointer ? CellAt(Plate, Pointer->x(), Pointer->y()) : std::nullopt;
+  const auto place = Pointer ? CellAt(Plate.World(), Pointer->x(), Pointer->y()) : std::nullopt;
   if (place) {
     parts.Add(QStringLiteral("row %1, column %2").arg(place->Row).arg(place->Col));
     try {
-      const TCellInfo cell = InspectCell(Plate, *place);
+      const TCellInfo cell = InspectCell(Plate.World(), Plate.ChoiceParams(), *place);
       parts.Add(QStringLiteral("market %1").arg(cell.Market));
       parts.Add(QStringLiteral("price %1"), cell.Price);
       parts.Add(QStringLiteral("travel cost %1 (%2)")
@@ -213,7 +213,7 @@ void TInspector::ShowMarket() {
     CellsChart->SetPoints({});
     return;
   }
-  const TMarketInfo info = InspectMarket(Plate, *Market);
+  const TMarketInfo info = InspectMarket(Plate.World(), *Market);
   TTwoWays parts;
   parts.Add(QStringLiteral("index %1").arg(info.Index));
   parts.Add(QStringLiteral("position %1, %2").arg(info.X).arg(info.Y));
@@ -239,9 +239,9 @@ void TInspector::ShowMarket() {
 
 void TInspector::UpdateOutline() {
   if (!Layer) return;
-  if (OutlineSetup == Setups && OutlineTick == Plate.StepCount && OutlineMarket == Market) return;
+  if (OutlineSetup == Setups && OutlineTick == Plate.World().StepCount() && OutlineMarket == Market) return;
   OutlineSetup = Setups;
-  OutlineTick = Plate.StepCount;
+  OutlineTick = Plate.World().StepCount();
   OutlineMarket = Market;
-  Layer->SetOutline(Market ? MarketOutline(Plate, *Market) : std::vector<TEdge>{});
+  Layer->SetOutline(Market ? MarketOutline(Plate.World(), *Market) : std::vector<TEdge>{});
 }

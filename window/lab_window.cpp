@@ -27,7 +27,7 @@
 #include "qt_form.h"
 #include "run_file.h"
 #include "setting_values.h"
-#include "window_options.h"
+#include "start_options.h"
 
 namespace {
 
@@ -215,7 +215,7 @@ void TLabWindow::FollowTheRun() {
     Calming.Watch(Form.WidgetOf(*Plate.DisplayImage));
     Calming.SetUp();
     Status->Restart();
-    Log.SetUp(Plate);
+    Log.SetUp(Plate.World(), Plate.ReadableParams());
     Replaying.SetUp();
     Inspect.SetUp();
     Plotting.SetUp();
@@ -225,7 +225,7 @@ void TLabWindow::FollowTheRun() {
     // The journal records what the tick used before the replay moves the
     // scroll bars for the next one.
     Status->Ticked();
-    Log.Ticked(Plate);
+    Log.Ticked(Plate.World(), Plate.ReadableParams());
     Inspect.Ticked();
     Plotting.Ticked();
     Replaying.Ticked();

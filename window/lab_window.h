@@ -19,7 +19,7 @@
 #include "run_journal.h"
 #include "run_saving.h"
 #include "run_status.h"
-#include "window_replay.h"
+#include "form_replay.h"
 
 class QAction;
 class TLargePicture;
@@ -83,7 +83,7 @@ class TLabWindow {
   /// Opens a world of the Examples menu as OpenRun opens a file, and says
   /// what to watch in the status bar.
   bool OpenExample(const TExample& example);
-  TWindowReplay& Replayer() { return Replaying; }
+  TFormReplay& Replayer() { return Replaying; }
   /// View > Calm picture, and the picture for the projector.
   TCalmPicture& Calm() { return Calming; }
   void SetCalm(bool calm);
@@ -164,7 +164,7 @@ class TLabWindow {
   TInspector Inspect;
   TRunJournal Log;
   TPlotsPanel Plotting;
-  TWindowReplay Replaying;
+  TFormReplay Replaying;
   std::unique_ptr<TRunSaving> Saving;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;

@@ -11,7 +11,7 @@
 #include "qt_application.h"
 #include "qt_form.h"
 #include "sweep_record.h"
-#include "window_options.h"
+#include "start_options.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ int Run(int argc, char* argv[]) {
     std::cout << "tomvelar " << TomvelarVersion() << '\n';
     return 0;
   }
-  const TWindowArgs args = ParseWindowArgs(std::vector<std::string>(argv + 1, argv + argc));
+  const TStartArgs args = ParseWindowArgs(std::vector<std::string>(argv + 1, argv + argc));
   if (args.Help) {
     std::cout << WindowUsage();
     return 0;
@@ -37,7 +37,7 @@ int Run(int argc, char* argv[]) {
   QCoreApplication::setOrganizationName(QStringLiteral("Tomvelar"));
   QCoreApplication::setApplicationName(QStringLiteral("Tomvelar"));
   TMovePlate movePlate;
-  ApplyWindowOptions(movePlate, *args.Value);
+  ApplyStartOptions(movePlate, *args.Value);
   platform::qt::TQtForm window(movePlate);
   window.AddTimer(movePlate.Timer1);
   TLabWindow lab(movePlate, window);

@@ -71,7 +71,7 @@ void TPlotsPanel::SetUp() {
   Refresh();
 }
 
-void TPlotsPanel::Ticked() { Past.Record(Plate); }
+void TPlotsPanel::Ticked() { Past.Record(Plate.World()); }
 
 void TPlotsPanel::Refresh() {
   if (!Content->isVisible()) return;
@@ -122,10 +122,10 @@ void TPlotsPanel::ShowMarkers() {
 }
 
 void TPlotsPanel::ShowShares() {
-  MarketRowsOf(Plate, Rows);
+  MarketRowsOf(Plate.World(), Rows);
   const TTickSummary summary = Summarize(Rows);
   std::vector<TShareBar> bars;
-  if (summary.TotalCells > 0 && Plate.StepCount > 0) {
+  if (summary.TotalCells > 0 && Plate.World().StepCount() > 0) {
     const auto total = static_cast<double>(summary.TotalCells);
     const auto active = static_cast<std::size_t>(summary.ActiveMarkets);
     const std::size_t kBars = TShareChart::kBars;
@@ -133,7 +133,7 @@ void TPlotsPanel::ShowShares() {
     long long shown = 0;
     for (const int k : largest) {
       const TMarketRow& row = Rows[static_cast<std::size_t>(k)];
-      const platform::TColor color = (*Plate.Markets)[k].FillColor;
+      const platform::TColor color = Plate.World().Markets()[k].FillColor;
       bars.push_back({QString::number(k), row.Cells / total,
                       QColor(static_cast<int>(platform::GetRValue(color)),
                              static_cast<int>(platform::GetGValue(color)),

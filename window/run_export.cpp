@@ -49,7 +49,7 @@ std::string SavePicture(const TMovePlate& plate, const QString& path) {
 std::string SaveCells(const TMovePlate& plate, const QString& path) {
   if (!plate.HasRun()) return NoRunToSave(path);
   std::string csv = CellsHeader("");
-  AppendCellRows(csv, "", plate);
+  AppendCellRows(csv, "", plate.World());
   return Write(path, csv.data(), static_cast<qint64>(csv.size()));
 }
 

@@ -123,8 +123,8 @@ void TRunSaving::AskToSave(TSaved what) {
   // The run as it stands now: it goes on ticking while the user picks a name.
   const std::optional<TRunSnapshot> run = Snapshot();
   const QString name = QStringLiteral("tomvelar-seed%1-ticks%2%3.%4")
-                           .arg(Plate.SetupSeed)
-                           .arg(Plate.StepCount)
+                           .arg(Plate.World().Def().Seed)
+                           .arg(Plate.World().StepCount())
                            .arg(QString::fromUtf8(kind.Suffix), QString::fromUtf8(kind.Extension));
   const QString path =
       QFileDialog::getSaveFileName(&Main, QString::fromUtf8(kind.Title),
@@ -152,7 +152,7 @@ void TRunSaving::AskToSave(TSaved what) {
 
 std::optional<TRunSaving::TRunSnapshot> TRunSaving::Snapshot() const {
   if (!Log.HasRun()) return std::nullopt;
-  return TRunSnapshot{Log.Schedule(), Plate.StepCount};
+  return TRunSnapshot{Log.Schedule(), Plate.World().StepCount()};
 }
 
 bool TRunSaving::SaveRunAs(const QString& path) { return SaveRunFile(path, Snapshot()); }

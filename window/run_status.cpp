@@ -7,7 +7,7 @@
 #include "facsSteer.h"
 #include "market_stats.h"
 #include "status_line.h"
-#include "window_replay.h"
+#include "form_replay.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QLabel* StatusField(QStatusBar& bar, const QString& name) {
 
 }  // namespace
 
-TRunStatus::TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TWindowReplay& replay)
+TRunStatus::TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TFormReplay& replay)
     : Plate(plate), Replaying(replay) {
   TickText = StatusField(bar, QStringLiteral("tick"));
   RateText = StatusField(bar, QStringLiteral("rate"));
@@ -37,16 +37,16 @@ void TRunStatus::Ticked() { Rate.Ticked(Clock.nsecsElapsed()); }
 void TRunStatus::Restart() { Rate.Restart(); }
 
 void TRunStatus::Refresh() {
-  const std::uint32_t steps = Plate.StepCount;
+  const std::uint32_t steps = Plate.World().StepCount();
   const bool running = Plate.Timer1.Enabled();
   std::vector<TMarketRow> rows;
-  MarketRowsOf(Plate, rows);
+  MarketRowsOf(Plate.World(), rows);
   const TStatusLine line = StatusLineOf(steps, running, Rate.PerSecond(Clock.nsecsElapsed()),
                                         Summarize(rows).ActiveMarkets);
   TickText->setText(QString::fromStdString(line.Tick));
   RateText->setText(QString::fromStdString(line.Rate));
   MarketsText->setText(QString::fromStdString(line.Markets));
-  SeedText->setText(QStringLiteral("seed %1").arg(Plate.SetupSeed));
+  SeedText->setText(QStringLiteral("seed %1").arg(Plate.World().Def().Seed));
   ReplayText->setVisible(Replaying.Active());
   if (Replaying.Active()) {
     const auto left = static_cast<qulonglong>(Replaying.Left());

@@ -10,7 +10,7 @@
 class QLabel;
 class QStatusBar;
 class TMovePlate;
-class TWindowReplay;
+class TFormReplay;
 
 /// A speed the run can tick at: the timer's interval (0: back to back).
 struct TRunSpeed {
@@ -34,7 +34,7 @@ inline constexpr std::size_t kDesignedSpeed = 3;
 /// seed of the setup and, while a run file is replayed, its changes to come.
 class TRunStatus {
  public:
-  TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TWindowReplay& replay);
+  TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TFormReplay& replay);
 
   /// Brings the fields up to date.
   void Refresh();
@@ -51,7 +51,7 @@ class TRunStatus {
 
  private:
   const TMovePlate& Plate;
-  const TWindowReplay& Replaying;
+  const TFormReplay& Replaying;
   QLabel* TickText = nullptr;
   QLabel* RateText = nullptr;
   QLabel* MarketsText = nullptr;

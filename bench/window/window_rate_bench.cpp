@@ -21,7 +21,7 @@
 #include "qt_application.h"
 #include "qt_form.h"
 #include "run_settings.h"
-#include "window_options.h"
+#include "start_options.h"
 
 namespace {
 
@@ -63,13 +63,13 @@ void WindowDefaultSettings(benchmark::State& state) {
     window.AddTimer(plate.Timer1);
     window.Show();
     Spin(kSettleMs);
-    const auto first = plate.StepCount;
+    const auto first = plate.World().StepCount();
     QElapsedTimer clock;
     clock.start();
     Spin(kMeasureMs);
     const double seconds = clock.nsecsElapsed() / 1e9;
     state.SetIterationTime(seconds);
-    const double rate = (plate.StepCount - first) / seconds;
+    const double rate = (plate.World().StepCount() - first) / seconds;
     state.counters["ticks_per_s"] = rate;
     if (BareRate > 0) state.counters["ratio_to_bare_timer"] = rate / BareRate;
   }
@@ -99,13 +99,13 @@ void WindowWithPlots(benchmark::State& state) {
         lab.PlotsDock()->hide();
       }
       Spin(kSettleMs / 2);
-      const auto first = plate.StepCount;
+      const auto first = plate.World().StepCount();
       const auto drawn = lab.Plots().Redraws();
       QElapsedTimer clock;
       clock.start();
       Spin(kMeasureMs / kRounds);
       seconds[open] += clock.nsecsElapsed() / 1e9;
-      ticks[open] += plate.StepCount - first;
+      ticks[open] += plate.World().StepCount() - first;
       if (open) frames += lab.Plots().Redraws() - drawn;
     }
     state.SetIterationTime(seconds[0] + seconds[1]);
@@ -126,12 +126,12 @@ double BatchRate(const std::string& markets, const std::string& cellSize, std::u
   TRunSettings scenario;
   scenario.Markets.Text = markets;
   scenario.CellSize.Text = cellSize;
-  std::string message;
-  const auto plate = SetUpRun(scenario, message);
-  while (plate->StepCount < from) plate->Timer1Timer();
+  TResult<TRunWorld> run = SetUpWorld(scenario);
+  const TWorld& world = *run.Value->World;
+  while (world.StepCount() < from) run.Value->Tick();
   QElapsedTimer clock;
   clock.start();
-  while (plate->StepCount < to) plate->Timer1Timer();
+  while (world.StepCount() < to) run.Value->Tick();
   return (to - from) / (clock.nsecsElapsed() / 1e9);
 }
 
@@ -141,7 +141,7 @@ double BatchRate(const std::string& markets, const std::string& cellSize, std::u
 void WindowAsFastAsPossible(benchmark::State& state, const char* markets, const char* cellSize) {
   for (auto _ : state) {
     TMovePlate plate;
-    ApplyWindowOptions(plate,
+    ApplyStartOptions(plate,
                        *ParseWindowArgs({"--markets", markets, "--cell-size", cellSize}).Value);
     platform::qt::TQtForm window(plate);
     window.AddTimer(plate.Timer1);
@@ -169,12 +169,12 @@ void WindowAsFastAsPossible(benchmark::State& state, const char* markets, const 
         std::this_thread::sleep_for(std::chrono::milliseconds(7));
       }
     });
-    const std::uint32_t first = plate.StepCount;
+    const std::uint32_t first = plate.World().StepCount();
     QElapsedTimer clock;
     clock.start();
     Spin(kMeasureMs);
     const double seconds = clock.nsecsElapsed() / 1e9;
-    const std::uint32_t last = plate.StepCount;
+    const std::uint32_t last = plate.World().StepCount();
     posting = false;
     input.join();
     Spin(50);  // the last posted events run while the receiver lives

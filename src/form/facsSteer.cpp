@@ -8,30 +8,10 @@
 
 using platform::TCanvas;
 
-namespace {
-
-constexpr platform::TColor kBackground = platform::clGreen;
-
-}  // namespace
-
-std::string ProdKostText(int position) { return platform::IntToStr(position); }
-
-std::string FahrtKostText(int position) {
-  // Worked in extended precision, then shown with 15 significant digits.
-  return platform::FloatToStr(static_cast<long double>(position * 2) / 1000.0L);
-}
-
-std::string SkalenText(int position) {
-  return platform::FloatToStr(static_cast<long double>(position) / 1000.0L + 1.0L - 0.1L);
-}
-
-TChoiceParams ReadChoiceParams(const std::string& skalen, const std::string& fahrtKost,
-                               const std::string& prodKost) {
-  TChoiceParams params;
-  params.Scale = platform::StrToFloat(skalen);
-  params.TravelRate = platform::StrToFloat(fahrtKost);
-  params.ProdCost = platform::StrToInt(prodKost);
-  return params;
+const TParameterControls& ControlsOf(TRunSetting parameter) {
+  for (const TParameterControls& controls : kParameterControls)
+    if (controls.Setting == parameter) return controls;
+  return kParameterControls.front();  // every parameter has its controls
 }
 
 TMovePlate::TMovePlate() : TForm("MovePlate") { BuildLayout(); }
@@ -53,9 +33,10 @@ void TMovePlate::BuildLayout() {
     TControl& Parent;
     int Left, Top, Width, Height, Tab;
   };
+  const TWorldDef first = DefaultWorldDef();
   const Place places[] = {
       {Panel1, *this, 8, 30, 684, 420, 0},
-      {ZeichenPanel, Panel1, 6, 6, 404, 404, 0},
+      {ZeichenPanel, Panel1, 6, 6, first.Width, first.Height, 0},
       {B_reset, Panel1, 470, 30, 155, 25, 1},
       {GroupBox1, Panel1, 416, 64, 257, 129, 2},
       {B_setup, GroupBox1, 54, 20, 75, 25, 0},
@@ -94,17 +75,17 @@ void TMovePlate::BuildLayout() {
   GroupBox1.SetCaption("setup settings");
   B_setup.SetCaption("new Setup");
   B_stop.SetCaption("start / stop");
-  Edit_anzAg.SetText("10");
+  Edit_anzAg.SetText(IntToStr(first.MarketCount));
   UpD_anzMarkt.Associate = &Edit_anzAg;
   UpD_anzMarkt.Min = 1;
   UpD_anzMarkt.Max = 100;
-  UpD_anzMarkt.SetPosition(10);
+  UpD_anzMarkt.SetPosition(first.MarketCount);
   Lbl_TextAnzahl.SetCaption(": number of markets for setup");
-  Edit_size.SetText("6");
+  Edit_size.SetText(IntToStr(first.CellSize));
   UpD_cellSz.Associate = &Edit_size;
   UpD_cellSz.Min = 2;
   UpD_cellSz.Max = 20;
-  UpD_cellSz.SetPosition(6);
+  UpD_cellSz.SetPosition(first.CellSize);
   Label3.SetCaption(": cell size -> number of cells ");
   GroupBox2.SetCaption("timesteps");
   lbl_Steps.SetCaption("lbl_Steps");
@@ -125,15 +106,23 @@ void TMovePlate::BuildLayout() {
   Label9.SetCaption(" travel expenses:");
   Label4.SetCaption("product costs:");
 
-  const auto bar = [](TScrollBar& sb, int min, int max, int position, int large) {
-    sb.SetParams(position, min, max);
+  // Each bar's range is its parameter's, and it starts where its label shows
+  // the parameter's first value.
+  const struct {
+    TRunSetting Parameter;
+    int LargeChange;
+  } bars[] = {{TRunSetting::Scale, 10}, {TRunSetting::TravelRate, 5}, {TRunSetting::ProdCost, 10}};
+  TRunSettings firstParams;
+  firstParams.Params = TChoiceParams{};
+  for (const auto& [parameter, large] : bars) {
+    const TSettingShape& shape = ShapeOf(parameter);
+    TScrollBar& sb = this->*ControlsOf(parameter).Bar;
+    sb.SetParams(BarPositionOf(parameter, firstParams.Value(parameter)).value_or(shape.BarMin),
+                 shape.BarMin, shape.BarMax);
     sb.LargeChange = large;
     sb.SmallChange = 1;
     sb.PageSize = 8;
-  };
-  bar(SB_Skalen, 80, 400, 100, 10);
-  bar(SB_FahrtKost, 1, 100, 25, 5);
-  bar(SB_ProdKost, 1, 500, 100, 10);
+  }
 
   B_reset.OnClick = [this] { B_resetClick(); };
   B_setup.OnClick = [this] { B_setupClick(); };
@@ -164,14 +153,7 @@ void TMovePlate::CenterPanel() {
   Panel1.SetBounds(left, top, Panel1.Width(), Panel1.Height());
 }
 
-void TMovePlate::FormDestroy() {
-  if (Markets) {
-    Markets->FreeBackward();
-    Markets.reset();
-  }
-  FreeCells();
-  Cells.clear();
-}
+void TMovePlate::FormDestroy() { Run.Clear(); }
 
 void TMovePlate::B_setupClick() {
   // Check the settings before tearing anything down: a setting that cannot be
@@ -215,40 +197,28 @@ bool TMovePlate::DoSetup() {
   }
   if (HasRun()) ClearSetup();
 
-  CellSize = check.Value->CellSize;
-  MarketCount = check.Value->MarketCount;
-  const int w = ZeichenPanel.Width();
-  const int h = ZeichenPanel.Height();
-  const std::string note = JoinMessages(check.Message, EmptyGridNote(CellSize, w, h));
+  TWorldDef def;
+  def.MarketCount = check.Value->MarketCount;
+  def.CellSize = check.Value->CellSize;
+  def.Width = ZeichenPanel.Width();
+  def.Height = ZeichenPanel.Height();
+  const std::string note =
+      JoinMessages(check.Message, EmptyGridNote(def.CellSize, def.Width, def.Height));
   if (!note.empty()) ShowMessage(note);
-  ColCount = GridCount(w, CellSize);
-  RowCount = GridCount(h, CellSize);
-  Cells.assign(static_cast<std::size_t>(RowCount), {});
   CreateImage();
-  Markets = std::make_unique<platform::TObjectList<TAgent>>();
-  StepCount = 0;
   Lbl_ProdKost.SetCaption(ProdKostText(SB_ProdKost.Position()));
   Lbl_FahrtKost.SetCaption(FahrtKostText(SB_FahrtKost.Position()));
   Lbl_Skalen.SetCaption(SkalenText(SB_Skalen.Position()));
-  BackBitmap = std::make_unique<platform::TBitmap>(w, h);
-  BackBitmap->Canvas().Brush.Color = kBackground;
-  BackBitmap->Canvas().Rectangle(10, 10, w, h);
-  CreateCells(BackBitmap->Canvas());
-  SetupSeed = RandomGen.State;
-  CreateMarkets();
-
-  // Neither cells nor markets move within a run: the choice step prepares
-  // everything that depends only on their places once.
-  std::vector<TPoint> cellPoints;
-  cellPoints.reserve(static_cast<std::size_t>(RowCount) * static_cast<std::size_t>(ColCount));
-  for (const auto& row : Cells)
-    for (const TCell& cell : row) cellPoints.push_back({cell.PositionX, cell.PositionY});
-  std::vector<TPoint> marketPoints;
-  marketPoints.reserve(static_cast<std::size_t>(Markets->Count()));
-  for (const auto& market : *Markets)
-    marketPoints.push_back({market->PositionX, market->PositionY});
-  Choice.Prepare(cellPoints, marketPoints);
-  CellMarkets.clear();  // read afresh from the new cells
+  // The markets are placed from the generator as it is now, and leave it
+  // where the next setup goes on; their first price is at the product cost
+  // the scroll bar shows.
+  def.Seed = RandomGen.State;
+  def.FirstCost = SB_ProdKost.Position();
+  Run.Setup(def);
+  RandomGen.State = Run.GeneratorState();
+  BackBitmap = std::make_unique<platform::TBitmap>(def.Width, def.Height);
+  Run.DrawSetup(BackBitmap->Canvas());
+  DrawMarkets(DisplayImage->Canvas());
   SetUpDone();
   return true;
 }
@@ -261,49 +231,9 @@ void TMovePlate::CreateImage() {
   DisplayImage->SizePictureToControl();
 }
 
-void TMovePlate::CreateCells(TCanvas& canvas) {
-  const int half = static_cast<int>(platform::Round(CellSize / 2.0));
-  for (int i = 0; i < RowCount; ++i) {
-    auto& row = Cells[static_cast<std::size_t>(i)];
-    row.reserve(static_cast<std::size_t>(ColCount));
-    for (int j = 0; j < ColCount; ++j) {
-      TCell& cell = row.emplace_back();
-      cell.PositionX = half + CellSize * j;
-      cell.PositionY = half + CellSize * i;
-      cell.ReihPosY = i;
-      cell.SpaltPosX = j;
-      cell.Size = half + 1;
-      cell.Draw(canvas);
-    }
-  }
-}
-
 void TMovePlate::MakeColList(int n, colList& list) { MakeColorList(n, list); }
 
-void TMovePlate::CreateMarkets() {
-  MakeColList(MarketCount, MarketColors);
-  const auto width = static_cast<std::uint32_t>(DisplayImage->Width());
-  const auto height = static_cast<std::uint32_t>(DisplayImage->Height());
-  for (int i = 0; i < MarketCount; ++i) {
-    auto market = std::make_unique<TAgent>(MarketColors);
-    market->PositionX = static_cast<int>(RandomGen.Random(width));
-    market->PositionY = static_cast<int>(RandomGen.Random(height));
-    market->StepX = static_cast<double>(RandomGen.Random(3)) - 1.0;
-    market->StepY = static_cast<double>(RandomGen.Random(3)) - 1.0;
-    market->Radius = 3;
-    market->Customers = 1;
-    market->CalcPrice(SB_ProdKost.Position(), 1.0);
-    market->ColIndex = Markets->Count();
-    Markets->Add(std::move(market));
-  }
-  DrawMarkets(DisplayImage->Canvas());
-}
-
-void TMovePlate::PaintBackground(TCanvas& canvas) {
-  canvas.Brush.Color = kBackground;
-  canvas.Pen.Color = kBackground;
-  canvas.Rectangle(10, 10, ZeichenPanel.Width(), ZeichenPanel.Height());
-}
+void TMovePlate::PaintBackground(TCanvas& canvas) { Run.PaintBackground(canvas); }
 
 void TMovePlate::CopyToDisplay() {
   platform::BitBlt(DisplayImage->Canvas(), 0, 0, BackBitmap->Width(), BackBitmap->Height(),
@@ -311,84 +241,40 @@ void TMovePlate::CopyToDisplay() {
 }
 
 void TMovePlate::UpdateCells(TCanvas& canvas) {
-  PaintBackground(canvas);
   // The cells' distance tables never change within a run, since neither cells
   // nor markets move: the choice step keeps what it needs from the setup, and
   // a tick only redraws.
-  DrawCellGrid(canvas, Cells, CellSize);
+  Run.DrawCells(canvas);
 }
 
 TChoiceParams TMovePlate::ChoiceParams() const {
-  return ReadChoiceParams(Lbl_Skalen.Caption(), Lbl_FahrtKost.Caption(), Lbl_ProdKost.Caption());
+  // Each label read as the tick reads it, in the order of the parameter box.
+  TRunSettings read;
+  for (const TParameterControls& controls : kParameterControls)
+    ShapeOf(controls.Setting)
+        .Set(read, {ReadLabel(controls.Setting, (this->*controls.Label).Caption()), {}});
+  return read.Params;
 }
 
-void TMovePlate::ChooseMarkets() {
-  const TChoiceParams params = ChoiceParams();
-  const int markets = Markets ? Markets->Count() : 0;
-  if (markets == 0) return;  // nothing to choose from, nothing to count
-
-  const auto count = static_cast<std::size_t>(markets);
-  MarketPrices.resize(count);
-  DrawnColors.resize(count);
-  for (int k = 0; k < markets; ++k) {
-    const TAgent& market = (*Markets)[k];
-    const auto i = static_cast<std::size_t>(k);
-    MarketPrices[i] = market.Price;
-    DrawnColors[i] = static_cast<int>(market.FillColor);
-  }
-  // The cells' markets as the last tick left them are at hand; they are read
-  // from the cells only when there is no last tick of this run.
-  std::size_t cellCount = 0;
-  for (const auto& row : Cells) cellCount += row.size();
-  if (CellMarkets.size() != cellCount) {
-    CellMarkets.clear();
-    for (const auto& row : Cells)
-      for (const TCell& cell : row) CellMarkets.push_back(cell.MarketIndex);
-  }
-  HeldMarkets.assign(CellMarkets.begin(), CellMarkets.end());
-  CustomerCounts.resize(count);
-  Choice.Choose(params.TravelRate, MarketPrices, CellMarkets, CustomerCounts);
-  if (WriteChoiceNotingOutsideChanges()) {
-    // Some cell was handed another market from outside the tick since the
-    // last one: the step again, from what the cells held. Afterwards the
-    // cells hold the first answer, which HeldMarkets then has.
-    CellMarkets.swap(HeldMarkets);
-    Choice.Choose(params.TravelRate, MarketPrices, CellMarkets, CustomerCounts);
-    WriteChoiceNotingOutsideChanges();
-  }
-
-  PriceTable.Use(params.ProdCost, params.Scale);
-  for (int k = 0; k < markets; ++k) {
-    TAgent& market = (*Markets)[k];
-    market.Customers = CustomerCounts[static_cast<std::size_t>(k)];
-    market.Price = PriceTable.Price(market.Customers);
+std::optional<TChoiceParams> TMovePlate::ReadableParams() const {
+  try {
+    return ChoiceParams();
+  } catch (const platform::EConvertError&) {
+    return std::nullopt;
   }
 }
 
-bool TMovePlate::WriteChoiceNotingOutsideChanges() {
-  // Settled runs change few cells: a cell is only written to when it changes.
-  bool changed = false;
-  std::size_t c = 0;
-  for (auto& row : Cells) {
-    for (TCell& cell : row) {
-      if (cell.MarketIndex != HeldMarkets[c]) {
-        HeldMarkets[c] = cell.MarketIndex;
-        changed = true;
-      }
-      const int k = CellMarkets[c++];
-      const int color = DrawnColors[static_cast<std::size_t>(k)];
-      if (cell.MarketIndex != k) cell.MarketIndex = k;
-      if (cell.FillColor != color) cell.FillColor = color;
-    }
-  }
-  return changed;
+void TMovePlate::SetParameters(const TChoiceParams& params) {
+  TRunSettings settings;
+  settings.Params = params;
+  for (const TParameterControls& controls : kParameterControls)
+    (this->*controls.Label)
+        .SetCaption(LabelText(controls.Setting, settings.Value(controls.Setting)));
 }
 
-void TMovePlate::DrawMarkets(TCanvas& canvas) {
-  if (!Markets) return;
-  for (auto& market : *Markets)
-    if (market->Customers > 1) market->Draw(canvas);
-}
+void TMovePlate::ChooseMarkets() { Run.Tick(ChoiceParams()); }
+
+void TMovePlate::DrawMarkets(TCanvas& canvas) { Run.DrawMarkets(canvas); }
 
 void TMovePlate::Timer1Timer() {
   if (!HasRun()) return;  // no world until a setup succeeds
@@ -397,26 +283,12 @@ void TMovePlate::Timer1Timer() {
   DrawMarkets(BackBitmap->Canvas());
   ZeichenPanel.Invalidate();
   CopyToDisplay();
-  lbl_Steps.SetCaption(platform::IntToStr(StepCount));
-  ++StepCount;
+  lbl_Steps.SetCaption(platform::IntToStr(Run.StepCount() - 1));  // the tick just done
   Ticked();
 }
 
 void TMovePlate::ClearSetup() {
-  StepCount = 0;
-  if (Markets) {
-    Markets->FreeForward();
-    Markets.reset();
-  }
+  Run.Clear();
   DisplayImage.reset();
   BackBitmap.reset();
-  FreeCells();
-  Cells.clear();
-  Choice.Prepare({}, {});
-  CellMarkets.clear();
-}
-
-void TMovePlate::FreeCells() {
-  for (auto row = Cells.rbegin(); row != Cells.rend(); ++row)
-    while (!row->empty()) row->pop_back();
 }

@@ -6,17 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "agenten.h"
-#include "bitmap.h"
-#include "cell.h"
-#include "controls.h"
-#include "list.h"
-#include "market_choice.h"
-#include "random.h"
+#include <array>
+#include <optional>
 
-/// The program's window and its run: the controls, the world they steer (cells,
-/// markets, colours, pictures) and the handlers. All of it is plain C++; a front
-/// end mirrors the controls on screen and delivers their events here.
+#include "bitmap.h"
+#include "controls.h"
+#include "random.h"
+#include "run_settings.h"
+#include "world.h"
+
+/// The program's window: the controls, the handlers, and the world they steer
+/// and draw at every tick. All of it is plain C++; a front end mirrors the
+/// controls on screen and delivers their events here.
 class TMovePlate : public platform::TForm {
  public:
   /// Builds the window with its controls at their design places. The run
@@ -80,10 +81,6 @@ class TMovePlate : public platform::TForm {
   bool DoSetup();
   /// Creates DisplayImage on the drawing panel.
   void CreateImage();
-  /// Creates and draws every cell of the sized grid.
-  void CreateCells(platform::TCanvas& canvas);
-  /// Builds the colour list and all markets.
-  void CreateMarkets();
   /// Resizes `list` to n rainbow colours from red to magenta (kept because
   /// the model defines it; MakeColorList does the work).
   void MakeColList(int n, colList& list);
@@ -92,18 +89,23 @@ class TMovePlate : public platform::TForm {
   /// Paints a tick's background: the drawing area but a 10-pixel margin at
   /// the top and left, green.
   void PaintBackground(platform::TCanvas& canvas);
-  /// Every cell picks its cheapest market; every market reprices.
+  /// Every cell picks its cheapest market; every market reprices; the tick is
+  /// counted.
   void ChooseMarkets();
   /// The three parameters as their labels show them, where a tick reads them.
   TChoiceParams ChoiceParams() const;
+  /// The same, or nothing where a label does not hold a number (then a tick
+  /// could not run either).
+  std::optional<TChoiceParams> ReadableParams() const;
+  /// Writes the parameters into their labels, as the scroll bars would, where
+  /// the next tick reads them.
+  void SetParameters(const TChoiceParams& params);
   /// Draws every market that has at least one customer cell.
   void DrawMarkets(platform::TCanvas& canvas);
   /// Copies the back bitmap, the tick's picture, to the display image.
   void CopyToDisplay();
   /// Tears the run down so that DoSetup can build the next.
   void ClearSetup();
-  /// Releases every cell, the last first.
-  void FreeCells();
 
   /// True while a run exists (between a successful setup and its teardown).
   bool HasRun() const { return BackBitmap != nullptr; }
@@ -111,34 +113,18 @@ class TMovePlate : public platform::TForm {
   void CenterPanel();
   /// How the choice step spreads over threads (the tests ask for two on any
   /// world and machine).
-  void SetChoiceThreads(TChoiceThreads threads) { Choice.SetThreads(threads); }
+  void SetChoiceThreads(TChoiceThreads threads) { Run.SetChoiceThreads(threads); }
 
   // --- Run state --------------------------------------------------------------
-  /// Pixels between cell centres, as the setup read it.
-  std::uint16_t CellSize = 0;
-  /// Markets of the run, as the setup read it.
-  std::uint16_t MarketCount = 0;
-  /// Rows of cells.
-  int RowCount = 0;
-  /// Columns of cells.
-  int ColCount = 0;
-  /// The grid, row by row.
-  std::vector<std::vector<TCell>> Cells;
-  /// The markets, in list order.
-  std::unique_ptr<platform::TObjectList<TAgent>> Markets;
-  /// Each market's colour, from red to magenta.
-  colList MarketColors;
+  /// The world the form drives: its cells, markets and step count.
+  const TWorld& World() const { return Run; }
+  TWorld& World() { return Run; }
   /// The picture on screen.
   std::unique_ptr<platform::TImage> DisplayImage;
   /// Where a tick draws its picture first.
   std::unique_ptr<platform::TBitmap> BackBitmap;
-  /// Ticks of this run so far.
-  std::uint32_t StepCount = 0;
   /// The generator that places markets; its state carries over between setups.
   platform::TRandom RandomGen;
-  /// The generator's state when the current run's setup began, before its
-  /// markets were placed: only the first setup starts from 0.
-  std::uint32_t SetupSeed = 0;
 
   /// Called after every setup that built a run and after every tick, for
   /// whatever follows the run from outside (a window's inspector, a history).
@@ -147,30 +133,21 @@ class TMovePlate : public platform::TForm {
 
  private:
   void BuildLayout();
-  /// Writes CellMarkets and the markets' drawn colours into the cells.
-  /// Returns whether some cell had been handed another market from outside
-  /// the tick, that is, held another market than HeldMarkets has for it;
-  /// HeldMarkets then has what every cell held.
-  bool WriteChoiceNotingOutsideChanges();
-  /// The choice step, prepared for the run's cells and markets.
-  TMarketChoice Choice;
-  // What a tick works with, kept to reuse its room.
-  std::vector<int> CellMarkets;      ///< each cell's market: the last tick's, then the new one
-  std::vector<int> HeldMarkets;      ///< what the cells held before the step
-  std::vector<double> MarketPrices;  ///< each market's price before the step
-  std::vector<int> DrawnColors;      ///< each market's colour as drawn so far (black before)
-  std::vector<int> CustomerCounts;   ///< per market, one more than the cells that chose it
-  TPriceTable PriceTable;
+  TWorld Run;
 };
 
-/// The product cost's label text for a scroll bar position (the position).
-std::string ProdKostText(int position);
-/// The travel rate's label text for a scroll bar position (position / 500).
-std::string FahrtKostText(int position);
-/// The returns to scale's label text for a scroll bar position
-/// (position / 1000 + 0.9).
-std::string SkalenText(int position);
-/// Reads the three parameters from the label texts (throws
-/// platform::EConvertError for a text that is not a number of its kind).
-TChoiceParams ReadChoiceParams(const std::string& skalen, const std::string& fahrtKost,
-                               const std::string& prodKost);
+/// The controls of a parameter in the form: the label a tick reads it from
+/// and the scroll bar that sets it, in the order of the parameter box.
+struct TParameterControls {
+  TRunSetting Setting;
+  platform::TLabel TMovePlate::*Label;
+  platform::TScrollBar TMovePlate::*Bar;
+};
+inline constexpr std::array<TParameterControls, kParameterCount> kParameterControls = {{
+    {TRunSetting::Scale, &TMovePlate::Lbl_Skalen, &TMovePlate::SB_Skalen},
+    {TRunSetting::TravelRate, &TMovePlate::Lbl_FahrtKost, &TMovePlate::SB_FahrtKost},
+    {TRunSetting::ProdCost, &TMovePlate::Lbl_ProdKost, &TMovePlate::SB_ProdKost},
+}};
+
+/// The form's controls of `parameter`.
+const TParameterControls& ControlsOf(TRunSetting parameter);

@@ -1,7 +1,7 @@
 #include "cell_inspection.h"
 
 #include "choice_cost.h"
-#include "facsSteer.h"
+#include "world.h"
 
 namespace {
 
@@ -25,35 +25,34 @@ struct TStretches {
   int End(int k) const { return k + 1 < Count ? Begin(k + 1) : Begin(k) + Square; }
 };
 
-bool HasGrid(const TMovePlate& plate) {
-  return plate.HasRun() && !plate.Cells.empty() && !plate.Cells.front().empty();
+bool HasGrid(const TWorld& world) {
+  return world.Exists() && !world.Cells().empty() && !world.Cells().front().empty();
 }
 
-TStretches Columns(const TMovePlate& plate) {
-  const TCell& first = plate.Cells.front().front();
-  return {first.PositionX - first.Size, plate.CellSize, plate.ColCount, 2 * first.Size};
+TStretches Columns(const TWorld& world) {
+  const TCell& first = world.Cells().front().front();
+  return {first.PositionX - first.Size, world.Def().CellSize, world.ColCount(), 2 * first.Size};
 }
 
-TStretches Rows(const TMovePlate& plate) {
-  const TCell& first = plate.Cells.front().front();
-  return {first.PositionY - first.Size, plate.CellSize, plate.RowCount, 2 * first.Size};
+TStretches Rows(const TWorld& world) {
+  const TCell& first = world.Cells().front().front();
+  return {first.PositionY - first.Size, world.Def().CellSize, world.RowCount(), 2 * first.Size};
 }
 
 }  // namespace
 
-std::optional<TGridPlace> CellAt(const TMovePlate& plate, int x, int y) {
-  if (!HasGrid(plate)) return std::nullopt;
-  const int col = Columns(plate).At(x);
-  const int row = Rows(plate).At(y);
+std::optional<TGridPlace> CellAt(const TWorld& world, int x, int y) {
+  if (!HasGrid(world)) return std::nullopt;
+  const int col = Columns(world).At(x);
+  const int row = Rows(world).At(y);
   if (col < 0 || row < 0) return std::nullopt;
   return TGridPlace{row, col};
 }
 
-TCellInfo InspectCell(const TMovePlate& plate, TGridPlace place) {
+TCellInfo InspectCell(const TWorld& world, const TChoiceParams& params, TGridPlace place) {
   const TCell& cell =
-      plate.Cells[static_cast<std::size_t>(place.Row)][static_cast<std::size_t>(place.Col)];
-  const TChoiceParams params = plate.ChoiceParams();
-  const TAgent& market = (*plate.Markets)[cell.MarketIndex];
+      world.Cells()[static_cast<std::size_t>(place.Row)][static_cast<std::size_t>(place.Col)];
+  const TAgent& market = world.Markets()[cell.MarketIndex];
   TCellInfo info;
   info.Row = cell.ReihPosY;
   info.Col = cell.SpaltPosX;
@@ -65,11 +64,10 @@ TCellInfo InspectCell(const TMovePlate& plate, TGridPlace place) {
   return info;
 }
 
-int MarketDiscAt(const TMovePlate& plate, int x, int y) {
-  if (!plate.Markets) return -1;
+int MarketDiscAt(const TWorld& world, int x, int y) {
   // Markets are drawn in list order, so the last one that covers the pixel shows.
-  for (int k = plate.Markets->Count() - 1; k >= 0; --k) {
-    const TAgent& market = (*plate.Markets)[k];
+  for (int k = world.Markets().Count() - 1; k >= 0; --k) {
+    const TAgent& market = world.Markets()[k];
     if (market.Customers <= 1) continue;
     const double reach = market.Radius + 2;
     const double dx = x + 0.5 - market.PositionX;
@@ -79,8 +77,8 @@ int MarketDiscAt(const TMovePlate& plate, int x, int y) {
   return -1;
 }
 
-TMarketInfo InspectMarket(const TMovePlate& plate, int index) {
-  const TAgent& market = (*plate.Markets)[index];
+TMarketInfo InspectMarket(const TWorld& world, int index) {
+  const TAgent& market = world.Markets()[index];
   return {index,
           market.PositionX,
           market.PositionY,
@@ -90,14 +88,14 @@ TMarketInfo InspectMarket(const TMovePlate& plate, int index) {
           market.Price};
 }
 
-std::vector<TEdge> MarketOutline(const TMovePlate& plate, int market) {
+std::vector<TEdge> MarketOutline(const TWorld& world, int market) {
   std::vector<TEdge> edges;
-  if (!HasGrid(plate)) return edges;
-  const TStretches cols = Columns(plate);
-  const TStretches rows = Rows(plate);
+  if (!HasGrid(world)) return edges;
+  const TStretches cols = Columns(world);
+  const TStretches rows = Rows(world);
   const auto owns = [&](int i, int j) {
     return i >= 0 && j >= 0 && i < rows.Count && j < cols.Count &&
-           plate.Cells[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].MarketIndex ==
+           world.Cells()[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)].MarketIndex ==
                market;
   };
   for (int i = 0; i < rows.Count; ++i) {

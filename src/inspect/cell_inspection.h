@@ -5,7 +5,8 @@
 
 #include "color.h"
 
-class TMovePlate;
+struct TChoiceParams;
+class TWorld;
 
 /// A cell's place in the grid.
 struct TGridPlace {
@@ -43,20 +44,20 @@ struct TEdge {
 /// The cell whose square shows at pixel (x, y) of the drawing area: squares
 /// overlap, and a pixel shows the one drawn last, the lowest row and the
 /// rightmost column that cover it. Nothing outside the grid or without a run.
-std::optional<TGridPlace> CellAt(const TMovePlate& plate, int x, int y);
+std::optional<TGridPlace> CellAt(const TWorld& world, int x, int y);
 
 /// Row, column, market, price, travel and total cost of a cell in the grid.
 /// The travel rate is read from its label, as the next tick reads it.
-TCellInfo InspectCell(const TMovePlate& plate, TGridPlace place);
+TCellInfo InspectCell(const TWorld& world, const TChoiceParams& params, TGridPlace place);
 
 /// The market whose disc (ring included) shows at (x, y): the last drawn of
 /// those with customers, as the picture shows them; -1 for none.
-int MarketDiscAt(const TMovePlate& plate, int x, int y);
+int MarketDiscAt(const TWorld& world, int x, int y);
 
 /// Position, colour, cells and price of market `index` (within the run).
-TMarketInfo InspectMarket(const TMovePlate& plate, int index);
+TMarketInfo InspectMarket(const TWorld& world, int index);
 
 /// The outline of the area whose cells buy from `market`: every side of such
 /// a cell's visible square that borders a cell of another market or the edge
 /// of the grid, in pixel corners of the drawing area.
-std::vector<TEdge> MarketOutline(const TMovePlate& plate, int market);
+std::vector<TEdge> MarketOutline(const TWorld& world, int market);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "facsSteer.h"
+#include "world.h"
 
 void TMarketHistory::Reset(int markets) {
   Markets = std::max(markets, 0);
@@ -13,16 +13,16 @@ void TMarketHistory::Reset(int markets) {
   Values.assign(columns, 0.0);
 }
 
-void TMarketHistory::Record(const TMovePlate& plate) {
-  const int count = plate.Markets ? plate.Markets->Count() : 0;
+void TMarketHistory::Record(const TWorld& world) {
+  const int count = world.Markets().Count();
   if (count != Markets) Reset(count);
-  if (count == 0 || plate.StepCount == 0) return;
+  if (count == 0 || world.StepCount() == 0) return;
   std::size_t i = 0;
-  for (const auto& market : *plate.Markets) {
+  for (const auto& market : world.Markets()) {
     Values[i++] = market->Price;
     Values[i++] = market->Customers - 1;
   }
-  Series.Add(plate.StepCount - 1, Values);
+  Series.Add(world.StepCount() - 1, Values);
 }
 
 TSeriesPoint TMarketHistory::Price(std::size_t point, int market) const {

@@ -5,7 +5,7 @@
 
 #include "bounded_series.h"
 
-class TMovePlate;
+class TWorld;
 
 /// Every market's price and cells over the current run, tick by tick, in
 /// bounded memory: all markets share one TBoundedSeries, two columns per
@@ -22,7 +22,7 @@ class TMarketHistory {
   /// Records the run's markets after a tick (the tick counted from 0, as the
   /// timesteps label shows it). A run with another number of markets starts
   /// the history afresh.
-  void Record(const TMovePlate& plate);
+  void Record(const TWorld& world);
 
   int MarketCount() const { return Markets; }
   /// Points recorded per market.

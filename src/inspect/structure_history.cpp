@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "facsSteer.h"
+#include "world.h"
 
 void TStructureHistory::Reset() {
   Values.Clear();
@@ -10,12 +10,12 @@ void TStructureHistory::Reset() {
   ++Revisions;
 }
 
-void TStructureHistory::Record(const TMovePlate& plate) {
-  if (plate.StepCount == 0) return;
-  const std::uint32_t tick = plate.StepCount - 1;
+void TStructureHistory::Record(const TWorld& world) {
+  if (world.StepCount() == 0) return;
+  const std::uint32_t tick = world.StepCount() - 1;
   // Ticks going back mean another run, whoever forgot to say so.
   if (!Values.Empty() && Values.At(Values.Size() - 1).Last >= tick) Reset();
-  MarketRowsOf(plate, Rows);
+  MarketRowsOf(world, Rows);
   Last = Summarize(Rows);
   const double none = std::numeric_limits<double>::quiet_NaN();
   const bool cells = Last.TotalCells > 0;

@@ -8,7 +8,7 @@
 #include "bounded_series.h"
 #include "market_stats.h"
 
-class TMovePlate;
+class TWorld;
 
 /// The statistics of the market structure a run keeps over time.
 enum class TStructureStat { ActiveMarkets, LargestShare, Hhi, MeanPrice };
@@ -30,7 +30,7 @@ class TStructureHistory {
   /// Forgets everything recorded: a new run starts.
   void Reset();
   /// Records the run's markets after a tick (the tick counted from 0).
-  void Record(const TMovePlate& plate);
+  void Record(const TWorld& world);
 
   /// The statistics so far, one column per kStructureStats entry.
   const TBoundedSeries& Series() const { return Values; }

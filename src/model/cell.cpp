@@ -31,20 +31,29 @@ void TCell::Draw(platform::TCanvas& canvas) {
   canvas.Rectangle(PositionX - Size, PositionY - Size, PositionX + Size, PositionY + Size);
 }
 
-void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& cells, int pitch) {
+namespace {
+
+// DrawCellGrid with each cell's colour from `colourOf(row, column, cell)`;
+// `drawOne(row, column, colour)` draws a cell on its own where squares
+// cannot be laid out in lines.
+template <typename ColourOf, typename DrawOne>
+void DrawGrid(platform::TCanvas& canvas, const std::vector<std::vector<TCell>>& cells, int pitch,
+              ColourOf colourOf, DrawOne drawOne) {
   if (cells.empty() || cells.front().empty()) return;
   const TCell& first = cells.front().front();
   const int size = first.Size;
   const bool plain = canvas.Pen.Style == platform::TPenStyle::psSolid &&
                      canvas.Brush.Style == platform::TBrushStyle::bsSolid;
   if (!plain || pitch < 1 || 2 * size <= pitch) {
-    for (auto& row : cells)
-      for (TCell& cell : row) cell.Draw(canvas);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+      for (std::size_t j = 0; j < cells[i].size(); ++j)
+        drawOne(i, j, colourOf(i, j, cells[i][j]));
     return;
   }
   canvas.Pen.Width = 0;
   canvas.Pen.Color = platform::clBlack;
-  canvas.Brush.Color = static_cast<platform::TColor>(cells.back().back().FillColor);
+  canvas.Brush.Color = static_cast<platform::TColor>(
+      colourOf(cells.size() - 1, cells.back().size() - 1, cells.back().back()));
 
   // Squares overlap, and the one drawn last wins: a pixel shows the lowest row
   // and the rightmost column of the squares that cover it. Within its column's
@@ -73,12 +82,13 @@ void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& ce
         continue;
       }
       if (!lineMade) {
-        const auto& row = cells[static_cast<std::size_t>(i)];
+        const auto row = static_cast<std::size_t>(i);
         std::uint32_t* out = line.data();
         for (int j = 0; j < cols; ++j) {
           const int width = j + 1 < cols ? pitch : 2 * size;
+          const auto col = static_cast<std::size_t>(j);
           const auto color =
-              static_cast<platform::TColor>(row[static_cast<std::size_t>(j)].FillColor);
+              static_cast<platform::TColor>(colourOf(row, col, cells[row][col]));
           out[0] = black;
           std::fill(out + 1, out + width, platform::TSurface::Opaque(color));
           out += width;
@@ -90,6 +100,30 @@ void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& ce
                 surface.Row(y) + clipLeft);
     }
   }
+}
+
+}  // namespace
+
+void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& cells, int pitch) {
+  DrawGrid(
+      canvas, cells, pitch, [](std::size_t, std::size_t, const TCell& cell) { return cell.FillColor; },
+      // Drawn through the cell itself, as the model draws it.
+      [&canvas, &cells](std::size_t row, std::size_t col, int) { cells[row][col].Draw(canvas); });
+}
+
+void DrawCellGrid(platform::TCanvas& canvas, const std::vector<std::vector<TCell>>& cells,
+                  int pitch, std::span<const int> colours) {
+  const std::size_t cols = cells.empty() ? 0 : cells.front().size();
+  DrawGrid(
+      canvas, cells, pitch,
+      [&colours, cols](std::size_t row, std::size_t col, const TCell&) {
+        return colours[row * cols + col];
+      },
+      [&canvas, &cells](std::size_t row, std::size_t col, int colour) {
+        TCell shown = cells[row][col];
+        shown.FillColor = colour;
+        shown.Draw(canvas);
+      });
 }
 
 int GridCount(int extent, int cellSize) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "canvas.h"
@@ -74,6 +75,10 @@ class TCell : public TBaseCell {
 /// behind. The cells are where a setup puts them: centres `pitch` apart, from
 /// the first cell's centre on, all of the first cell's Size.
 void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& cells, int pitch);
+/// The same with each cell in the colour `colours` gives it (row by row)
+/// rather than its own.
+void DrawCellGrid(platform::TCanvas& canvas, const std::vector<std::vector<TCell>>& cells,
+                  int pitch, std::span<const int> colours);
 
 /// The grid's columns (or rows) for a drawing area `extent` pixels wide at a
 /// pitch of `cellSize` (> 0): extent / cellSize rounded, ties to even.

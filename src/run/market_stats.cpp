@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "facsSteer.h"
+#include "world.h"
 
 TTickSummary Summarize(std::span<const TMarketRow> markets) {
   TTickSummary summary;
@@ -26,10 +26,9 @@ TTickSummary Summarize(std::span<const TMarketRow> markets) {
   return summary;
 }
 
-void MarketRowsOf(const TMovePlate& plate, std::vector<TMarketRow>& rows) {
+void MarketRowsOf(const TWorld& world, std::vector<TMarketRow>& rows) {
   rows.clear();
-  if (!plate.Markets) return;
-  for (const auto& market : *plate.Markets)
+  for (const auto& market : world.Markets())
     rows.push_back({market->PositionX, market->PositionY, market->Customers - 1, market->Price});
 }
 

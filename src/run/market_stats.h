@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-class TMovePlate;
+class TWorld;
 
 /// One market after a tick, as the tables of a run show it.
 struct TMarketRow {
@@ -29,7 +29,7 @@ struct TTickSummary {
 TTickSummary Summarize(std::span<const TMarketRow> markets);
 
 /// The run's markets as they stand, in list order (empty without a run).
-void MarketRowsOf(const TMovePlate& plate, std::vector<TMarketRow>& rows);
+void MarketRowsOf(const TWorld& world, std::vector<TMarketRow>& rows);
 
 /// The markets with cells, largest first (ties: the lower index first), at
 /// most `count` of them, as indexes into `markets`.

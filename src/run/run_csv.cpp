@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "facsSteer.h"
+#include "world.h"
 
 void AppendCsvField(std::string& out, double value) {
   if (std::isnan(value)) {
@@ -47,8 +47,8 @@ void AppendCellRow(std::string& out, std::string_view prefix, int row, int col, 
   AppendCsvRow(out, prefix, row, col, market);
 }
 
-void AppendCellRows(std::string& out, std::string_view prefix, const TMovePlate& plate) {
-  for (const auto& row : plate.Cells)
+void AppendCellRows(std::string& out, std::string_view prefix, const TWorld& world) {
+  for (const auto& row : world.Cells())
     for (const TCell& cell : row)
       AppendCellRow(out, prefix, cell.ReihPosY, cell.SpaltPosX, cell.MarketIndex);
 }

@@ -54,4 +54,4 @@ std::string CellsHeader(std::string_view prefix);
 /// row,col,market.
 void AppendCellRow(std::string& out, std::string_view prefix, int row, int col, int market);
 /// Every cell of the run, row by row.
-void AppendCellRows(std::string& out, std::string_view prefix, const TMovePlate& plate);
+void AppendCellRows(std::string& out, std::string_view prefix, const TWorld& world);

@@ -1,24 +1,27 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "run_schedule.h"
 
-class TMovePlate;
+class TWorld;
 
-/// The current run as a schedule that reproduces it. It watches what each
-/// tick really used (the labels after the tick still hold what the tick
-/// read), so every way of moving a parameter is caught: several moves before
-/// one tick leave only the last, and a move back to the value in effect
-/// leaves no change.
+/// The current run as a schedule that reproduces it. It is told what each
+/// tick really used (in the form: the labels after the tick still hold what
+/// the tick read), so every way of moving a parameter is caught: several
+/// moves before one tick leave only the last, and a move back to the value
+/// in effect leaves no change.
 class TRunJournal {
  public:
-  /// A run was set up: remembers its settings and forgets the changes.
-  void SetUp(const TMovePlate& plate);
-  /// A tick was done: records each parameter it used that differs from the
-  /// value in effect before it.
-  void Ticked(const TMovePlate& plate);
+  /// A world was set up, whose first tick would use `params` (nothing where
+  /// they cannot be read): remembers its settings and forgets the changes.
+  void SetUp(const TWorld& world, const std::optional<TChoiceParams>& params);
+  /// A tick of the world was done with `used` (nothing where they could not
+  /// be read): records each parameter it used that differs from the value
+  /// in effect before it.
+  void Ticked(const TWorld& world, const std::optional<TChoiceParams>& used);
 
   /// True once a run was set up.
   bool HasRun() const { return Started; }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "facsSteer.h"
+#include "run_settings.h"
 
 bool TRunSchedule::Gives(TRunSetting setting) const {
   const auto index = static_cast<std::size_t>(setting);
@@ -21,7 +21,12 @@ std::span<const TScheduledChange> TScheduleReplay::Due(std::uint32_t tick) {
   return std::span<const TScheduledChange>(Changes).subspan(first, Next - first);
 }
 
-void TScheduleReplay::BeforeTick(TMovePlate& plate) {
-  for (const TScheduledChange& change : Due(plate.StepCount))
-    (plate.*ShapeOf(change.Parameter).Label).SetCaption(LabelText(change.Parameter, change.Value));
+void TScheduleReplay::BeforeTick(std::uint32_t tick, TChoiceParams& params) {
+  const std::span<const TScheduledChange> due = Due(tick);
+  if (due.empty()) return;
+  TRunSettings settings;
+  settings.Params = params;
+  for (const TScheduledChange& change : due)
+    ShapeOf(change.Parameter).Set(settings, {change.Value, {}});
+  params = LabelledParams(settings.Params);
 }

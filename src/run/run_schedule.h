@@ -10,8 +10,6 @@
 #include "run_settings.h"
 #include "setting_values.h"
 
-class TMovePlate;
-
 /// A parameter takes a new value from one tick on.
 struct TScheduledChange {
   std::uint32_t Tick = 0;  ///< the first tick that uses the value, counted from 0
@@ -38,9 +36,10 @@ struct TRunSchedule {
 };
 
 /// Replays a schedule's changes on a run: before each tick, the changes due
-/// at it go where the tick reads the parameters (the labels), exactly as a
-/// scroll bar moved between two ticks. The batch runner, the window and the
-/// Python module all step a schedule through here.
+/// at it go into the parameters the tick reads, as the labels would hold
+/// them, exactly as a scroll bar moved between two ticks. The batch runner
+/// and the Python module step a schedule through here; the window and the
+/// page move their scroll bars by it.
 class TScheduleReplay {
  public:
   explicit TScheduleReplay(std::vector<TScheduledChange> changes);
@@ -48,8 +47,8 @@ class TScheduleReplay {
   /// The changes that take effect at the tick numbered `tick`, each given
   /// once; changes for earlier ticks not asked for are passed over.
   std::span<const TScheduledChange> Due(std::uint32_t tick);
-  /// Writes the changes due at the run's next tick into its labels.
-  void BeforeTick(TMovePlate& plate);
+  /// Puts the changes due at the tick numbered `tick` into `params`.
+  void BeforeTick(std::uint32_t tick, TChoiceParams& params);
   /// Changes not yet given.
   std::size_t Left() const { return Changes.size() - Next; }
   /// Those changes, in tick order.

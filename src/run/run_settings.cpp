@@ -1,6 +1,10 @@
 #include "run_settings.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "setup_settings.h"
 #include "text.h"
@@ -67,37 +71,81 @@ std::string LabelText(TRunSetting parameter, double value) {
   return platform::IntToStr(static_cast<long long>(value));
 }
 
-void SetParameters(TMovePlate& plate, const TChoiceParams& params) {
+std::string ProdKostText(int position) { return platform::IntToStr(position); }
+
+std::string FahrtKostText(int position) {
+  // Worked in extended precision, then shown with 15 significant digits.
+  return platform::FloatToStr(static_cast<long double>(position * 2) / 1000.0L);
+}
+
+std::string SkalenText(int position) {
+  return platform::FloatToStr(static_cast<long double>(position) / 1000.0L + 1.0L - 0.1L);
+}
+
+double ReadLabel(TRunSetting parameter, std::string_view text) {
+  if (ShapeOf(parameter).Real) return platform::StrToFloat(text);
+  return platform::StrToInt(text);
+}
+
+TChoiceParams LabelledParams(const TChoiceParams& params) {
   TRunSettings settings;
   settings.Params = params;
   for (const TRunSetting parameter : kParameters) {
     const TSettingShape& shape = ShapeOf(parameter);
-    (plate.*shape.Label).SetCaption(LabelText(parameter, shape.Get(settings).Number));
+    shape.Set(settings,
+              {ReadLabel(parameter, LabelText(parameter, settings.Value(parameter))), {}});
   }
+  return settings.Params;
 }
 
-std::unique_ptr<TMovePlate> SetUpRun(const TRunSettings& settings, std::string& message) {
-  const TSetupCheck check = CheckSetupSettings(settings.Markets.Text, settings.CellSize.Text);
-  message = check.Message;
-  if (!check.Value) return nullptr;
-  if (settings.Width <= 0 || settings.Height <= 0) {
-    message = "drawing area: " + platform::IntToStr(settings.Width) + " x " +
-              platform::IntToStr(settings.Height) + " pixels has no room for a grid.";
-    return nullptr;
-  }
+std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
+  // Each bar's values by position, sorted by value, made once: a run file's
+  // changes are looked up by the million. A value two positions show (none
+  // does) would find the first.
+  using TPositions = std::vector<std::pair<double, int>>;
+  static const std::array<TPositions, kRunSettingCount> kByValue = [] {
+    std::array<TPositions, kRunSettingCount> tables;
+    for (const TSettingShape& shape : kSettingShapes) {
+      if (!shape.HasBar()) continue;
+      TPositions& table = tables[static_cast<std::size_t>(shape.Setting)];
+      for (int p = shape.BarMin; p <= shape.BarMax; ++p)
+        table.emplace_back(ReadLabel(shape.Setting, shape.BarText(p)), p);
+      std::stable_sort(table.begin(), table.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    return tables;
+  }();
+  const TPositions& table = kByValue[static_cast<std::size_t>(parameter)];
+  const auto at = std::lower_bound(table.begin(), table.end(), value,
+                                   [](const auto& entry, double v) { return entry.first < v; });
+  if (at == table.end() || at->first != value) return std::nullopt;
+  return at->second;
+}
 
-  auto plate = std::make_unique<TMovePlate>();
-  plate->Timer1.SetEnabled(false);  // the caller ticks
-  plate->ZeichenPanel.SetBounds(plate->ZeichenPanel.Left(), plate->ZeichenPanel.Top(),
-                                settings.Width, settings.Height);
-  plate->Edit_anzAg.SetText(settings.Markets.Text);
-  plate->Edit_size.SetText(settings.CellSize.Text);
-  // Markets start at the product cost as their price: give the scroll bar
-  // room for any cost asked for.
-  const int cost = settings.Params.ProdCost;
-  plate->SB_ProdKost.SetParams(cost, std::min(1, cost), std::max(500, cost));
-  plate->RandomGen.State = settings.Seed;
-  if (!plate->DoSetup()) return nullptr;
-  SetParameters(*plate, settings.Params);
-  return plate;
+TWorldDef WorldDefOf(const TRunSettings& settings) {
+  TWorldDef def;
+  def.MarketCount = settings.Markets.Stored;
+  def.CellSize = settings.CellSize.Stored;
+  def.Width = settings.Width;
+  def.Height = settings.Height;
+  def.Seed = settings.Seed;
+  def.FirstCost = settings.Params.ProdCost;
+  return def;
+}
+
+TResult<TRunWorld> SetUpWorld(const TRunSettings& settings) {
+  using TSetUp = TResult<TRunWorld>;
+  const TSetupCheck check = CheckSetupSettings(settings.Markets.Text, settings.CellSize.Text);
+  if (!check.Value) return TSetUp::Refused(check.Message);
+  if (settings.Width <= 0 || settings.Height <= 0)
+    return TSetUp::Refused("drawing area: " + platform::IntToStr(settings.Width) + " x " +
+                           platform::IntToStr(settings.Height) + " pixels has no room for a grid.");
+  TRunSettings stored = settings;
+  stored.Markets.Stored = check.Value->MarketCount;
+  stored.CellSize.Stored = check.Value->CellSize;
+  TRunWorld run{std::make_unique<TWorld>(), LabelledParams(settings.Params)};
+  run.World->Setup(WorldDefOf(stored));
+  return {std::move(run), JoinMessages(check.Message,
+                                       EmptyGridNote(check.Value->CellSize, settings.Width,
+                                                     settings.Height))};
 }

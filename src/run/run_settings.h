@@ -9,9 +9,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "facsSteer.h"
 #include "market_choice.h"
 #include "setting_values.h"
+#include "world.h"
 
 /// The settings of a run: five setup values, which a setup takes once, and
 /// three parameters, which may change between any two ticks.
@@ -20,19 +20,16 @@ enum class TRunSetting { Markets, CellSize, Seed, Width, Height, Scale, TravelRa
 /// How many settings a run has.
 inline constexpr std::size_t kRunSettingCount = 8;
 
-/// The side of the form's drawing area in pixels, which every run has unless
-/// told otherwise.
-inline constexpr int kDesignAreaSide = 404;
-
 /// What a run is set up with, and the parameters its first tick uses. The
-/// defaults are the window's first setup.
+/// defaults are the window's first setup (DefaultWorldDef and TChoiceParams).
 struct TRunSettings {
-  TSetupValue Markets{"10", 10};
-  TSetupValue CellSize{"6", 6};
-  std::uint32_t Seed = 0;  ///< the generator's state before the setup
-  int Width = kDesignAreaSide;
-  int Height = kDesignAreaSide;
-  TChoiceParams Params{};  ///< scale 1, travel rate 0.05, product cost 100
+  TSetupValue Markets{std::to_string(DefaultWorldDef().MarketCount),
+                      DefaultWorldDef().MarketCount};
+  TSetupValue CellSize{std::to_string(DefaultWorldDef().CellSize), DefaultWorldDef().CellSize};
+  std::uint32_t Seed = DefaultWorldDef().Seed;  ///< the generator's state before the setup
+  int Width = DefaultWorldDef().Width;
+  int Height = DefaultWorldDef().Height;
+  TChoiceParams Params{};  ///< the parameters of the form's first tick
 
   /// The setting's value as a number (a count as it is stored).
   double Value(TRunSetting setting) const;
@@ -90,10 +87,8 @@ struct TSettingShape {
   // A parameter has a label in the form, which the tick reads, and a scroll
   // bar that writes the label; a setup value has neither.
 
-  /// The label the tick reads the parameter from.
-  platform::TLabel TMovePlate::*Label = nullptr;
-  /// The scroll bar that moves the parameter.
-  platform::TScrollBar TMovePlate::*Bar = nullptr;
+  /// True for a parameter (it has a label and a scroll bar in the form).
+  bool HasBar() const { return BarText != nullptr; }
   /// The scroll bar's positions.
   int BarMin = 0;
   int BarMax = 0;
@@ -102,6 +97,14 @@ struct TSettingShape {
   /// The values the scroll bar can show, for messages.
   std::string_view BarValues = {};
 };
+
+/// The product cost's label text for a scroll bar position (the position).
+std::string ProdKostText(int position);
+/// The travel rate's label text for a scroll bar position (position / 500).
+std::string FahrtKostText(int position);
+/// The returns to scale's label text for a scroll bar position
+/// (position / 1000 + 0.9).
+std::string SkalenText(int position);
 
 namespace setting_shapes {
 
@@ -255,8 +258,6 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
      .Read = setting_shapes::Read<setting_shapes::TParameter<&TChoiceParams::Scale>, ReadScale>,
      .Get = setting_shapes::Get<setting_shapes::TParameter<&TChoiceParams::Scale>>,
      .Set = setting_shapes::Set<setting_shapes::TParameter<&TChoiceParams::Scale>>,
-     .Label = &TMovePlate::Lbl_Skalen,
-     .Bar = &TMovePlate::SB_Skalen,
      .BarMin = 80,
      .BarMax = 400,
      .BarText = SkalenText,
@@ -277,8 +278,6 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
                                   ReadTravelRate>,
      .Get = setting_shapes::Get<setting_shapes::TParameter<&TChoiceParams::TravelRate>>,
      .Set = setting_shapes::Set<setting_shapes::TParameter<&TChoiceParams::TravelRate>>,
-     .Label = &TMovePlate::Lbl_FahrtKost,
-     .Bar = &TMovePlate::SB_FahrtKost,
      .BarMin = 1,
      .BarMax = 100,
      .BarText = FahrtKostText,
@@ -299,8 +298,6 @@ inline constexpr std::array<TSettingShape, kRunSettingCount> kSettingShapes = {{
          setting_shapes::Read<setting_shapes::TParameter<&TChoiceParams::ProdCost>, ReadProdCost>,
      .Get = setting_shapes::Get<setting_shapes::TParameter<&TChoiceParams::ProdCost>>,
      .Set = setting_shapes::Set<setting_shapes::TParameter<&TChoiceParams::ProdCost>>,
-     .Label = &TMovePlate::Lbl_ProdKost,
-     .Bar = &TMovePlate::SB_ProdKost,
      .BarMin = 1,
      .BarMax = 500,
      .BarText = ProdKostText,
@@ -373,13 +370,35 @@ std::string LabelText(TRunSetting parameter, double value);
 /// makes a sweep).
 std::string SettingUsage(const TSettingShape& shape, std::string_view values, bool sweeps);
 
-/// Writes the run's parameters into the form's labels, where the choice step
-/// reads them at the next tick.
-void SetParameters(TMovePlate& plate, const TChoiceParams& params);
+/// The parameter's value as a tick reads it from its label's text (throws
+/// platform::EConvertError for a text that is not a number of its kind, as
+/// the form's tick does).
+double ReadLabel(TRunSetting parameter, std::string_view text);
 
-/// Builds the run of `settings` on a form that is never shown: the same code
-/// the program runs, the counts read from their texts as the window's fields
-/// read them. Returns nullptr and the user-facing reason in `message` when a
-/// setting cannot be used; on success `message` may hold a note (e.g. a count
-/// taken modulo 65536).
-std::unique_ptr<TMovePlate> SetUpRun(const TRunSettings& settings, std::string& message);
+/// The parameters as the form's labels hold them: each written as its label
+/// shows it and read back as a tick reads it (15 significant digits). A run
+/// without a form ticks with these.
+TChoiceParams LabelledParams(const TChoiceParams& params);
+
+/// The scroll bar position at which the parameter's label shows `value`;
+/// nothing when no position does.
+std::optional<int> BarPositionOf(TRunSetting parameter, double value);
+
+/// The definition of the world of `settings`, with its counts as stored.
+TWorldDef WorldDefOf(const TRunSettings& settings);
+
+/// A run without a form: its world, and the parameters its next tick reads
+/// (as the form's labels would hold them).
+struct TRunWorld {
+  std::unique_ptr<TWorld> World;
+  TChoiceParams Params;
+
+  /// One tick with the parameters held.
+  void Tick() { World->Tick(Params); }
+};
+
+/// The run of `settings`, set up as the window sets up its run (the counts
+/// read from their texts as the window's fields read them). The user-facing
+/// reason when a setting cannot be used; with the run, a note in Message
+/// where a value was taken otherwise than typed (a count modulo 65536).
+TResult<TRunWorld> SetUpWorld(const TRunSettings& settings);

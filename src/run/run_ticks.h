@@ -9,7 +9,7 @@
 #include "market_stats.h"
 #include "run_schedule.h"
 
-class TMovePlate;
+#include "run_settings.h"
 
 /// What each tick of a run writes: one row per market, or one summary row.
 enum class TTickRows { Markets, Summary };
@@ -31,18 +31,18 @@ constexpr std::uint64_t WrittenTicks(int ticks, int every) {
 /// otherwise). False stops the run.
 using TTicked = std::function<bool(std::uint32_t tick, const std::vector<TMarketRow>* markets)>;
 
-/// Ticks a run set up on `plate` `ticks` times, making the changes in
-/// `changes` before the ticks they name, and calls `ticked` after each tick,
-/// with the markets after the ticks that write rows (every `every`-th and the
-/// last). False when `ticked` stopped it. Every front end runs its runs
-/// through here.
-bool TickRun(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks, int every,
+/// Ticks the run `ticks` times, making the changes in `changes` before the
+/// ticks they name (run.Params then holds what the next tick reads), and
+/// calls `ticked` after each tick, with the markets after the ticks that
+/// write rows (every `every`-th and the last). False when `ticked` stopped
+/// it. Every run without a form runs through here, drawing nothing.
+bool TickRun(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every,
              const TTicked& ticked);
 
 /// TickRun, appending the rows of the ticks that write them (after `prefix`)
 /// to `rows` as CSV. After each tick `ticked` is called with the rows made so
 /// far, which it may take; false from it stops the run, and so does
 /// TickRows' answer.
-bool TickRows(TMovePlate& plate, std::span<const TScheduledChange> changes, int ticks, int every,
+bool TickRows(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every,
               TTickRows kind, std::string_view prefix, std::string& rows,
               const std::function<bool(std::string& rows)>& ticked);

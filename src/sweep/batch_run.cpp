@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch_csv.h"
+#include "bitmap.h"
 #include "output_file.h"
 #include "png_frame.h"
 #include "processors.h"
@@ -16,9 +17,12 @@
 
 namespace {
 
-std::string WriteFrame(const TMovePlate& plate, const std::string& path) {
+// The picture after the world's last tick, drawn now: the run drew none.
+std::string WriteFrame(const TWorld& world, const std::string& path) {
+  platform::TBitmap picture(world.Def().Width, world.Def().Height);
+  world.DrawPicture(picture.Canvas());
   std::string error;
-  const auto png = EncodePng(plate.BackBitmap->Data(), error);
+  const auto png = EncodePng(picture.Data(), error);
   if (!png) return error;
   const auto file = TOutputFile::Create(path, error);
   if (!file) return error;
@@ -33,9 +37,9 @@ std::string WriteFrame(const TMovePlate& plate, const std::string& path) {
 std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
                    std::string& cells, std::atomic<std::uint64_t>& work) {
   try {
-    std::string message;
-    const auto plate = SetUpRun(run.Settings, message);
-    if (!plate) return message;
+    TResult<TRunWorld> setUp = SetUpWorld(run.Settings);
+    if (!setUp) return setUp.Message;
+    const TWorld& world = *setUp.Value->World;
     work.fetch_add(1, std::memory_order_relaxed);
 
     const std::string prefix = options.SweepColumns ? SweepColumnsOf(run) : std::string();
@@ -43,7 +47,7 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
     const std::span<const TScheduledChange> changes =
         options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
                          : std::span<const TScheduledChange>();
-    const bool whole = TickRows(*plate, changes, options.Ticks, options.Every,
+    const bool whole = TickRows(*setUp.Value, changes, options.Ticks, options.Every,
                                 options.Summary ? TTickRows::Summary : TTickRows::Markets, prefix,
                                 rows, [&](std::string& made) {
                                   work.fetch_add(1, std::memory_order_relaxed);
@@ -51,9 +55,9 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
                                 });
     if (!whole || !sink(rows, true)) return "stopped";
 
-    if (!options.CellsPath.empty()) AppendCellRows(cells, prefix, *plate);
+    if (!options.CellsPath.empty()) AppendCellRows(cells, prefix, world);
     if (!options.FramePath.empty())
-      return WriteFrame(*plate, FramePathFor(options.FramePath, run.Index));
+      return WriteFrame(world, FramePathFor(options.FramePath, run.Index));
   } catch (const std::exception& e) {
     return e.what();
   }

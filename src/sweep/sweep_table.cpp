@@ -156,10 +156,9 @@ TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uin
     for (std::uint64_t k; !stopped() && (k = next.fetch_add(1)) < count;) {
       try {
         const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
-        std::string message;
-        const auto plate = SetUpRun(run.Settings, message);
-        if (!plate) {
-          fail(k, message);
+        TResult<TRunWorld> world = SetUpWorld(run.Settings);
+        if (!world) {
+          fail(k, world.Message);
           break;
         }
         work.fetch_add(1, std::memory_order_relaxed);
@@ -168,7 +167,7 @@ TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uin
             options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
                              : std::span<const TScheduledChange>();
         bool fits = true;
-        const bool whole = TickRun(*plate, changes, options.Ticks, options.Every,
+        const bool whole = TickRun(*world.Value, changes, options.Ticks, options.Every,
                                    [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
                                      work.fetch_add(1, std::memory_order_relaxed);
                                      if (markets)

@@ -2,33 +2,31 @@
 
 #include <gtest/gtest.h>
 
-#include "facsSteer.h"
 #include "run_settings.h"
 
 namespace {
 
-std::unique_ptr<TMovePlate> World(const char* markets, const char* cellSize) {
+TRunWorld World(const char* markets, const char* cellSize) {
   TRunSettings scenario;
   scenario.Markets.Text = markets;
   scenario.CellSize.Text = cellSize;
   scenario.Params.Scale = 1.1;
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
-  EXPECT_TRUE(plate) << message;
-  return plate;
+  TResult<TRunWorld> run = SetUpWorld(scenario);
+  EXPECT_TRUE(run) << run.Message;
+  return std::move(*run.Value);
 }
 
 TEST(MarketHistory, HoldsEachMarketsPriceAndCellsTickByTickToTheBit) {
-  auto plate = World("10", "6");
+  TRunWorld run = World("10", "6");
   TMarketHistory history;
   std::vector<std::vector<double>> prices;
   std::vector<std::vector<int>> cells;
   for (int t = 0; t < 30; ++t) {
-    plate->Timer1Timer();
-    history.Record(*plate);
+    run.Tick();
+    history.Record(*run.World);
     prices.emplace_back();
     cells.emplace_back();
-    for (const auto& m : *plate->Markets) {
+    for (const auto& m : run.World->Markets()) {
       prices.back().push_back(m->Price);
       cells.back().push_back(m->Customers - 1);
     }
@@ -61,16 +59,16 @@ TEST(MarketHistory, PointsPerMarketShrinkSoTheWholeStaysWithinItsBudget) {
 }
 
 TEST(MarketHistory, ARunWithAnotherMarketCountStartsAfresh) {
-  auto plate = World("10", "6");
+  TRunWorld run = World("10", "6");
   TMarketHistory history;
-  plate->Timer1Timer();
-  history.Record(*plate);
-  auto other = World("3", "20");
-  other->Timer1Timer();
-  history.Record(*other);
+  run.Tick();
+  history.Record(*run.World);
+  TRunWorld other = World("3", "20");
+  other.Tick();
+  history.Record(*other.World);
   EXPECT_EQ(history.MarketCount(), 3);
   EXPECT_EQ(history.Size(), 1u);
-  EXPECT_EQ(history.Price(0, 2).Max, (*other->Markets)[2].Price);
+  EXPECT_EQ(history.Price(0, 2).Max, other.World->Markets()[2].Price);
 }
 
 }  // namespace

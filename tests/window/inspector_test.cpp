@@ -18,8 +18,8 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
     QApplication::sendEvent(&overlay, &event);
   };
   send(QEvent::MouseMove, Qt::NoButton);
-  const TCell& cell = Plate().Cells[20][30];
-  const TAgent& market = (*Plate().Markets)[cell.MarketIndex];
+  const TCell& cell = Plate().World().Cells()[20][30];
+  const TAgent& market = Plate().World().Markets()[cell.MarketIndex];
   const int distance = cell.DistanceTo(market.PositionX, market.PositionY);
   const double travel = distance * 0.08;
   const auto exact = [](double v) {
@@ -48,7 +48,7 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
   ASSERT_EQ(Lab().Inspector().Selected(), cell.MarketIndex);
   EXPECT_TRUE(Lab().InspectorDock()->isVisible());
   const auto* text = Lab().InspectorDock()->findChild<QLabel*>("market");
-  const TMarketInfo info = InspectMarket(Plate(), cell.MarketIndex);
+  const TMarketInfo info = InspectMarket(Plate().World(), cell.MarketIndex);
   const QString marketText =
       QStringLiteral("index %1\nposition %2, %3\ncolour #%4%5%6\ncustomers %7 cells\nprice %8")
           .arg(info.Index)
@@ -64,7 +64,7 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
   ASSERT_EQ(prices->Points().size(), 5u);  // one point per tick so far
   EXPECT_EQ(prices->Points().back().Max, info.Price);
   overlay.repaint();
-  EXPECT_EQ(overlay.Outline().size(), MarketOutline(Plate(), cell.MarketIndex).size());
+  EXPECT_EQ(overlay.Outline().size(), MarketOutline(Plate().World(), cell.MarketIndex).size());
   EXPECT_FALSE(overlay.Outline().empty());
 
   // The selection survives ticks; a new setup clears it.
@@ -80,9 +80,9 @@ TEST_F(LabTest, InspectorShowsTheModelsOwnNumbersAndFollowsTheSelection) {
 TEST_F(LabTest, ClickingADiscSelectsItsMarket) {
   Open({"--stopped"});
   Lab().Step();
-  for (int k = 0; k < Plate().Markets->Count(); ++k) {
-    const TAgent& market = (*Plate().Markets)[k];
-    if (market.Customers <= 1 || MarketDiscAt(Plate(), market.PositionX, market.PositionY) != k)
+  for (int k = 0; k < Plate().World().Markets().Count(); ++k) {
+    const TAgent& market = Plate().World().Markets()[k];
+    if (market.Customers <= 1 || MarketDiscAt(Plate().World(), market.PositionX, market.PositionY) != k)
       continue;
     Lab().Inspector().ClickAt(QPoint(market.PositionX, market.PositionY));
     EXPECT_EQ(Lab().Inspector().Selected(), k);
@@ -102,8 +102,8 @@ TEST_F(LabTest, TheInspectorCountsOneCellAndOnePixelAsOne) {
   } markets[] = {{0, "customers 0 cells\n"}, {1, "customers 1 cell\n"}, {2, "customers 2 cells\n"}};
   for (const auto& c : markets) {
     int k = 0;
-    while (k < Plate().Markets->Count() && InspectMarket(Plate(), k).Cells != c.Cells) ++k;
-    ASSERT_LT(k, Plate().Markets->Count()) << c.Says;
+    while (k < Plate().World().Markets().Count() && InspectMarket(Plate().World(), k).Cells != c.Cells) ++k;
+    ASSERT_LT(k, Plate().World().Markets().Count()) << c.Says;
     inspector.Select(k);
     EXPECT_TRUE(text->text().contains(c.Says)) << text->text().toStdString();
   }
@@ -115,8 +115,8 @@ TEST_F(LabTest, TheInspectorCountsOneCellAndOnePixelAsOne) {
     std::optional<QPoint> pixel;
     for (int y = 0; y < 404 && !pixel; ++y) {
       for (int x = 0; x < 404 && !pixel; ++x) {
-        const auto place = CellAt(Plate(), x, y);
-        if (place && InspectCell(Plate(), *place).Distance == c.Distance) pixel = QPoint(x, y);
+        const auto place = CellAt(Plate().World(), x, y);
+        if (place && InspectCell(Plate().World(), Plate().ChoiceParams(), *place).Distance == c.Distance) pixel = QPoint(x, y);
       }
     }
     ASSERT_TRUE(pixel) << c.Says;

@@ -31,25 +31,23 @@ TEST(RunSettings, EverySettingIsDescribedOnceAndItsNamesLeadBackToIt) {
 }
 
 // A parameter reaches the tick through its label: what the table writes
-// there is what the tick reads, and its scroll bar writes the label the same
-// way; the sweep goes through every swept setting, the seed last.
+// there is what the tick reads, and what a run without a form ticks with;
+// its scroll bar shows values the same way. The sweep goes through every
+// swept setting, the seed last.
 TEST(RunSettings, EveryParameterHasALabelTheTickReadsAndAScrollBar) {
-  std::string message;
-  auto plate = SetUpRun(kDefaultRunSettings, message);
-  ASSERT_TRUE(plate) << message;
   for (const TRunSetting parameter : kParameters) {
     const TSettingShape& shape = ShapeOf(parameter);
-    ASSERT_TRUE(shape.Label && shape.Bar && shape.BarText) << shape.Name;
+    ASSERT_TRUE(shape.HasBar()) << shape.Name;
     EXPECT_FALSE(shape.BarValues.empty()) << shape.Name;
     TRunSettings settings;
-    shape.Set(settings, {shape.Real ? 0.25 : 7.0});
-    (plate.get()->*shape.Label).SetCaption(LabelText(parameter, settings.Value(parameter)));
-    TRunSettings read;
-    read.Params = plate->ChoiceParams();
-    EXPECT_EQ(read.Value(parameter), settings.Value(parameter)) << shape.Name;
-    platform::TScrollBar& bar = plate.get()->*shape.Bar;
-    bar.SetPosition(shape.BarMax);
-    EXPECT_EQ((plate.get()->*shape.Label).Caption(), shape.BarText(shape.BarMax)) << shape.Name;
+    shape.Set(settings, {shape.Real ? 0.1 + 0.2 : 7.0, {}});
+    const double read = ReadLabel(parameter, LabelText(parameter, settings.Value(parameter)));
+    TRunSettings labelled;
+    labelled.Params = LabelledParams(settings.Params);
+    EXPECT_EQ(labelled.Value(parameter), read) << shape.Name;
+    EXPECT_EQ(BarPositionOf(parameter, ReadLabel(parameter, shape.BarText(shape.BarMax))),
+              shape.BarMax)
+        << shape.Name;
   }
   std::set<TRunSetting> swept(kSweptSettings.begin(), kSweptSettings.end());
   for (const TSettingShape& shape : kSettingShapes)
@@ -78,6 +76,42 @@ TEST(RunSettings, EachSettingGoesThroughARunFile) {
     EXPECT_NE(kDefaultRunSettings.Value(v.Setting), v.Value) << "a default was taken";
   }
   EXPECT_EQ(FormatRunFile(*read.Value), text + "\n");
+}
+
+TEST(RunSettings, OneMarketIsRedAndTakesEveryCell) {
+  TResult<TRunWorld> run = SetUpWorld({.Markets = {"1"}});
+  ASSERT_TRUE(run) << run.Message;
+  for (int i = 0; i < 3; ++i) run.Value->Tick();
+  const TWorld& world = *run.Value->World;
+  EXPECT_EQ(world.MarketColors(), colList{0x0000FF});
+  EXPECT_EQ(world.Markets()[0].Customers, 67 * 67 + 1);
+  EXPECT_EQ(world.Cells()[66][66].FillColor, 0x0000FF);
+}
+
+TEST(RunSettings, TypedCountsAboveSixteenBitsWrapAndHugeCellsLeaveAnEmptyGrid) {
+  TResult<TRunWorld> run = SetUpWorld({.Markets = {"70000"}});
+  ASSERT_TRUE(run) << run.Message;
+  EXPECT_EQ(run.Value->World->Def().MarketCount, 4464);
+  EXPECT_EQ(run.Value->World->Markets().Count(), 4464);
+  EXPECT_NE(run.Message.find("4464"), std::string::npos);
+  EXPECT_EQ(run.Value->World->MarketColors().size(), 4464u);
+
+  run = SetUpWorld({.Markets = {"10"}, .CellSize = {"808"}});
+  ASSERT_TRUE(run) << run.Message;
+  EXPECT_EQ(run.Value->World->RowCount(), 0);
+  EXPECT_EQ(run.Value->World->ColCount(), 0);
+  EXPECT_NE(run.Message.find("picture stays empty"), std::string::npos);
+  run.Value->Tick();
+  EXPECT_EQ(run.Value->World->StepCount(), 1u);
+  for (const auto& m : run.Value->World->Markets()) EXPECT_EQ(m->Customers, 1);
+}
+
+TEST(RunSettings, LargestTypedValuesSetUpWithoutATablePerCell) {
+  TResult<TRunWorld> run = SetUpWorld({.Markets = {"65535"}, .CellSize = {"1"}});
+  ASSERT_TRUE(run) << run.Message;
+  EXPECT_EQ(run.Value->World->RowCount(), 404);
+  EXPECT_EQ(run.Value->World->Markets().Count(), 65535);
+  EXPECT_TRUE(run.Value->World->Cells()[0][0].Distances.empty());
 }
 
 }  // namespace

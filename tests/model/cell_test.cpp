@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "facsSteer.h"
-#include "run_settings.h"
+#include "bitmap.h"
+#include "world.h"
 
 namespace {
 
@@ -18,23 +18,21 @@ TEST(Grid, DimensionsRoundTheAreaOverTheCellSizeTiesToEven) {
 // Cell layout after a setup: centres, sizes, indices for a few cell sizes.
 TEST(Grid, CellsSitAtHalfPlusPitchTimesIndex) {
   const struct {
-    const char* CellSize;
+    std::uint16_t CellSize;
     int Count, Half, Size;
-  } cases[] = {
-      {"6", 67, 3, 4}, {"5", 81, 2, 3}, {"7", 58, 4, 5}, {"2", 202, 1, 2}, {"8", 50, 4, 5}};
+  } cases[] = {{6, 67, 3, 4}, {5, 81, 2, 3}, {7, 58, 4, 5}, {2, 202, 1, 2}, {8, 50, 4, 5}};
   for (const auto& c : cases) {
-    TRunSettings scenario;
-    scenario.CellSize.Text = c.CellSize;
-    std::string message;
-    auto plate = SetUpRun(scenario, message);
-    ASSERT_TRUE(plate) << message;
-    ASSERT_EQ(plate->RowCount, c.Count);
-    ASSERT_EQ(plate->ColCount, c.Count);
-    ASSERT_EQ(plate->Cells.size(), static_cast<std::size_t>(c.Count));
-    const int pitch = std::stoi(c.CellSize);
+    TWorldDef def = DefaultWorldDef();
+    def.CellSize = c.CellSize;
+    TWorld world;
+    world.Setup(def);
+    ASSERT_EQ(world.RowCount(), c.Count);
+    ASSERT_EQ(world.ColCount(), c.Count);
+    ASSERT_EQ(world.Cells().size(), static_cast<std::size_t>(c.Count));
+    const int pitch = c.CellSize;
     for (int i : {0, 1, c.Count - 1}) {
       for (int j : {0, 2, c.Count - 1}) {
-        const TCell& cell = plate->Cells[i][j];
+        const TCell& cell = world.Cells()[i][j];
         EXPECT_EQ(cell.PositionX, c.Half + pitch * j);
         EXPECT_EQ(cell.PositionY, c.Half + pitch * i);
         EXPECT_EQ(cell.ReihPosY, i);
@@ -61,17 +59,15 @@ TEST(Distance, IsTheRoundedEuclideanLength) {
 }
 
 TEST(Distance, NextMarktFillsOneEntryPerMarketInListOrder) {
-  TRunSettings scenario;
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
-  ASSERT_TRUE(plate);
-  TCell& cell = plate->Cells[0][0];
-  cell.Distances.resize(static_cast<std::size_t>(plate->Markets->Count()));
-  cell.NextMarkt(*plate->Markets);
+  TWorld world;
+  world.Setup(DefaultWorldDef());
+  TCell cell = world.Cells()[0][0];
+  cell.Distances.resize(static_cast<std::size_t>(world.Markets().Count()));
+  cell.NextMarkt(world.Markets());
   ASSERT_EQ(cell.Distances.size(), 10u);
   EXPECT_EQ(cell.Distances[0], 9.0);  // market 0 of the first setup sits at (0, 12)
   for (int k = 0; k < 10; ++k) {
-    const TAgent& m = (*plate->Markets)[k];
+    const TAgent& m = world.Markets()[k];
     EXPECT_EQ(cell.Distances[k], cell.DistanceTo(m.PositionX, m.PositionY));
   }
 }

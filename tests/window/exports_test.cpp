@@ -14,13 +14,13 @@ TEST_F(LabTest, TheSeedForTheNextSetupIsCheckedThenUsedAndShown) {
   ShownBox()->hide();
   EXPECT_TRUE(Lab().SetNextSeed(" 42 "));
   Plate().B_setup.Click();
-  EXPECT_EQ(Plate().SetupSeed, 42u);
+  EXPECT_EQ(Plate().World().Def().Seed, 42u);
   Lab().RefreshStatus();
   EXPECT_EQ(Lab().SeedField()->text(), "seed 42");
   Plate().B_setup.Click();  // the state carries over from the setup before
   Lab().RefreshStatus();
-  EXPECT_NE(Plate().SetupSeed, 42u);
-  EXPECT_EQ(Lab().SeedField()->text(), QStringLiteral("seed %1").arg(Plate().SetupSeed));
+  EXPECT_NE(Plate().World().Def().Seed, 42u);
+  EXPECT_EQ(Lab().SeedField()->text(), QStringLiteral("seed %1").arg(Plate().World().Def().Seed));
 }
 
 TEST_F(LabTest, SavedPictureAndCellsAreTheBatchRunnersFilesForTheSameRun) {
@@ -82,7 +82,7 @@ TEST_F(LabTest, ASaveThatCannotBeMadeSaysWhyAndTheRunGoesOn) {
   }
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   Lab().Step();
-  EXPECT_EQ(Plate().StepCount, 2u);
+  EXPECT_EQ(Plate().World().StepCount(), 2u);
 }
 
 TEST_F(LabTest, ClosingTheProgressOfASaveCancelsIt) {
@@ -100,7 +100,7 @@ TEST_F(LabTest, ClosingTheProgressOfASaveCancelsIt) {
   EXPECT_TRUE(Lab().Main().statusBar()->currentMessage().endsWith("was cancelled."));
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
   Lab().Step();  // the window goes on
-  EXPECT_EQ(Plate().StepCount, 301u);
+  EXPECT_EQ(Plate().World().StepCount(), 301u);
 }
 
 }  // namespace

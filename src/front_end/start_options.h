@@ -14,7 +14,7 @@ class TMovePlate;
 
 /// What the window's command line asks of the first setup. Every parameter
 /// given is one its scroll bar can show.
-struct TWindowOptions {
+struct TStartOptions {
   /// The settings of the first setup: those given, the defaults for the rest
   /// (a count as typed into its field).
   TRunSettings First;
@@ -30,7 +30,7 @@ struct TWindowOptions {
 
 /// The outcome of reading the command line: options, or an error that names
 /// the option, or a request for help.
-struct TWindowArgs : TResult<TWindowOptions> {
+struct TStartArgs : TResult<TStartOptions> {
   bool Help = false;
 };
 
@@ -41,17 +41,13 @@ bool TakenByWindow(const TSettingShape& shape);
 /// Reads one setting of the first setup as the command line reads it, a
 /// parameter only as a value its scroll bar can show; the reason when it
 /// cannot be used, the options as they were.
-std::string ReadFirstSetting(TWindowOptions& options, TRunSetting setting, const std::string& text);
+std::string ReadFirstSetting(TStartOptions& options, TRunSetting setting, const std::string& text);
 
 /// Reads the arguments after the program name.
-TWindowArgs ParseWindowArgs(const std::vector<std::string>& args);
+TStartArgs ParseWindowArgs(const std::vector<std::string>& args);
 
 /// The usage text.
 const char* WindowUsage();
-
-/// The position of the scroll bar of `parameter` whose label holds exactly
-/// `value` as the run reads it; nothing when the bar cannot show it.
-std::optional<int> BarPositionOf(TRunSetting parameter, double value);
 
 /// Why the window cannot replay `schedule` from the run file `name`, naming
 /// the file and the line: a drawing area other than the window's, or a value
@@ -65,4 +61,4 @@ void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule);
 /// Puts the options into the window's fields, scroll bars, generator and
 /// timer, where the first setup reads them (a run file's setup included).
 /// Call before the window is created.
-void ApplyWindowOptions(TMovePlate& plate, const TWindowOptions& options);
+void ApplyStartOptions(TMovePlate& plate, const TStartOptions& options);

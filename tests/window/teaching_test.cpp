@@ -68,7 +68,7 @@ TEST_F(LabTest, EachExampleOpensAsARunFileAndSaysWhatToWatch) {
   for (const TExample& example : kExamples) {
     ASSERT_TRUE(Lab().OpenExample(example)) << example.Title << ": " << Plate().LastMessage();
     EXPECT_EQ(Lab().Main().statusBar()->currentMessage(), QString::fromUtf8(example.Watch));
-    EXPECT_EQ(Plate().StepCount, 0u);
+    EXPECT_EQ(Plate().World().StepCount(), 0u);
     QFile file(QStringLiteral(":/examples/%1").arg(example.File));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << example.File;
     QTemporaryDir dir;
@@ -108,12 +108,12 @@ TEST_F(LabTest, TheCalmPictureHoldsAnAlternatingMapAndTheLargePictureFollowsIt) 
   RunFor(10);
   const QImage held = shown();
   EXPECT_EQ(held, live());
-  const std::uint32_t tick = Plate().StepCount;
+  const std::uint32_t tick = Plate().World().StepCount();
   for (int t = 0; t < 3; ++t) Lab().Step();
   RunFor(10);
   EXPECT_EQ(shown(), held);                // no flashing
   EXPECT_NE(live(), held);                 // while the map swings
-  EXPECT_EQ(Plate().StepCount, tick + 3);  // and the run goes on
+  EXPECT_EQ(Plate().World().StepCount(), tick + 3);  // and the run goes on
   RunFor(TCalmPicture::kCalmMs + 50);
   Lab().Step();
   RunFor(10);
@@ -157,8 +157,8 @@ TEST_F(LabTest, TheNextSessionKeepsTheWindowsSettingsButNotTheRun) {
   EXPECT_EQ(Lab().Speed(), 2u);
   EXPECT_TRUE(Lab().Calm().Calm());
   EXPECT_TRUE(Lab().PlotsDock()->isVisible());
-  EXPECT_EQ(Plate().MarketCount, 10);
-  EXPECT_EQ(Plate().SetupSeed, 0u);
+  EXPECT_EQ(Plate().World().Def().MarketCount, 10);
+  EXPECT_EQ(Plate().World().Def().Seed, 0u);
   EXPECT_TRUE(Plate().Timer1.Enabled());
 }
 

@@ -72,7 +72,7 @@ class WindowTest : public testing::Test {
   }
   bool TicksRunning() { return Form().TimerOf(Plate().Timer1)->isActive(); }
   bool TicksPast(std::uint32_t count) {
-    return RunUntil([&] { return Plate().StepCount > count; });
+    return RunUntil([&] { return Plate().World().StepCount() > count; });
   }
 
   char SavedSeparator = platform::DecimalSeparator();
@@ -169,7 +169,7 @@ TEST_F(WindowTest, NewSetupBuildsANewRunAndKeepsTheLastCountUntilItsFirstTick) {
   const QPointer<QWidget> oldPicture = Form().WidgetOf(*Plate().DisplayImage);
 
   Click(Plate().B_setup);
-  EXPECT_EQ(Plate().StepCount, 0u);
+  EXPECT_EQ(Plate().World().StepCount(), 0u);
   EXPECT_EQ(Shown_(Plate().lbl_Steps), lastCount);
   EXPECT_TRUE(oldPicture.isNull());
   QWidget* picture = Form().WidgetOf(*Plate().DisplayImage);
@@ -186,16 +186,16 @@ TEST_F(WindowTest, StartStopTwiceResumesWithStateAndCountUnchanged) {
   ASSERT_TRUE(TicksPast(10));
   Click(Plate().B_stop);
   EXPECT_FALSE(TicksRunning());
-  const std::uint32_t count = Plate().StepCount;
+  const std::uint32_t count = Plate().World().StepCount();
   const QString label = Shown_(Plate().lbl_Steps);
   std::vector<double> prices;
-  for (const auto& market : *Plate().Markets) prices.push_back(market->Price);
+  for (const auto& market : Plate().World().Markets()) prices.push_back(market->Price);
 
   RunFor(50);
-  EXPECT_EQ(Plate().StepCount, count);
+  EXPECT_EQ(Plate().World().StepCount(), count);
   EXPECT_EQ(Shown_(Plate().lbl_Steps), label);
-  for (int k = 0; k < Plate().Markets->Count(); ++k)
-    EXPECT_EQ((*Plate().Markets)[k].Price, prices[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < Plate().World().Markets().Count(); ++k)
+    EXPECT_EQ(Plate().World().Markets()[k].Price, prices[static_cast<std::size_t>(k)]);
 
   Click(Plate().B_stop);
   EXPECT_TRUE(TicksRunning());
@@ -229,7 +229,7 @@ TEST_P(WindowResetTest, PresetsTheControlsWithoutTouchingTheRun) {
     label->SetCaption("untouched");
   Type(Plate().Edit_anzAg, "42");
   Type(Plate().Edit_size, "3");
-  const std::uint32_t count = Plate().StepCount;
+  const std::uint32_t count = Plate().World().StepCount();
 
   Click(Plate().B_reset);
   EXPECT_EQ(Widget<QLineEdit>(Plate().Edit_anzAg).text(), "8");
@@ -240,8 +240,8 @@ TEST_P(WindowResetTest, PresetsTheControlsWithoutTouchingTheRun) {
   EXPECT_EQ(Shown_(Plate().Lbl_ProdKost), GetParam().ProdKost);
   EXPECT_EQ(Shown_(Plate().Lbl_FahrtKost), GetParam().FahrtKost);
   EXPECT_EQ(Shown_(Plate().Lbl_Skalen), GetParam().Skalen);
-  EXPECT_EQ(Plate().StepCount, count);
-  EXPECT_EQ(Plate().Markets->Count(), 10);
+  EXPECT_EQ(Plate().World().StepCount(), count);
+  EXPECT_EQ(Plate().World().Markets().Count(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bars, WindowResetTest,
@@ -401,8 +401,8 @@ TEST_P(WindowSettingsTest, UnusableSettingsShowAMessageAndTheRunGoesOn) {
   EXPECT_FALSE(box->isModal());
   EXPECT_FALSE(box->text().isEmpty());
   EXPECT_EQ(box->text().toStdString(), Plate().LastMessage());
-  EXPECT_EQ(Plate().Markets->Count(), 10);
-  const std::uint32_t count = Plate().StepCount;
+  EXPECT_EQ(Plate().World().Markets().Count(), 10);
+  const std::uint32_t count = Plate().World().StepCount();
   EXPECT_TRUE(TicksPast(count + 5));
 }
 
@@ -417,7 +417,7 @@ TEST_F(WindowTest, AHandlerThatThrowsShowsItsMessageAndTheProgramGoesOn) {
   EXPECT_TRUE(Form().MessageBox()->text().contains("'x'"));
 
   Widget<QScrollBar>(Plate().SB_Skalen).setValue(120);
-  const std::uint32_t count = Plate().StepCount;
+  const std::uint32_t count = Plate().World().StepCount();
   EXPECT_TRUE(TicksPast(count + 5));
 }
 
@@ -452,8 +452,8 @@ TEST_F(WindowTest, ClosingStopsTheTicksAndReleasesTheRun) {
   ASSERT_TRUE(TicksPast(3));
   Form().Window()->close();
   EXPECT_FALSE(TicksRunning());
-  EXPECT_EQ(Plate().Markets, nullptr);
-  EXPECT_TRUE(Plate().Cells.empty());
+  EXPECT_TRUE(Plate().World().Markets().Empty());
+  EXPECT_TRUE(Plate().World().Cells().empty());
 }
 
 }  // namespace

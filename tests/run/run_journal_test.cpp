@@ -7,46 +7,49 @@
 #include <string>
 #include <vector>
 
-#include "facsSteer.h"
 #include "run_settings.h"
 #include "text.h"
 
 namespace {
 
 /// A small world whose ticks cost next to nothing, followed by the journal
-/// as the window follows it, set up once the scenario's parameters are in the
-/// labels.
+/// with the parameters each tick uses.
 struct TJournaledWorld {
-  std::unique_ptr<TMovePlate> Plate;
-  platform::TEvent<>::TSubscription Following;
+  TRunWorld Run;
+  TRunJournal& Journal;
 
-  TMovePlate* operator->() const { return Plate.get(); }
-  TMovePlate& operator*() const { return *Plate; }
+  void Tick() {
+    Run.World->Tick(Run.Params);
+    Journal.Ticked(*Run.World, Run.Params);
+  }
+  // The parameter as its scroll bar shows it at `position`, from the next tick on.
+  void Move(TRunSetting parameter, int position) {
+    TRunSettings now;
+    now.Params = Run.Params;
+    ShapeOf(parameter).Set(now, {ReadLabel(parameter, ShapeOf(parameter).BarText(position)), {}});
+    Run.Params = now.Params;
+  }
 };
 
 TJournaledWorld World(TRunJournal& journal) {
-  std::string message;
-  auto plate = SetUpRun({.Markets = {"4"}, .CellSize = {"50"}, .Seed = 9}, message);
-  EXPECT_TRUE(plate) << message;
-  journal.SetUp(*plate);
-  TMovePlate& run = *plate;
-  auto following = run.Ticked.Join([&journal, &run] { journal.Ticked(run); });
-  return {std::move(plate), std::move(following)};
+  TResult<TRunWorld> run = SetUpWorld({.Markets = {"4"}, .CellSize = {"50"}, .Seed = 9});
+  EXPECT_TRUE(run) << run.Message;
+  journal.SetUp(*run.Value->World, run.Value->Params);
+  return {std::move(*run.Value), journal};
 }
 
 TEST(RunJournal, KeepsTheSetupAsStored) {
-  std::string message;
-  const auto plate = SetUpRun({.Markets = {"70000"},
-                               .CellSize = {" 40"},
-                               .Seed = 123,
-                               .Width = 300,
-                               .Height = 200,
-                               .Params = {.Scale = 1.2, .TravelRate = 0.1 + 0.2, .ProdCost = 7}},
-                              message);
-  ASSERT_TRUE(plate) << message;
+  const TResult<TRunWorld> run =
+      SetUpWorld({.Markets = {"70000"},
+                  .CellSize = {" 40"},
+                  .Seed = 123,
+                  .Width = 300,
+                  .Height = 200,
+                  .Params = {.Scale = 1.2, .TravelRate = 0.1 + 0.2, .ProdCost = 7}});
+  ASSERT_TRUE(run) << run.Message;
   TRunJournal journal;
   EXPECT_FALSE(journal.HasRun());
-  journal.SetUp(*plate);
+  journal.SetUp(*run.Value->World, run.Value->Params);
   const TRunSettings& start = journal.Schedule().Start;
   EXPECT_TRUE(journal.HasRun());
   EXPECT_EQ(start.Markets.Text, "4464");  // kept in 16 bits
@@ -63,10 +66,10 @@ TEST(RunJournal, KeepsTheSetupAsStored) {
 }
 
 TEST(RunJournal, RecordsWhatEachTickUsedFromTheFirstTickUsingIt) {
-  using TMove = std::function<void(TMovePlate&)>;
-  const TMove tick = [](TMovePlate& p) { p.Timer1Timer(); };
+  using TMove = std::function<void(TJournaledWorld&)>;
+  const TMove tick = [](TJournaledWorld& w) { w.Tick(); };
   const auto scale = [](int position) {
-    return TMove([position](TMovePlate& p) { p.SB_Skalen.SetPosition(position); });
+    return TMove([position](TJournaledWorld& w) { w.Move(TRunSetting::Scale, position); });
   };
   const struct {
     const char* What;
@@ -84,27 +87,19 @@ TEST(RunJournal, RecordsWhatEachTickUsedFromTheFirstTickUsingIt) {
        {}},
       {"every parameter, in the order of the parameter box",
        {tick,
-        [](TMovePlate& p) {
-          p.SB_ProdKost.SetPosition(60);
-          p.SB_FahrtKost.SetPosition(40);
-          p.SB_Skalen.SetPosition(90);
+        [](TJournaledWorld& w) {
+          w.Move(TRunSetting::ProdCost, 60);
+          w.Move(TRunSetting::TravelRate, 40);
+          w.Move(TRunSetting::Scale, 90);
         },
         tick, tick, scale(100), tick},
        {{1, "scale=0.99"}, {1, "travel_rate=0.08"}, {1, "prod_cost=60"}, {3, "scale=1"}}},
-      {"the reset button moves them like any other way",
-       {tick,
-        [](TMovePlate& p) {
-          p.SB_Skalen.SetPosition(150);
-          p.SB_FahrtKost.SetPosition(40);
-        },
-        tick, [](TMovePlate& p) { p.B_resetClick(); }, tick},
-       {{1, "scale=1.05"}, {1, "travel_rate=0.08"}, {2, "scale=1"}, {2, "travel_rate=0.05"}}},
       {"no tick, no change", {scale(200)}, {}},
   };
   for (const auto& c : cases) {
     TRunJournal journal;
-    auto plate = World(journal);
-    for (const TMove& move : c.Moves) move(*plate);
+    TJournaledWorld world = World(journal);
+    for (const TMove& move : c.Moves) move(world);
     std::vector<std::pair<std::uint32_t, std::string>> changes;
     for (const TScheduledChange& change : journal.Changes())
       changes.emplace_back(change.Tick, std::string(SettingName(change.Parameter)) + "=" +
@@ -115,31 +110,31 @@ TEST(RunJournal, RecordsWhatEachTickUsedFromTheFirstTickUsingIt) {
 
 TEST(RunJournal, ANewSetupForgetsTheChanges) {
   TRunJournal journal;
-  auto plate = World(journal);
-  plate->SB_FahrtKost.SetPosition(3);
-  plate->Timer1Timer();
+  TJournaledWorld world = World(journal);
+  world.Move(TRunSetting::TravelRate, 3);
+  world.Tick();
   ASSERT_EQ(journal.Changes().size(), 1u);
   EXPECT_EQ(journal.Changes()[0].Value, 0.006);
   EXPECT_EQ(journal.Schedule().Start.Params.TravelRate, 0.006);  // moved before the first tick
 
   const std::uint64_t revision = journal.Revision();
-  ASSERT_TRUE(plate->DoSetup());
-  journal.SetUp(*plate);
+  world.Run.World->Setup(world.Run.World->Def());
+  journal.SetUp(*world.Run.World, world.Run.Params);
   EXPECT_GT(journal.Revision(), revision);
   EXPECT_TRUE(journal.Changes().empty());
   EXPECT_TRUE(journal.Schedule().Changes.empty());
-  EXPECT_EQ(journal.Schedule().Start.Params.TravelRate, 0.006);  // the scroll bar's value now
+  EXPECT_EQ(journal.Schedule().Start.Params.TravelRate, 0.006);  // the parameter now
 }
 
 TEST(RunJournal, GivesTheScheduleThatReproducesTheRun) {
   TRunJournal journal;
-  auto plate = World(journal);
-  plate->SB_ProdKost.SetPosition(60);  // before the first tick: where the run starts
-  plate->Timer1Timer();
-  plate->Timer1Timer();
-  plate->SB_Skalen.SetPosition(200);
-  plate->SB_FahrtKost.SetPosition(40);
-  plate->Timer1Timer();
+  TJournaledWorld world = World(journal);
+  world.Move(TRunSetting::ProdCost, 60);  // before the first tick: where the run starts
+  world.Tick();
+  world.Tick();
+  world.Move(TRunSetting::Scale, 200);
+  world.Move(TRunSetting::TravelRate, 40);
+  world.Tick();
   const TRunSchedule& schedule = journal.Schedule();
   EXPECT_EQ(schedule.Start.Markets.Stored, 4);
   EXPECT_EQ(schedule.Start.CellSize.Stored, 50);

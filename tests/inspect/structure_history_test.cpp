@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "facsSteer.h"
 #include "run_csv.h"
 #include "run_settings.h"
 
@@ -32,20 +31,19 @@ TEST(StructureHistory, HoldsEverySummaryRowOfTheRunToTheBit) {
     double Scale;
   } worlds[] = {{"6", 1.15}, {"6", 0.98}, {"808", 1.0}};  // the last has no cells
   for (const auto& world : worlds) {
-    std::string message;
-    const auto plate = SetUpRun(
-        {.Markets = {"12"}, .CellSize = {world.CellSize}, .Params = {.Scale = world.Scale}},
-        message);
-    ASSERT_TRUE(plate) << message;
+    TResult<TRunWorld> run = SetUpWorld(
+        {.Markets = {"12"}, .CellSize = {world.CellSize}, .Params = {.Scale = world.Scale}});
+    ASSERT_TRUE(run) << run.Message;
+    const TWorld& ticked = *run.Value->World;
     TStructureHistory history;
-    history.Record(*plate);  // before the first tick there is nothing to record
+    history.Record(ticked);  // before the first tick there is nothing to record
     std::string expected;
     std::vector<TMarketRow> rows;
     for (int t = 0; t < 40; ++t) {
-      plate->Timer1Timer();
-      history.Record(*plate);
-      MarketRowsOf(*plate, rows);
-      AppendSummaryRow(expected, "", plate->StepCount - 1, Summarize(rows));
+      run.Value->Tick();
+      history.Record(ticked);
+      MarketRowsOf(ticked, rows);
+      AppendSummaryRow(expected, "", ticked.StepCount() - 1, Summarize(rows));
     }
     ASSERT_EQ(history.Series().Size(), 40u);
     std::string held;
@@ -56,13 +54,13 @@ TEST(StructureHistory, HoldsEverySummaryRowOfTheRunToTheBit) {
 }
 
 TEST(StructureHistory, StartsAfreshOnResetAndWhenTheTicksGoBack) {
-  std::string message;
-  const auto plate = SetUpRun({.Markets = {"5"}, .CellSize = {"20"}}, message);
-  ASSERT_TRUE(plate) << message;
+  TResult<TRunWorld> run = SetUpWorld({.Markets = {"5"}, .CellSize = {"20"}});
+  ASSERT_TRUE(run) << run.Message;
+  TWorld& world = *run.Value->World;
   TStructureHistory history;
   for (int t = 0; t < 5; ++t) {
-    plate->Timer1Timer();
-    history.Record(*plate);
+    run.Value->Tick();
+    history.Record(world);
   }
   const std::uint64_t revision = history.Revision();
   history.Reset();
@@ -70,12 +68,12 @@ TEST(StructureHistory, StartsAfreshOnResetAndWhenTheTicksGoBack) {
   EXPECT_GT(history.Revision(), revision);
 
   for (int t = 0; t < 3; ++t) {
-    plate->Timer1Timer();
-    history.Record(*plate);
+    run.Value->Tick();
+    history.Record(world);
   }
-  ASSERT_TRUE(plate->DoSetup());  // a new run nobody told the history about
-  plate->Timer1Timer();
-  history.Record(*plate);
+  world.Setup(world.Def());  // a new run nobody told the history about
+  run.Value->Tick();
+  history.Record(world);
   ASSERT_EQ(history.Series().Size(), 1u);
   EXPECT_EQ(history.Series().At(0).First, 0u);
 }

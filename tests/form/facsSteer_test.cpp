@@ -15,9 +15,9 @@ namespace {
 
 using Positions = std::vector<std::pair<int, int>>;
 
-Positions MarketPositions(const TMovePlate& plate) {
+Positions MarketPositions(const TWorld& world) {
   Positions out;
-  for (const auto& m : *plate.Markets) out.emplace_back(m->PositionX, m->PositionY);
+  for (const auto& m : world.Markets()) out.emplace_back(m->PositionX, m->PositionY);
   return out;
 }
 
@@ -52,9 +52,9 @@ TEST_F(StartedPlate, StartsWithTheDefaultSettingsAndTheFixedFirstLayout) {
   EXPECT_EQ(Plate.lbl_Steps.Caption(), "lbl_Steps");
   EXPECT_TRUE(Plate.Timer1.Enabled());
   EXPECT_EQ(Plate.Timer1.Interval, 1);
-  EXPECT_EQ(Plate.MarketCount, 10);
-  EXPECT_EQ(Plate.CellSize, 6);
-  EXPECT_EQ(MarketPositions(Plate), (Positions{{0, 12},
+  EXPECT_EQ(Plate.World().Def().MarketCount, 10);
+  EXPECT_EQ(Plate.World().Def().CellSize, 6);
+  EXPECT_EQ(MarketPositions(Plate.World()), (Positions{{0, 12},
                                                {110, 271},
                                                {150, 171},
                                                {28, 339},
@@ -64,7 +64,7 @@ TEST_F(StartedPlate, StartsWithTheDefaultSettingsAndTheFixedFirstLayout) {
                                                {333, 112},
                                                {353, 116},
                                                {198, 358}}));
-  for (const auto& m : *Plate.Markets) {
+  for (const auto& m : Plate.World().Markets()) {
     EXPECT_EQ(m->Customers, 1);
     EXPECT_EQ(m->Price, 100.0);
     EXPECT_EQ(m->Radius, 3);
@@ -77,9 +77,9 @@ TEST_F(StartedPlate, StartsWithTheDefaultSettingsAndTheFixedFirstLayout) {
 }
 
 TEST_F(StartedPlate, ASecondSetupPlacesTheMarketsElsewhere) {
-  const Positions first = MarketPositions(Plate);
+  const Positions first = MarketPositions(Plate.World());
   Plate.B_setupClick();
-  const Positions second = MarketPositions(Plate);
+  const Positions second = MarketPositions(Plate.World());
   ASSERT_EQ(second.size(), 10u);
   EXPECT_NE(first, second);
   for (const auto& [x, y] : second) {
@@ -95,7 +95,7 @@ TEST_F(StartedPlate, StepLabelCountsFromZeroAndASetupRestartsTheCount) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"0", "1", "2"}));
   Plate.B_setupClick();
-  EXPECT_EQ(Plate.StepCount, 0u);
+  EXPECT_EQ(Plate.World().StepCount(), 0u);
   EXPECT_EQ(Plate.lbl_Steps.Caption(), "2");  // the old count until the new run's first tick
   Tick();
   EXPECT_EQ(Plate.lbl_Steps.Caption(), "0");
@@ -103,40 +103,40 @@ TEST_F(StartedPlate, StepLabelCountsFromZeroAndASetupRestartsTheCount) {
 
 TEST_F(StartedPlate, CellsAreBlackForTwoFramesAndMarketsShowFromTheFirst) {
   // A cell, and the markets as the picture shows them, over the first three frames.
-  const TCell& cell = Plate.Cells[30][30];
+  const TCell& cell = Plate.World().Cells()[30][30];
   const auto cellCentre = [&] { return Shown(cell.PositionX, cell.PositionY); };
-  const TAgent& m0 = (*Plate.Markets)[0];
+  const TAgent& m0 = Plate.World().Markets()[0];
   const platform::TColor white = platform::clWhite;
 
   EXPECT_EQ(Shown(200, 200), white);  // nothing is copied during a setup
   Tick();
   EXPECT_EQ(cellCentre(), platform::clBlack);
   EXPECT_EQ(cell.FillColor, 0);  // chose before any market had been drawn
-  for (const auto& m : *Plate.Markets) {
+  for (const auto& m : Plate.World().Markets()) {
     ASSERT_GT(m->Customers, 1);
-    EXPECT_EQ(Shown(m->PositionX, m->PositionY), Plate.MarketColors[m->ColIndex]);
+    EXPECT_EQ(Shown(m->PositionX, m->PositionY), Plate.World().MarketColors()[m->ColIndex]);
   }
   Tick();
   EXPECT_EQ(cellCentre(), platform::clBlack);
   Tick();
-  const platform::TColor colour = Plate.MarketColors[cell.MarketIndex];
+  const platform::TColor colour = Plate.World().MarketColors()[cell.MarketIndex];
   EXPECT_NE(colour, platform::clBlack);
   EXPECT_EQ(cellCentre(), colour);
   EXPECT_EQ(static_cast<platform::TColor>(cell.FillColor), colour);
   EXPECT_EQ(m0.FillColor, platform::TColor(0x0000FF));  // the first market is red
   // The first cell's square reaches past the corner, so its fill covers (0, 0).
-  EXPECT_EQ(Shown(0, 0), Plate.MarketColors[Plate.Cells[0][0].MarketIndex]);
+  EXPECT_EQ(Shown(0, 0), Plate.World().MarketColors()[Plate.World().Cells()[0][0].MarketIndex]);
 }
 
 TEST_F(StartedPlate, AtScaleOneEveryCellBuysAtItsNearestMarketAndTheMapStays) {
   Tick();
   std::vector<int> first;
-  for (const auto& row : Plate.Cells) {
+  for (const auto& row : Plate.World().Cells()) {
     for (const TCell& cell : row) {
       int best = 0;
-      for (int k = 1; k < Plate.Markets->Count(); ++k) {
-        const TAgent& m = (*Plate.Markets)[k];
-        const TAgent& b = (*Plate.Markets)[best];
+      for (int k = 1; k < Plate.World().Markets().Count(); ++k) {
+        const TAgent& m = Plate.World().Markets()[k];
+        const TAgent& b = Plate.World().Markets()[best];
         if (cell.DistanceTo(m.PositionX, m.PositionY) < cell.DistanceTo(b.PositionX, b.PositionY))
           best = k;
       }
@@ -145,14 +145,14 @@ TEST_F(StartedPlate, AtScaleOneEveryCellBuysAtItsNearestMarketAndTheMapStays) {
     }
   }
   int counted = 0;
-  for (const auto& m : *Plate.Markets) {
+  for (const auto& m : Plate.World().Markets()) {
     counted += m->Customers - 1;
     EXPECT_EQ(m->Price, 100.0);
   }
   EXPECT_EQ(counted, 67 * 67);
   Tick(5);
   std::vector<int> later;
-  for (const auto& row : Plate.Cells)
+  for (const auto& row : Plate.World().Cells())
     for (const TCell& cell : row) later.push_back(cell.MarketIndex);
   EXPECT_EQ(first, later);
 }
@@ -163,23 +163,23 @@ TEST_F(StartedPlate, ScaleFromTheLabelReachesThePricesAtTheNextTick) {
   Plate.SB_Skalen.SetPosition(400);
   EXPECT_EQ(Plate.Lbl_Skalen.Caption(), "1.3");
   Tick();
-  for (const auto& m : *Plate.Markets) {
+  for (const auto& m : Plate.World().Markets()) {
     EXPECT_DOUBLE_EQ(m->Price, 100.0 * std::pow(static_cast<double>(m->Customers), 1.0 - 1.3));
   }
   // Increasing returns: the biggest market ends cheapest.
   const TAgent* biggest = nullptr;
-  for (const auto& m : *Plate.Markets)
+  for (const auto& m : Plate.World().Markets())
     if (!biggest || m->Customers > biggest->Customers) biggest = m.get();
-  for (const auto& m : *Plate.Markets) EXPECT_LE(biggest->Price, m->Price);
+  for (const auto& m : Plate.World().Markets()) EXPECT_LE(biggest->Price, m->Price);
 }
 
 TEST_F(StartedPlate, AStoppedRunKeepsItsStateAndResumesWhereItStopped) {
   Tick(3);
   Plate.B_stopClick();
   EXPECT_FALSE(Plate.Timer1.Enabled());
-  const auto before = Plate.StepCount;
+  const auto before = Plate.World().StepCount();
   Tick(4);  // a stopped timer delivers nothing
-  EXPECT_EQ(Plate.StepCount, before);
+  EXPECT_EQ(Plate.World().StepCount(), before);
   EXPECT_EQ(Plate.lbl_Steps.Caption(), "2");
   Plate.B_setupClick();  // a new world while stopped: nothing shown, count reset
   EXPECT_FALSE(Plate.Timer1.Enabled());
@@ -191,7 +191,7 @@ TEST_F(StartedPlate, AStoppedRunKeepsItsStateAndResumesWhereItStopped) {
 
 TEST_F(StartedPlate, ResetMovesControlsButNeitherRestartsNorRebuilds) {
   Tick(2);
-  const TAgent* firstMarket = &(*Plate.Markets)[0];
+  const TAgent* firstMarket = &Plate.World().Markets()[0];
   std::vector<std::string> changes;
   Plate.SB_Skalen.OnChange = [&] {
     changes.push_back("Skalen");
@@ -213,14 +213,14 @@ TEST_F(StartedPlate, ResetMovesControlsButNeitherRestartsNorRebuilds) {
   EXPECT_EQ(Plate.Lbl_Skalen.Caption(), "1");
   EXPECT_EQ(Plate.Lbl_FahrtKost.Caption(), "0.05");
   EXPECT_EQ(Plate.Lbl_ProdKost.Caption(), "100");
-  EXPECT_EQ(&(*Plate.Markets)[0], firstMarket);
-  EXPECT_EQ(Plate.StepCount, 2u);
-  EXPECT_EQ(Plate.MarketCount, 10);  // 8 waits for the next setup
+  EXPECT_EQ(&Plate.World().Markets()[0], firstMarket);
+  EXPECT_EQ(Plate.World().StepCount(), 2u);
+  EXPECT_EQ(Plate.World().Def().MarketCount, 10);  // 8 waits for the next setup
 }
 
 TEST_F(StartedPlate, UnusableSettingsLeaveTheRunningWorldAsItWas) {
   Tick(2);
-  const Positions before = MarketPositions(Plate);
+  const Positions before = MarketPositions(Plate.World());
   const auto* image = Plate.DisplayImage.get();
   const struct {
     const char* Markets;
@@ -235,9 +235,9 @@ TEST_F(StartedPlate, UnusableSettingsLeaveTheRunningWorldAsItWas) {
     Plate.Edit_size.SetText(c.CellSize);
     Plate.B_setupClick();
     EXPECT_NE(Plate.LastMessage().find(c.Field), std::string::npos) << Plate.LastMessage();
-    EXPECT_EQ(MarketPositions(Plate), before);
+    EXPECT_EQ(MarketPositions(Plate.World()), before);
     EXPECT_EQ(Plate.DisplayImage.get(), image);
-    EXPECT_EQ(Plate.StepCount, 2u);
+    EXPECT_EQ(Plate.World().StepCount(), 2u);
   }
   Tick();
   EXPECT_EQ(Plate.lbl_Steps.Caption(), "2");
@@ -247,21 +247,22 @@ TEST_F(StartedPlate, TeardownReleasesTheWholeRunAndANewSetupBuildsAFreshOne) {
   Tick(3);
   Plate.ClearSetup();
   EXPECT_FALSE(Plate.HasRun());
-  EXPECT_EQ(Plate.Markets, nullptr);
+  EXPECT_FALSE(Plate.World().Exists());
+  EXPECT_TRUE(Plate.World().Markets().Empty());
   EXPECT_EQ(Plate.DisplayImage, nullptr);
   EXPECT_EQ(Plate.BackBitmap, nullptr);
-  EXPECT_TRUE(Plate.Cells.empty());
+  EXPECT_TRUE(Plate.World().Cells().empty());
   EXPECT_TRUE(Plate.ZeichenPanel.Children().empty());
-  EXPECT_EQ(Plate.StepCount, 0u);
+  EXPECT_EQ(Plate.World().StepCount(), 0u);
   Tick();  // no world: nothing happens
   EXPECT_EQ(Plate.lbl_Steps.Caption(), "2");
-  Plate.FreeCells();  // twice is harmless
+  Plate.ClearSetup();  // twice is harmless
   ASSERT_TRUE(Plate.DoSetup());
   EXPECT_EQ(Plate.ZeichenPanel.Children().size(), 1u);
-  EXPECT_EQ(Plate.Markets->Count(), 10);
+  EXPECT_EQ(Plate.World().Markets().Count(), 10);
   Plate.FormDestroy();
-  EXPECT_EQ(Plate.Markets, nullptr);
-  EXPECT_TRUE(Plate.Cells.empty());
+  EXPECT_TRUE(Plate.World().Markets().Empty());
+  EXPECT_TRUE(Plate.World().Cells().empty());
 }
 
 TEST(RunSettings, UnusableSettingsAtTheFirstSetupLeaveNoRunAndTicksDoNothing) {
@@ -274,49 +275,14 @@ TEST(RunSettings, UnusableSettingsAtTheFirstSetupLeaveNoRunAndTicksDoNothing) {
   EXPECT_EQ(plate.lbl_Steps.Caption(), "lbl_Steps");
 }
 
-TEST(RunSettings, OneMarketIsRedAndTakesEveryCell) {
-  TRunSettings scenario;
-  scenario.Markets.Text = "1";
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
-  ASSERT_TRUE(plate) << message;
-  for (int i = 0; i < 3; ++i) plate->Timer1Timer();
-  EXPECT_EQ(plate->MarketColors, colList{0x0000FF});
-  EXPECT_EQ((*plate->Markets)[0].Customers, 67 * 67 + 1);
-  EXPECT_EQ(plate->Cells[66][66].FillColor, 0x0000FF);
-}
-
-TEST(RunSettings, TypedCountsAboveSixteenBitsWrapAndHugeCellsLeaveAnEmptyGrid) {
-  TRunSettings scenario;
-  scenario.Markets.Text = "70000";
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
-  ASSERT_TRUE(plate);
-  EXPECT_EQ(plate->MarketCount, 4464);
-  EXPECT_EQ(plate->Markets->Count(), 4464);
-  EXPECT_NE(message.find("4464"), std::string::npos);
-  EXPECT_EQ(plate->MarketColors.size(), 4464u);
-
-  scenario.Markets.Text = "10";
-  scenario.CellSize.Text = "808";
-  plate = SetUpRun(scenario, message);
-  ASSERT_TRUE(plate);
-  EXPECT_EQ(plate->RowCount, 0);
-  EXPECT_EQ(plate->ColCount, 0);
-  EXPECT_NE(plate->LastMessage().find("picture stays empty"), std::string::npos);
-  plate->Timer1Timer();
-  EXPECT_EQ(plate->lbl_Steps.Caption(), "0");
-  for (const auto& m : *plate->Markets) EXPECT_EQ(m->Customers, 1);
-}
-
 TEST(RunSettings, EverySetupRecordsTheSeedThatReproducesIt) {
   TMovePlate plate;
   int setups = 0;
   std::vector<std::uint32_t> ticks;
   const auto followSetUps = plate.SetUpDone.Join([&] { ++setups; });
-  const auto followTicks = plate.Ticked.Join([&] { ticks.push_back(plate.StepCount); });
+  const auto followTicks = plate.Ticked.Join([&] { ticks.push_back(plate.World().StepCount()); });
   plate.FormCreate();
-  EXPECT_EQ(plate.SetupSeed, 0u);
+  EXPECT_EQ(plate.World().Def().Seed, 0u);
   plate.Timer1Timer();
   plate.Timer1Timer();
   EXPECT_EQ(ticks, (std::vector<std::uint32_t>{1, 2}));
@@ -326,32 +292,16 @@ TEST(RunSettings, EverySetupRecordsTheSeedThatReproducesIt) {
   const std::uint32_t carried = plate.RandomGen.State;
   plate.B_setupClick();
   EXPECT_EQ(setups, 2);
-  EXPECT_EQ(plate.SetupSeed, carried);
-  EXPECT_NE(plate.SetupSeed, 0u);
-  TRunSettings again;
-  again.Seed = plate.SetupSeed;
-  std::string message;
-  const auto copy = SetUpRun(again, message);
-  ASSERT_TRUE(copy) << message;
-  EXPECT_EQ(copy->SetupSeed, plate.SetupSeed);
-  EXPECT_EQ(MarketPositions(*copy), MarketPositions(plate));
+  EXPECT_EQ(plate.World().Def().Seed, carried);
+  EXPECT_NE(plate.World().Def().Seed, 0u);
+  TWorld copy;
+  copy.Setup(plate.World().Def());
+  EXPECT_EQ(MarketPositions(copy), MarketPositions(plate.World()));
 
   plate.Edit_anzAg.SetText("0");  // refused: no setup, the seed stays
   plate.B_setupClick();
   EXPECT_EQ(setups, 2);
-  EXPECT_EQ(plate.SetupSeed, carried);
-}
-
-TEST(RunSettings, LargestTypedValuesSetUpWithoutATablePerCell) {
-  TRunSettings scenario;
-  scenario.Markets.Text = "65535";
-  scenario.CellSize.Text = "1";
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
-  ASSERT_TRUE(plate) << message;
-  EXPECT_EQ(plate->RowCount, 404);
-  EXPECT_EQ(plate->Markets->Count(), 65535);
-  EXPECT_TRUE(plate->Cells[0][0].Distances.empty());
+  EXPECT_EQ(plate.World().Def().Seed, carried);
 }
 
 TEST(RunLocale, LabelsAreWrittenAndReadWithACommaSeparator) {
@@ -368,31 +318,6 @@ TEST(RunLocale, LabelsAreWrittenAndReadWithACommaSeparator) {
   EXPECT_EQ(params.TravelRate, 0.05);
   EXPECT_EQ(params.ProdCost, 100);
   platform::SetDecimalSeparator(saved);
-}
-
-// The choice step itself, on hand-made cells and markets.
-TEST(Choice, CheapestTotalWinsTiesGoLowAndNoAffordableMarketKeepsTheOld) {
-  TMarketChoice choice;
-  const std::vector<TPoint> cells{{0, 0}, {5, 0}, {100, 0}};
-  const std::vector<TPoint> markets{{10, 0}, {0, 12}, {0, 0}};
-  choice.Prepare(cells, markets);
-  std::vector<int> chosen{0, 0, 1};
-  std::vector<int> customers(3);
-
-  // Cell 0 at distances 10, 12 and 0: prices 100 and 99.85 make 100.5 against
-  // 100.45; the third market is far too dear.
-  choice.Choose(0.05, std::vector<double>{100, 99.85, 1e9}, chosen, customers);
-  EXPECT_EQ(chosen[0], 1);
-  // Equal prices: cell 1 is 5 from markets 0 and 2 and 13 from market 1; the
-  // tie goes to the lower index.
-  choice.Choose(0.05, std::vector<double>{100, 100, 100}, chosen, customers);
-  EXPECT_EQ(chosen[1], 0);
-  EXPECT_EQ(customers, (std::vector<int>{3, 1, 2}));  // one more than the cells that chose
-  // Nothing under 214748364: every cell keeps what it had.
-  chosen = {2, 1, 0};
-  choice.Choose(0.05, std::vector<double>{kNoMarketCost, 3e9, kNoMarketCost}, chosen, customers);
-  EXPECT_EQ(chosen, (std::vector<int>{2, 1, 0}));
-  EXPECT_EQ(customers, (std::vector<int>{2, 2, 2}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bitmap.h"
 #include "reference_tick.h"
 #include "run_settings.h"
 
@@ -216,12 +217,14 @@ struct TickCase {
   bool ChangedFromOutside = false;
 };
 
-void ChangeFromOutside(TMovePlate& plate) {
-  for (std::size_t i = 0; i < plate.Cells.size(); i += 2)
-    for (std::size_t j = 0; j < plate.Cells[i].size(); ++j)
-      plate.Cells[i][j].MarketIndex = static_cast<int>((i * 7 + j) % plate.Markets->Count());
-  (*plate.Markets)[0].Price += 1.0;
-  (*plate.Markets)[plate.Markets->Count() - 1].Customers += 3;
+void ChangeFromOutside(TWorld& world) {
+  auto& cells = world.EditCells();
+  auto& markets = world.EditMarkets();
+  for (std::size_t i = 0; i < cells.size(); i += 2)
+    for (std::size_t j = 0; j < cells[i].size(); ++j)
+      cells[i][j].MarketIndex = static_cast<int>((i * 7 + j) % markets.Count());
+  markets[0].Price += 1.0;
+  markets[markets.Count() - 1].Customers += 3;
 }
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << c.Name; }
@@ -281,52 +284,70 @@ std::vector<std::uint32_t> Pixels(const platform::TBitmap& bitmap) {
   return {s.Bits(), s.Bits() + static_cast<std::size_t>(s.Width()) * s.Height()};
 }
 
+// A world set up for the case, with the bitmap it is drawn on at every tick.
+struct TDrawnWorld {
+  TRunWorld Run;
+  platform::TBitmap Back;
+  explicit TDrawnWorld(TRunWorld run)
+      : Run(std::move(run)), Back(Run.World->Def().Width, Run.World->Def().Height) {
+    Run.World->DrawSetup(Back.Canvas());
+  }
+};
+
+TRunWorld RunOf(const TRunSettings& scenario) {
+  TResult<TRunWorld> run = SetUpWorld(scenario);
+  EXPECT_TRUE(run) << run.Message;
+  return std::move(*run.Value);
+}
+
+// Ours drawn at every tick as the window draws it, the reference tick drawn
+// its own plain way, and ours on two threads drawn only when asked: the same
+// cells, markets and pixels at every tick.
 TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
-  std::string message;
-  auto ours = SetUpRun(GetParam().Scenario, message);
-  auto yardstick = SetUpRun(GetParam().Scenario, message);  // by the reference tick
-  auto split = SetUpRun(GetParam().Scenario, message);      // ours on two threads
-  ASSERT_TRUE(ours && yardstick && split) << message;
-  split->SetChoiceThreads(TChoiceThreads::Two);
   const TickCase& param = GetParam();
+  TDrawnWorld ours(RunOf(param.Scenario));
+  TDrawnWorld yardstick(RunOf(param.Scenario));  // by the reference tick
+  TRunWorld split = RunOf(param.Scenario);       // ours on two threads, never drawn
+  split.World->SetChoiceThreads(TChoiceThreads::Two);
   for (int tick = 0; tick < 50; ++tick) {
     if (tick == 25 && param.LaterScale != 0.0) {
-      const TChoiceParams later{.Scale = param.LaterScale,
-                                .TravelRate = param.LaterRate,
-                                .ProdCost = param.Scenario.Params.ProdCost};
-      for (TMovePlate* plate : {ours.get(), yardstick.get(), split.get()})
-        SetParameters(*plate, later);
+      const TChoiceParams later = LabelledParams({.Scale = param.LaterScale,
+                                                  .TravelRate = param.LaterRate,
+                                                  .ProdCost = param.Scenario.Params.ProdCost});
+      for (TRunWorld* run : {&ours.Run, &yardstick.Run, &split}) run->Params = later;
     }
     if (param.ChangedFromOutside && tick % 7 == 3) {
-      ChangeFromOutside(*ours);
-      ChangeFromOutside(*yardstick);
-      ChangeFromOutside(*split);
+      ChangeFromOutside(*ours.Run.World);
+      ChangeFromOutside(*yardstick.Run.World);
+      ChangeFromOutside(*split.World);
     }
-    ours->Timer1Timer();
-    reference::Timer1Timer(*yardstick);
-    split->Timer1Timer();
+    ours.Run.World->DrawCells(ours.Back.Canvas());
+    ours.Run.Tick();
+    ours.Run.World->DrawMarkets(ours.Back.Canvas());
+    reference::Tick(*yardstick.Run.World, yardstick.Run.Params, yardstick.Back.Canvas());
+    split.Tick();
     SCOPED_TRACE("tick " + std::to_string(tick));
-    for (std::size_t i = 0; i < ours->Cells.size(); ++i) {
-      for (std::size_t j = 0; j < ours->Cells[i].size(); ++j) {
-        const TCell& a = ours->Cells[i][j];
-        const TCell& b = yardstick->Cells[i][j];
-        ASSERT_EQ(a.MarketIndex, b.MarketIndex) << "cell " << i << "," << j;
-        ASSERT_EQ(a.FillColor, b.FillColor) << "cell " << i << "," << j;
-        ASSERT_EQ(split->Cells[i][j].MarketIndex, b.MarketIndex) << "two threads, cell " << i;
+    const TWorld& a = *ours.Run.World;
+    const TWorld& b = *yardstick.Run.World;
+    for (std::size_t i = 0; i < a.Cells().size(); ++i) {
+      for (std::size_t j = 0; j < a.Cells()[i].size(); ++j) {
+        ASSERT_EQ(a.Cells()[i][j].MarketIndex, b.Cells()[i][j].MarketIndex) << "cell " << i << "," << j;
+        ASSERT_EQ(a.Cells()[i][j].FillColor, b.Cells()[i][j].FillColor) << "cell " << i << "," << j;
+        ASSERT_EQ(split.World->Cells()[i][j].MarketIndex, b.Cells()[i][j].MarketIndex)
+            << "two threads, cell " << i;
       }
     }
-    for (int k = 0; k < ours->Markets->Count(); ++k) {
-      ASSERT_EQ((*ours->Markets)[k].Customers, (*yardstick->Markets)[k].Customers)
-          << "market " << k;
-      ASSERT_EQ(Bits((*ours->Markets)[k].Price), Bits((*yardstick->Markets)[k].Price))
-          << "market " << k;
-      ASSERT_EQ(Bits((*split->Markets)[k].Price), Bits((*yardstick->Markets)[k].Price))
+    for (int k = 0; k < a.Markets().Count(); ++k) {
+      ASSERT_EQ(a.Markets()[k].Customers, b.Markets()[k].Customers) << "market " << k;
+      ASSERT_EQ(Bits(a.Markets()[k].Price), Bits(b.Markets()[k].Price)) << "market " << k;
+      ASSERT_EQ(Bits(split.World->Markets()[k].Price), Bits(b.Markets()[k].Price))
           << "two threads, market " << k;
     }
-    ASSERT_EQ(Pixels(*ours->BackBitmap), Pixels(*yardstick->BackBitmap));
-    ASSERT_EQ(Pixels(ours->DisplayImage->Picture), Pixels(yardstick->DisplayImage->Picture));
-    ASSERT_EQ(Pixels(split->DisplayImage->Picture), Pixels(yardstick->DisplayImage->Picture));
-    ASSERT_EQ(ours->lbl_Steps.Caption(), yardstick->lbl_Steps.Caption());
+    ASSERT_EQ(Pixels(ours.Back), Pixels(yardstick.Back));
+    platform::TBitmap asked(split.World->Def().Width, split.World->Def().Height);
+    split.World->DrawPicture(asked.Canvas());
+    ASSERT_EQ(Pixels(asked), Pixels(yardstick.Back)) << "two threads, drawn when asked";
+    ASSERT_EQ(a.StepCount(), b.StepCount());
   }
 }
 
@@ -334,5 +355,30 @@ INSTANTIATE_TEST_SUITE_P(Table, TickMatchesTheReferenceTick, testing::ValuesIn(k
                          [](const testing::TestParamInfo<TickCase>& info) {
                            return std::string(info.param.Name);
                          });
+
+// The choice step itself, on hand-made cells and markets.
+TEST(Choice, CheapestTotalWinsTiesGoLowAndNoAffordableMarketKeepsTheOld) {
+  TMarketChoice choice;
+  const std::vector<TPoint> cells{{0, 0}, {5, 0}, {100, 0}};
+  const std::vector<TPoint> markets{{10, 0}, {0, 12}, {0, 0}};
+  choice.Prepare(cells, markets);
+  std::vector<int> chosen{0, 0, 1};
+  std::vector<int> customers(3);
+
+  // Cell 0 at distances 10, 12 and 0: prices 100 and 99.85 make 100.5 against
+  // 100.45; the third market is far too dear.
+  choice.Choose(0.05, std::vector<double>{100, 99.85, 1e9}, chosen, customers);
+  EXPECT_EQ(chosen[0], 1);
+  // Equal prices: cell 1 is 5 from markets 0 and 2 and 13 from market 1; the
+  // tie goes to the lower index.
+  choice.Choose(0.05, std::vector<double>{100, 100, 100}, chosen, customers);
+  EXPECT_EQ(chosen[1], 0);
+  EXPECT_EQ(customers, (std::vector<int>{3, 1, 2}));  // one more than the cells that chose
+  // Nothing under 214748364: every cell keeps what it had.
+  chosen = {2, 1, 0};
+  choice.Choose(0.05, std::vector<double>{kNoMarketCost, 3e9, kNoMarketCost}, chosen, customers);
+  EXPECT_EQ(chosen, (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(customers, (std::vector<int>{2, 2, 2}));
+}
 
 }  // namespace

@@ -52,23 +52,23 @@ TEST(MarketStats, LargestMarketsComeFirstTiesByIndexWithoutEmptyOnes) {
 }
 
 TEST(MarketStats, RowsOfARunAreItsMarketsInListOrder) {
-  std::string message;
-  const auto plate = SetUpRun({.Markets = {"3"}, .CellSize = {"101"}}, message);
-  ASSERT_TRUE(plate) << message;
-  plate->Timer1Timer();
+  const TResult<TRunWorld> run = SetUpWorld({.Markets = {"3"}, .CellSize = {"101"}});
+  ASSERT_TRUE(run) << run.Message;
+  TWorld& world = *run.Value->World;
+  world.Tick(run.Value->Params);
   std::vector<TMarketRow> rows;
-  MarketRowsOf(*plate, rows);
+  MarketRowsOf(world, rows);
   ASSERT_EQ(rows.size(), 3u);
   int cells = 0;
   for (int k = 0; k < 3; ++k) {
-    const TAgent& market = (*plate->Markets)[k];
+    const TAgent& market = world.Markets()[k];
     EXPECT_EQ(rows[k].X, market.PositionX);
     EXPECT_EQ(rows[k].Y, market.PositionY);
     EXPECT_EQ(rows[k].Cells, market.Customers - 1);
     EXPECT_EQ(rows[k].Price, market.Price);
     cells += rows[k].Cells;
   }
-  EXPECT_EQ(cells, plate->RowCount * plate->ColCount);
+  EXPECT_EQ(cells, world.RowCount() * world.ColCount());
 }
 
 }  // namespace

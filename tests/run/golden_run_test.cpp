@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "facsSteer.h"
+#include "bitmap.h"
 #include "market_stats.h"
 #include "run_csv.h"
 #include "run_settings.h"
@@ -54,21 +54,25 @@ void PrintTo(const GoldenRun& run, std::ostream* os) { *os << run.Name; }
 
 constexpr int kTicks = 300;
 
-std::unique_ptr<TMovePlate> SetUpRun(const GoldenRun& run, TChoiceThreads threads) {
+TRunWorld SetUpGolden(const GoldenRun& run, TChoiceThreads threads) {
   TRunSettings scenario;
   scenario.Markets.Text = run.Markets;
   scenario.CellSize.Text = run.CellSize;
   scenario.Params.Scale = run.Scale;
-  std::string message;
-  auto plate = SetUpRun(scenario, message);
-  EXPECT_TRUE(plate) << message;
-  if (plate) plate->SetChoiceThreads(threads);
-  return plate;
+  TResult<TRunWorld> setUp = SetUpWorld(scenario);
+  EXPECT_TRUE(setUp) << setUp.Message;
+  if (!setUp) return {};
+  setUp.Value->World->SetChoiceThreads(threads);
+  return std::move(*setUp.Value);
 }
 
-std::uint64_t FrameHash(const TMovePlate& plate) {
+// The picture after the last tick, drawn once at the end (the pinned hashes
+// are those of the window's picture, drawn at every tick).
+std::uint64_t FrameHash(const TWorld& world) {
   TFnv1a frame;
-  const platform::TSurface& picture = plate.DisplayImage->Picture.Data();
+  platform::TBitmap bitmap(world.Def().Width, world.Def().Height);
+  world.DrawPicture(bitmap.Canvas());
+  const platform::TSurface& picture = bitmap.Data();
   const std::uint32_t* pixels = picture.Bits();
   for (std::size_t i = 0; i < static_cast<std::size_t>(picture.Width()) * picture.Height(); ++i)
     frame.Add(pixels[i]);
@@ -88,26 +92,27 @@ class RunMatchesItsPinnedHashes : public testing::TestWithParam<GoldenRun> {};
 // machine: the same run. (The second is held against the first tick by tick,
 // which costs less than writing its rows too.)
 TEST_P(RunMatchesItsPinnedHashes, ForEveryTickAndTheLastFrame) {
-  const auto plate = SetUpRun(GetParam(), TChoiceThreads::ByWork);
-  const auto split = SetUpRun(GetParam(), TChoiceThreads::Two);
-  ASSERT_TRUE(plate && split);
+  TRunWorld run = SetUpGolden(GetParam(), TChoiceThreads::ByWork);
+  TRunWorld split = SetUpGolden(GetParam(), TChoiceThreads::Two);
+  ASSERT_TRUE(run.World && split.World);
   TFnv1a rows;
   std::vector<TMarketRow> markets;
   std::vector<TMarketRow> splitMarkets;
   std::string csv;
   for (std::uint32_t tick = 0; tick < kTicks; ++tick) {
-    plate->Timer1Timer();
-    split->Timer1Timer();
-    MarketRowsOf(*plate, markets);
-    MarketRowsOf(*split, splitMarkets);
+    run.World->Tick(run.Params);
+    split.World->Tick(split.Params);
+    MarketRowsOf(*run.World, markets);
+    MarketRowsOf(*split.World, splitMarkets);
     ASSERT_TRUE(SameRows(markets, splitMarkets)) << "two threads, tick " << tick;
     csv.clear();
     AppendMarketRows(csv, "", tick, markets);
     rows.Add(csv);
   }
   EXPECT_EQ(rows.Value(), GetParam().Rows) << std::hex << "rows 0x" << rows.Value();
-  EXPECT_EQ(FrameHash(*plate), GetParam().Frame) << std::hex << "frame 0x" << FrameHash(*plate);
-  EXPECT_EQ(FrameHash(*split), GetParam().Frame) << "two threads";
+  EXPECT_EQ(FrameHash(*run.World), GetParam().Frame)
+      << std::hex << "frame 0x" << FrameHash(*run.World);
+  EXPECT_EQ(FrameHash(*split.World), GetParam().Frame) << "two threads";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,4 @@
-#include "window_options.h"
+#include "start_options.h"
 
 #include <algorithm>
 #include <array>
@@ -45,14 +45,9 @@ struct TBadValue {
   std::string Message;
 };
 
-// The value a bar's label shows at a position, as the choice step reads it.
-double BarValue(const TSettingShape& parameter, int position) {
-  return platform::StrToFloat(parameter.BarText(position));
-}
-
 // Takes the settings that the command line gives and the run file does not
 // into the file's setup, so that the first setup and its replay are one.
-void CompleteSchedule(TWindowOptions& options) {
+void CompleteSchedule(TStartOptions& options) {
   for (const TSettingShape& shape : kSettingShapes)
     if (options.Given[static_cast<std::size_t>(shape.Setting)])
       shape.Set(options.Schedule->Start, shape.Get(options.First));
@@ -62,10 +57,9 @@ void CompleteSchedule(TWindowOptions& options) {
 // the seed into the generator, a parameter onto its scroll bar. The drawing
 // area is the form's own.
 void PutSetting(TMovePlate& plate, const TRunSettings& settings, TRunSetting setting) {
-  const TSettingShape& shape = ShapeOf(setting);
-  if (shape.Bar) {
+  if (ShapeOf(setting).HasBar()) {
     if (const auto position = BarPositionOf(setting, settings.Value(setting)))
-      (plate.*shape.Bar).SetPosition(*position);
+      (plate.*ControlsOf(setting).Bar).SetPosition(*position);
     return;
   }
   if (setting == TRunSetting::Markets) plate.Edit_anzAg.SetText(settings.Markets.Text);
@@ -89,29 +83,6 @@ const char* WindowUsage() {
     return text;
   }();
   return usage.c_str();
-}
-
-std::optional<int> BarPositionOf(TRunSetting parameter, double value) {
-  // Each bar's values by position, sorted by value, made once: a run file's
-  // changes are looked up by the million. A value two positions show (none
-  // does) would find the first.
-  using TPositions = std::vector<std::pair<double, int>>;
-  static const std::array<TPositions, kRunSettingCount> kByValue = [] {
-    std::array<TPositions, kRunSettingCount> tables;
-    for (const TSettingShape& shape : kSettingShapes) {
-      if (!shape.BarText) continue;
-      TPositions& table = tables[static_cast<std::size_t>(shape.Setting)];
-      for (int p = shape.BarMin; p <= shape.BarMax; ++p) table.emplace_back(BarValue(shape, p), p);
-      std::stable_sort(table.begin(), table.end(),
-                       [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    return tables;
-  }();
-  const TPositions& table = kByValue[static_cast<std::size_t>(parameter)];
-  const auto at = std::lower_bound(table.begin(), table.end(), value,
-                                   [](const auto& entry, double v) { return entry.first < v; });
-  if (at == table.end() || at->first != value) return std::nullopt;
-  return at->second;
 }
 
 std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name) {
@@ -151,22 +122,22 @@ void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
     PutSetting(plate, schedule.Start, shape.Setting);
 }
 
-std::string ReadFirstSetting(TWindowOptions& options, TRunSetting setting,
+std::string ReadFirstSetting(TStartOptions& options, TRunSetting setting,
                              const std::string& text) {
   const TSettingShape& shape = ShapeOf(setting);
   if (!TakenByWindow(shape)) return "the window draws on its own area";
   TRunSettings read = options.First;
   std::string note;  // the setup says it again
   if (std::string reason = shape.Read(read, text, note); !reason.empty()) return reason;
-  if (shape.Bar && !BarPositionOf(setting, read.Value(setting)))
+  if (shape.HasBar() && !BarPositionOf(setting, read.Value(setting)))
     return text + " is not a value its scroll bar can show: " + std::string(shape.BarValues);
   options.First = std::move(read);
   options.Given[static_cast<std::size_t>(setting)] = true;
   return {};
 }
 
-TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
-  TWindowArgs result;
+TStartArgs ParseWindowArgs(const std::vector<std::string>& args) {
+  TStartArgs result;
   const auto taken = TakenByWindow;
   std::vector<TOptionShape> known;
   for (const TSettingShape& shape : kSettingShapes)
@@ -185,7 +156,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
     return result;
   }
 
-  TWindowOptions options;
+  TStartOptions options;
   const auto readSetting = [&](const TSettingShape& shape, const std::string& v) {
     if (std::string reason = ReadFirstSetting(options, shape.Setting, v); !reason.empty())
       throw TBadValue{std::move(reason)};
@@ -222,7 +193,7 @@ TWindowArgs ParseWindowArgs(const std::vector<std::string>& args) {
   return result;
 }
 
-void ApplyWindowOptions(TMovePlate& plate, const TWindowOptions& options) {
+void ApplyStartOptions(TMovePlate& plate, const TStartOptions& options) {
   if (options.Stopped) plate.Timer1.SetEnabled(false);
   if (options.Schedule) {
     ApplySchedule(plate, *options.Schedule);

@@ -18,24 +18,24 @@ TEST_F(LabTest, PlotsDrawOnlyWhileSeenAndAtMost30TimesASecond) {
   QElapsedTimer clock;
   clock.start();
   const std::uint64_t frames = plots.Redraws();
-  const std::uint32_t ticks = Plate().StepCount;
+  const std::uint32_t ticks = Plate().World().StepCount();
   RunFor(1000);
   const std::uint64_t drawn = plots.Redraws() - frames;
   EXPECT_GT(drawn, 0u);
   EXPECT_LE(drawn,
             static_cast<std::uint64_t>(clock.elapsed() * TPlotsPanel::kFramesPerSecond / 1000 + 2));
-  EXPECT_GT(Plate().StepCount - ticks, 10 * drawn);  // frames, not ticks, set the pace
+  EXPECT_GT(Plate().World().StepCount() - ticks, 10 * drawn);  // frames, not ticks, set the pace
 
   // Hidden, the plots keep recording but draw nothing.
   QTest::keyClick(&Lab().Main(), Qt::Key_P, Qt::ControlModifier);  // View > Plots
   ASSERT_FALSE(Lab().PlotsDock()->isVisible());
   EXPECT_FALSE(Lab().SavePlotAction()->isEnabled());
   const std::uint64_t hidden = plots.Redraws();
-  ASSERT_TRUE(TicksPast(Plate().StepCount + 50));
+  ASSERT_TRUE(TicksPast(Plate().World().StepCount() + 50));
   RunFor(100);
   EXPECT_EQ(plots.Redraws(), hidden);
   EXPECT_EQ(plots.History().Series().At(plots.History().Series().Size() - 1).Last,
-            Plate().StepCount - 1);
+            Plate().World().StepCount() - 1);
 }
 
 TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
@@ -75,7 +75,7 @@ TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
     EXPECT_EQ(shown.back().Max, series.At(series.Size() - 1, static_cast<std::size_t>(stat)).Max);
   }
   std::vector<TMarketRow> rows;
-  MarketRowsOf(Plate(), rows);
+  MarketRowsOf(Plate().World(), rows);
   const TTickSummary now = Summarize(rows);
   const std::vector<TShareBar>& bars = plots.Shares()->Bars();
   ASSERT_EQ(bars.size(), static_cast<std::size_t>(now.ActiveMarkets));
@@ -83,7 +83,7 @@ TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
   double total = 0;
   for (std::size_t i = 0; i < bars.size(); ++i) {
     const int k = bars[i].Label.toInt();
-    const platform::TColor colour = (*Plate().Markets)[k].FillColor;
+    const platform::TColor colour = Plate().World().Markets()[k].FillColor;
     EXPECT_EQ(bars[i].Color, QColor(platform::GetRValue(colour), platform::GetGValue(colour),
                                     platform::GetBValue(colour)));
     EXPECT_EQ(bars[i].Share, rows[static_cast<std::size_t>(k)].Cells / double(now.TotalCells));

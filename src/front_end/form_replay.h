@@ -19,11 +19,11 @@ class TMovePlate;
 ///
 /// The window calls SetUp and Ticked after every setup and tick; the replay
 /// follows the scroll bars itself.
-class TWindowReplay {
+class TFormReplay {
  public:
-  explicit TWindowReplay(TMovePlate& plate);
-  TWindowReplay(const TWindowReplay&) = delete;
-  TWindowReplay& operator=(const TWindowReplay&) = delete;
+  explicit TFormReplay(TMovePlate& plate);
+  TFormReplay(const TFormReplay&) = delete;
+  TFormReplay& operator=(const TFormReplay&) = delete;
 
   /// Replays `schedule` from the next setup on, which must be the file's
   /// (ApplySchedule put it into the fields, scroll bars and generator), and

@@ -1,4 +1,4 @@
-#include "window_options.h"
+#include "start_options.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +18,32 @@ class WindowOptions : public testing::Test {
 };
 
 TEST_F(WindowOptions, TheFirstSetupTakesTheValuesGiven) {
-  const TWindowArgs args =
+  const TStartArgs args =
       ParseWindowArgs({"--markets", "70000", "--cell-size=3", "--seed", "4294967295", "--scale",
                        "0.98", "--travel-rate", "0.2", "--prod-cost", "7", "--stopped", "--plots"});
   ASSERT_TRUE(args.Value) << args.Message;
   TMovePlate plate;
-  ApplyWindowOptions(plate, *args.Value);
+  ApplyStartOptions(plate, *args.Value);
   plate.FormCreate();
-  EXPECT_EQ(plate.MarketCount, 4464);  // as the field reads it, with its note
+  EXPECT_EQ(plate.World().Def().MarketCount, 4464);  // as the field reads it, with its note
   EXPECT_NE(plate.LastMessage().find("4464"), std::string::npos);
-  EXPECT_EQ(plate.CellSize, 3);
-  EXPECT_EQ(plate.SetupSeed, 4294967295u);
+  EXPECT_EQ(plate.World().Def().CellSize, 3);
+  EXPECT_EQ(plate.World().Def().Seed, 4294967295u);
   EXPECT_EQ(plate.Lbl_Skalen.Caption(), "0,98");
   EXPECT_EQ(plate.Lbl_FahrtKost.Caption(), "0,2");
   EXPECT_EQ(plate.Lbl_ProdKost.Caption(), "7");
-  EXPECT_EQ((*plate.Markets)[0].Price, 7.0);  // markets start at the product cost
+  EXPECT_EQ(plate.World().Markets()[0].Price, 7.0);  // markets start at the product cost
   EXPECT_FALSE(plate.Timer1.Enabled());
   EXPECT_TRUE(args.Value->Plots);
 
   // Without options the window starts as it always did.
   TMovePlate plain;
-  const TWindowOptions none = *ParseWindowArgs({}).Value;
+  const TStartOptions none = *ParseWindowArgs({}).Value;
   EXPECT_FALSE(none.Plots);
-  ApplyWindowOptions(plain, none);
+  ApplyStartOptions(plain, none);
   plain.FormCreate();
-  EXPECT_EQ(plain.SetupSeed, 0u);
-  EXPECT_EQ(plain.MarketCount, 10);
+  EXPECT_EQ(plain.World().Def().Seed, 0u);
+  EXPECT_EQ(plain.World().Def().MarketCount, 10);
   EXPECT_EQ(plain.Lbl_FahrtKost.Caption(), "0,05");
   EXPECT_TRUE(plain.Timer1.Enabled());
   EXPECT_EQ(plain.Timer1.Interval, 1);
@@ -54,19 +54,19 @@ TEST_F(WindowOptions, EveryValueAScrollBarCanShowIsTaken) {
   TMovePlate design;
   for (const TRunSetting parameter : kParameters) {
     const TSettingShape& bar = ShapeOf(parameter);
-    const platform::TScrollBar& control = design.*bar.Bar;
+    const platform::TScrollBar& control = design.*ControlsOf(parameter).Bar;
     ASSERT_EQ(bar.BarMin, control.Min) << bar.Option;
     ASSERT_EQ(bar.BarMax, control.Max) << bar.Option;
     for (int p = bar.BarMin; p <= bar.BarMax; ++p) {
       std::string text = bar.BarText(p);
       std::replace(text.begin(), text.end(), ',', '.');
-      const TWindowArgs args = ParseWindowArgs({std::string(bar.Option), text});
+      const TStartArgs args = ParseWindowArgs({std::string(bar.Option), text});
       ASSERT_TRUE(args.Value) << args.Message;
       EXPECT_EQ(BarPositionOf(parameter, args.Value->First.Value(parameter)), p)
           << bar.Option << " " << text;
       TMovePlate plate;
-      ApplyWindowOptions(plate, *args.Value);
-      EXPECT_EQ((plate.*bar.Bar).Position(), p) << bar.Option << " " << text;
+      ApplyStartOptions(plate, *args.Value);
+      EXPECT_EQ((plate.*ControlsOf(parameter).Bar).Position(), p) << bar.Option << " " << text;
     }
   }
 }
@@ -97,7 +97,7 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
       {{"run.csv"}, "\"run.csv\": unexpected argument"},
   };
   for (const auto& c : cases) {
-    const TWindowArgs args = ParseWindowArgs(c.Args);
+    const TStartArgs args = ParseWindowArgs(c.Args);
     EXPECT_FALSE(args.Value) << c.Named;
     EXPECT_EQ(args.Message.rfind(c.Named, 0), 0u) << args.Message;
   }
@@ -109,7 +109,7 @@ TEST_F(WindowOptions, BadOptionsAreRefusedNamingThem) {
 TEST_F(WindowOptions, EverySettingButTheAreaIsAnOption) {
   for (const TSettingShape& shape : kSettingShapes) {
     const bool area = shape.Setting == TRunSetting::Width || shape.Setting == TRunSetting::Height;
-    const TWindowArgs args = ParseWindowArgs({std::string(shape.Option), "1"});
+    const TStartArgs args = ParseWindowArgs({std::string(shape.Option), "1"});
     EXPECT_EQ(args.Message.find("unknown option") != std::string::npos, area)
         << shape.Option << ": " << args.Message;
   }

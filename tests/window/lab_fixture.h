@@ -51,7 +51,7 @@
 #include "series_chart.h"
 #include "share_chart.h"
 #include "text.h"
-#include "window_options.h"
+#include "start_options.h"
 
 /// The program's window as main() builds it, with command-line options.
 struct TShownLab {
@@ -59,9 +59,9 @@ struct TShownLab {
   platform::qt::TQtForm Form{Plate};
   std::unique_ptr<TLabWindow> Lab;
   explicit TShownLab(const std::vector<std::string>& args) {
-    const TWindowArgs parsed = ParseWindowArgs(args);
+    const TStartArgs parsed = ParseWindowArgs(args);
     if (!parsed.Value) throw std::runtime_error(parsed.Message);
-    ApplyWindowOptions(Plate, *parsed.Value);
+    ApplyStartOptions(Plate, *parsed.Value);
     Form.AddTimer(Plate.Timer1);
     Lab = std::make_unique<TLabWindow>(Plate, Form);
     if (parsed.Value->Plots) Lab->ShowPlots();
@@ -94,7 +94,7 @@ class LabTest : public testing::Test {
   }
   QRect Global(const QWidget& widget) { return platform::qt::ScreenRect(widget); }
   bool TicksPast(std::uint32_t count) {
-    return RunUntil([&] { return Plate().StepCount > count; });
+    return RunUntil([&] { return Plate().World().StepCount() > count; });
   }
   QMessageBox* ShownBox() {
     QMessageBox* box = Form().MessageBox();
@@ -102,7 +102,7 @@ class LabTest : public testing::Test {
   }
   /// The centre of a cell's visible square, in pixels of the picture.
   static QPoint PixelOf(const TMovePlate& plate, int row, int col) {
-    const TCell& cell = plate.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    const TCell& cell = plate.World().Cells()[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     return {cell.PositionX, cell.PositionY};
   }
 
@@ -142,9 +142,9 @@ class TTicksSeen {
  public:
   explicit TTicksSeen(TMovePlate& plate) {
     Ticks = plate.Ticked.Join([&plate, this] {
-      MarketRowsOf(plate, Markets);
-      AppendMarketRows(Rows, "", plate.StepCount - 1, Markets);
-      AppendSummaryRow(Summary, "", plate.StepCount - 1, Summarize(Markets));
+      MarketRowsOf(plate.World(), Markets);
+      AppendMarketRows(Rows, "", plate.World().StepCount() - 1, Markets);
+      AppendSummaryRow(Summary, "", plate.World().StepCount() - 1, Summarize(Markets));
     });
     SetUps = plate.SetUpDone.Join([this] {
       Rows.clear();

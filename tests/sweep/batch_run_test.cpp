@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "bitmap.h"
 #include "png_frame.h"
 #include "run_settings.h"
 #include "run_ticks.h"
@@ -213,15 +214,14 @@ TEST(RunBatch, PricesReadBackExactly) {
   for (const char* scale : {"1.1", "0.98"}) {
     const std::vector<Row> rows = ParseCsv(
         RunWith({"--scale", scale, "--markets", "6", "--cell-size", "9", "--ticks", "3"}).Rows);
-    std::string message;
     TRunSettings scenario{
         .Markets = {"6"}, .CellSize = {"9"}, .Params = {.Scale = std::strtod(scale, nullptr)}};
-    const auto plate = SetUpRun(scenario, message);
-    ASSERT_TRUE(plate) << message;
+    TResult<TRunWorld> run = SetUpWorld(scenario);
+    ASSERT_TRUE(run) << run.Message;
     std::size_t row = 1;
     for (int tick = 0; tick < 3; ++tick) {
-      plate->Timer1Timer();
-      for (const auto& market : *plate->Markets) {
+      run.Value->Tick();
+      for (const auto& market : run.Value->World->Markets()) {
         ASSERT_LT(row, rows.size());
         EXPECT_EQ(std::strtod(rows[row][5].c_str(), nullptr), market->Price) << rows[row][5];
         ++row;
@@ -394,12 +394,19 @@ TEST(RunBatch, TheFrameIsTheOffScreenPictureAfterTheLastTick) {
   const auto frame = DecodePng(png, error);
   ASSERT_TRUE(frame) << error;
 
-  std::string message;
-  const auto plate = SetUpRun(
-      TRunSettings{.Markets = {"4"}, .CellSize = {"8"}, .Params = {.Scale = 1.2}}, message);
-  ASSERT_TRUE(plate) << message;
-  for (int t = 0; t < 3; ++t) plate->Timer1Timer();
-  const platform::TSurface& back = plate->BackBitmap->Data();
+  // The picture as the window draws it, at every tick.
+  TResult<TRunWorld> run =
+      SetUpWorld(TRunSettings{.Markets = {"4"}, .CellSize = {"8"}, .Params = {.Scale = 1.2}});
+  ASSERT_TRUE(run) << run.Message;
+  TWorld& world = *run.Value->World;
+  platform::TBitmap drawn(world.Def().Width, world.Def().Height);
+  world.DrawSetup(drawn.Canvas());
+  for (int t = 0; t < 3; ++t) {
+    world.DrawCells(drawn.Canvas());
+    run.Value->Tick();
+    world.DrawMarkets(drawn.Canvas());
+  }
+  const platform::TSurface& back = drawn.Data();
   ASSERT_EQ(frame->Width(), back.Width());
   ASSERT_EQ(frame->Height(), back.Height());
   int differing = 0;

@@ -1,47 +1,47 @@
-#include "window_replay.h"
+#include "form_replay.h"
 
 #include "facsSteer.h"
-#include "window_options.h"
+#include "start_options.h"
 
-TWindowReplay::TWindowReplay(TMovePlate& plate) : Plate(plate) {
+TFormReplay::TFormReplay(TMovePlate& plate) : Plate(plate) {
   for (std::size_t i = 0; i < kParameters.size(); ++i)
-    Following[i] = (Plate.*ShapeOf(kParameters[i]).Bar).Moved.Join([this] { BarMoved(); });
+    Following[i] = (Plate.*ControlsOf(kParameters[i]).Bar).Moved.Join([this] { BarMoved(); });
 }
 
-void TWindowReplay::Arm(const TRunSchedule& schedule, const std::string& name) {
+void TFormReplay::Arm(const TRunSchedule& schedule, const std::string& name) {
   Replay.emplace(schedule.Changes);
   FileName = name;
   Started = false;
 }
 
-void TWindowReplay::SetUp() {
+void TFormReplay::SetUp() {
   if (!Replay) return;
   if (Started) return Stop("a new setup was made");
   Started = true;
   if (Replay->Left() == 0) Stop("it has no changes after the setup");
 }
 
-void TWindowReplay::Ticked() {
+void TFormReplay::Ticked() {
   if (!Active()) return;
   // After the tick numbered t - 1 the run's step count is t: what is due at
   // t goes into the scroll bars now, and the tick numbered t reads it.
-  const std::uint32_t next = Plate.StepCount;
+  const std::uint32_t next = Plate.World().StepCount();
   Moving = true;
   for (const TScheduledChange& change : Replay->Due(next)) {
     if (const auto position = BarPositionOf(change.Parameter, change.Value))
-      (Plate.*ShapeOf(change.Parameter).Bar).SetPosition(*position);
+      (Plate.*ControlsOf(change.Parameter).Bar).SetPosition(*position);
   }
   Moving = false;
   if (Replay->Left() == 0)
     Stop("all its changes are made, the last from tick " + std::to_string(next) + " on");
 }
 
-void TWindowReplay::BarMoved() {
+void TFormReplay::BarMoved() {
   if (Moving || !Active()) return;
-  Stop("a scroll bar was moved by hand before tick " + std::to_string(Plate.StepCount));
+  Stop("a scroll bar was moved by hand before tick " + std::to_string(Plate.World().StepCount()));
 }
 
-void TWindowReplay::Stop(const std::string& why) {
+void TFormReplay::Stop(const std::string& why) {
   if (!Replay) return;
   Replay.reset();
   Started = false;

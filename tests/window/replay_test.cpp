@@ -23,9 +23,9 @@ TEST_F(LabTest, ARunFileReplayedInTheWindowReachesTheBatchRunnersFrame) {
     } else {
       Open({"--stopped", "--schedule", run.toStdString()});
     }
-    EXPECT_EQ(Plate().MarketCount, 12);
-    EXPECT_EQ(Plate().SetupSeed, 77u);
-    EXPECT_EQ(Plate().StepCount, 0u);
+    EXPECT_EQ(Plate().World().Def().MarketCount, 12);
+    EXPECT_EQ(Plate().World().Def().Seed, 77u);
+    EXPECT_EQ(Plate().World().StepCount(), 0u);
     ASSERT_TRUE(Lab().Replayer().Active());
     Lab().RefreshStatus();
     EXPECT_EQ(Lab().ReplayField()->text(), "replaying \"" + run + "\": 4 changes to come");
@@ -62,7 +62,7 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   Press(lab, Plate().SB_Skalen, Qt::Key_PageDown);
   Lab().StartStopAction()->trigger();
   QTest::keyClick(&Lab().Main(), Qt::Key_N, Qt::ControlModifier);
-  ASSERT_EQ(Plate().StepCount, 0u);
+  ASSERT_EQ(Plate().World().StepCount(), 0u);
   Press(lab, Plate().SB_Skalen, Qt::Key_End);
   Press(lab, Plate().SB_ProdKost, Qt::Key_Home);
   // Moves while it ticks on its own.
@@ -70,7 +70,7 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   ASSERT_TRUE(TicksPast(15));
   Press(lab, Plate().SB_Skalen, Qt::Key_Home);
   Press(lab, Plate().SB_FahrtKost, Qt::Key_End);
-  ASSERT_TRUE(TicksPast(Plate().StepCount + 15));
+  ASSERT_TRUE(TicksPast(Plate().World().StepCount() + 15));
   // Stopped: single steps with moves between them, several before one tick,
   // the reset button, and at the end a move that no tick has used yet.
   Lab().StartStopAction()->trigger();
@@ -85,7 +85,7 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   Lab().Step();
   Lab().Step();
   Press(lab, Plate().SB_FahrtKost, Qt::Key_PageUp);
-  const std::uint32_t ticks = Plate().StepCount;
+  const std::uint32_t ticks = Plate().World().StepCount();
   ASSERT_GE(Lab().Journal().Changes().size(), 8u);
 
   const QString run = dir.filePath("session.csv");
@@ -124,7 +124,7 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   ASSERT_NE(ShownBox(), nullptr);
   ShownBox()->hide();
   ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));
-  const std::uint32_t later = Plate().StepCount;
+  const std::uint32_t later = Plate().World().StepCount();
   ASSERT_TRUE(Lab().SaveSummaryAs(dir.filePath("summary.csv")));
   ASSERT_TRUE(RunUntil([&] { return !Lab().SavingData(); }));
   EXPECT_GT(later, ticks);  // the window went on ticking
@@ -189,8 +189,8 @@ TEST_F(LabTest, ARunFileTheWindowCannotShowIsRefusedNamingTheLine) {
         << ShownBox()->text().toStdString();
     ShownBox()->hide();
     // The run goes on as it was.
-    EXPECT_EQ(Plate().StepCount, 1u);
-    EXPECT_EQ(Plate().MarketCount, 10);
+    EXPECT_EQ(Plate().World().StepCount(), 1u);
+    EXPECT_EQ(Plate().World().Def().MarketCount, 10);
     EXPECT_FALSE(Lab().Replayer().Active());
   }
 }

@@ -72,8 +72,8 @@ TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   RunFor(600);
   Lab().RefreshStatus();
   std::vector<TMarketRow> rows;
-  MarketRowsOf(Plate(), rows);
-  EXPECT_EQ(Lab().TickField()->text(), QStringLiteral("tick %1").arg(Plate().StepCount - 1));
+  MarketRowsOf(Plate().World(), rows);
+  EXPECT_EQ(Lab().TickField()->text(), QStringLiteral("tick %1").arg(Plate().World().StepCount() - 1));
   EXPECT_EQ(Lab().TickField()->text(), "tick " + Widget<QLabel>(Plate().lbl_Steps).text());
   EXPECT_TRUE(Lab().RateField()->text().endsWith(" ticks/s"));
   EXPECT_GT(Lab().RateField()->text().section(' ', 0, 0).toInt(), 0);
@@ -116,12 +116,12 @@ TEST_F(LabTest, StepGivesExactlyOneTickAndOnlyWhileStopped) {
   EXPECT_FALSE(Plate().Timer1.Enabled());
   ASSERT_TRUE(Lab().StepAction()->isEnabled());
 
-  const std::uint32_t count = Plate().StepCount;
+  const std::uint32_t count = Plate().World().StepCount();
   QTest::keyClick(&Lab().Main(), Qt::Key_F6);
-  EXPECT_EQ(Plate().StepCount, count + 1);
+  EXPECT_EQ(Plate().World().StepCount(), count + 1);
   EXPECT_EQ(Plate().lbl_Steps.Caption(), platform::IntToStr(count));
   RunFor(50);
-  EXPECT_EQ(Plate().StepCount, count + 1);
+  EXPECT_EQ(Plate().World().StepCount(), count + 1);
 
   Plate().B_stop.Click();
   EXPECT_FALSE(Lab().StepAction()->isEnabled());
@@ -144,13 +144,13 @@ TEST_F(LabTest, EachSpeedRunsTheTimerAtItsInterval) {
     Lab().StartStopAction()->trigger();
     EXPECT_EQ(runner.interval(), kRunSpeeds[i].IntervalMs);
     if (kRunSpeeds[i].IntervalMs <= 10) {
-      EXPECT_TRUE(TicksPast(Plate().StepCount + 3));
+      EXPECT_TRUE(TicksPast(Plate().World().StepCount() + 3));
     }
   }
   // As fast as possible gives more ticks per event loop pass than the timer.
-  const std::uint32_t before = Plate().StepCount;
+  const std::uint32_t before = Plate().World().StepCount();
   RunFor(200);
-  EXPECT_GT(Plate().StepCount - before, 200u);
+  EXPECT_GT(Plate().World().StepCount() - before, 200u);
 }
 
 TEST_F(LabTest, AsFastAsPossibleStillAnswersInput) {
@@ -161,7 +161,7 @@ TEST_F(LabTest, AsFastAsPossibleStillAnswersInput) {
   QApplication::postEvent(&field, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
   bool answered = false;
   QTimer::singleShot(0, [&] { answered = true; });
-  const std::uint32_t count = Plate().StepCount;
+  const std::uint32_t count = Plate().World().StepCount();
   ASSERT_TRUE(RunUntil([&] { return answered && field.text().endsWith('5'); }));
   EXPECT_EQ(Plate().Edit_anzAg.Text(), field.text().toStdString());
   EXPECT_TRUE(TicksPast(count + 10));
@@ -242,11 +242,11 @@ TEST_F(LabTest, EnterInEitherFieldSetsUpAnew) {
     QTest::keyClicks(&field, text);
     const std::uint32_t seed = Plate().RandomGen.State;
     QTest::keyClick(&field, Qt::Key_Return);
-    EXPECT_EQ(Plate().SetupSeed, seed);  // a new setup started from there
-    EXPECT_EQ(Plate().StepCount, 0u);
+    EXPECT_EQ(Plate().World().Def().Seed, seed);  // a new setup started from there
+    EXPECT_EQ(Plate().World().StepCount(), 0u);
   }
-  EXPECT_EQ(Plate().MarketCount, 7);
-  EXPECT_EQ(Plate().CellSize, 9);
+  EXPECT_EQ(Plate().World().Def().MarketCount, 7);
+  EXPECT_EQ(Plate().World().Def().CellSize, 9);
 }
 
 TEST_F(LabTest, ASettingMessageIsClearAndOpensBesideThePanelNotOverTheFields) {
@@ -293,9 +293,9 @@ TEST_F(LabTest, AFieldsMessageKeepsTheKeysAndClosesWhenTheFieldIsAccepted) {
   QMessageBox* box = Form().MessageBox();
   ASSERT_TRUE(box && box->isVisible());
   RunFor(20);
-  const std::uint32_t count = Plate().StepCount;
+  const std::uint32_t count = Plate().World().StepCount();
   QTest::keyClick(box, Qt::Key_F6);
-  EXPECT_EQ(Plate().StepCount, count + 1);  // F6 steps while the message shows
+  EXPECT_EQ(Plate().World().StepCount(), count + 1);  // F6 steps while the message shows
 
   Plate().Edit_anzAg.SetText("12");
   Plate().B_setup.Click();

@@ -1,0 +1,51 @@
+#include "run_schedule.h"
+
+#include <gtest/gtest.h>
+
+#include "run_settings.h"
+#include "text.h"
+
+namespace {
+
+TEST(ScheduleReplay, GivesEachChangeOnceAtItsTickAndPassesOverTicksNotAskedFor) {
+  TScheduleReplay replay({{3, TRunSetting::Scale, 1.1},
+                          {3, TRunSetting::ProdCost, 60},
+                          {5, TRunSetting::TravelRate, 0.1},
+                          {9, TRunSetting::Scale, 1.2}});
+  EXPECT_TRUE(replay.Due(0).empty());
+  EXPECT_EQ(replay.Due(3).size(), 2u);
+  EXPECT_TRUE(replay.Due(3).empty());
+  EXPECT_EQ(replay.Left(), 2u);
+  EXPECT_TRUE(replay.Due(7).empty());  // tick 5 was not asked for
+  ASSERT_EQ(replay.Due(9).size(), 1u);
+  EXPECT_EQ(replay.Left(), 0u);
+}
+
+// The parameters a change gives are those the form's labels would hold: the
+// values a scroll bar shows in the same place, in any locale.
+TEST(ScheduleReplay, GivesTheParametersAsTheScrollBarsShowTheSameValues) {
+  const char saved = platform::DecimalSeparator();
+  platform::SetDecimalSeparator(',');
+  TChoiceParams params = LabelledParams({.Scale = 1.05, .TravelRate = 0.05, .ProdCost = 80});
+  TScheduleReplay replay({{1, TRunSetting::TravelRate, 0.002}, {2, TRunSetting::Scale, 1.3}});
+  const auto shown = [](const char* scale, const char* travel, const char* cost) {
+    return std::vector<double>{ReadLabel(TRunSetting::Scale, scale),
+                               ReadLabel(TRunSetting::TravelRate, travel),
+                               ReadLabel(TRunSetting::ProdCost, cost)};
+  };
+  // Before each tick; the bars' positions for 1.05, 0.05, 80, then 0.002, then 1.3.
+  const std::vector<double> expected[] = {
+      shown(SkalenText(150).c_str(), FahrtKostText(25).c_str(), ProdKostText(80).c_str()),
+      shown(SkalenText(150).c_str(), FahrtKostText(1).c_str(), ProdKostText(80).c_str()),
+      shown(SkalenText(400).c_str(), FahrtKostText(1).c_str(), ProdKostText(80).c_str()),
+  };
+  for (std::uint32_t tick = 0; tick < std::size(expected); ++tick) {
+    replay.BeforeTick(tick, params);
+    const std::vector<double> now{params.Scale, params.TravelRate,
+                                  static_cast<double>(params.ProdCost)};
+    EXPECT_EQ(now, expected[tick]) << "tick " << tick;
+  }
+  platform::SetDecimalSeparator(saved);
+}
+
+}  // namespace
