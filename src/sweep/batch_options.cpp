@@ -4,11 +4,14 @@
 #include <charconv>
 #include <climits>
 #include <filesystem>
+#include <utility>
 
+#include "batch_csv.h"
 #include "cell.h"
 #include "checksum.h"
 #include "command_line.h"
 #include "output_file.h"
+#include "run_csv.h"
 #include "run_file.h"
 #include "setting_values.h"
 #include "setup_settings.h"
@@ -18,7 +21,8 @@
 namespace {
 
 // The usage text, the settings' lines made from their table where @SWEPT@
-// and @AREA@ stand.
+// and @AREA@ stand, and the tables' columns from their headers where @TICKS@,
+// @SUMMARY@, @CELLS@ and @SWEEP@ stand.
 const char* const kUsageText = R"(Usage: tomvelar-batch [options]
        tomvelar-batch --merge [--out FILE] PART...
 
@@ -37,15 +41,15 @@ names each value once (--runs repeats). Parameters take effect as the window's
 labels show them: 15 significant digits.
 
 Output (FILE may be - for standard output; a device or pipe is written in place):
-  --out FILE         CSV tick,market,x,y,cells,price (default standard output)
+  --out FILE         CSV @TICKS@ (default standard output)
   --summary          instead one row per tick:
-                     tick,active_markets,largest_share,hhi,mean_price
+                     @SUMMARY@
   --every K          rows of every K-th tick only (0, K, 2K, ...) and of the
                      last one (default 1: every tick)
-  --cells FILE       the grid after the last tick as CSV row,col,market
+  --cells FILE       the grid after the last tick as CSV @CELLS@
   --frame FILE.png   the picture after the last tick; in a sweep the name
                      must hold {run}, which becomes the run index
-A sweep's rows start with run,markets,cell_size,scale,travel_rate,prod_cost,seed
+A sweep's rows start with @SWEEP@
 and come in run order. A sweep to a file keeps a record of itself beside it
 (FILE.sweep: its arguments, the program's version, when it started, how many
 runs are done).
@@ -328,9 +332,21 @@ const char* BatchUsage() {
       swept += SettingUsage(ShapeOf(setting), {}, true);
     for (const TSettingShape& shape : kSettingShapes)
       if (!shape.Swept) area += SettingUsage(shape, {}, false);
+    const auto columns = [](std::string header) {
+      header.pop_back();  // its line end
+      return header;
+    };
+    std::string sweep = SweepColumnsHeader();
+    sweep.pop_back();  // the comma before the rest of the row
     std::string text = kUsageText;
-    text.replace(text.find("@SWEPT@"), 7, swept);
-    text.replace(text.find("@AREA@"), 6, area);
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"@SWEPT@", swept},
+          {"@AREA@", area},
+          {"@TICKS@", columns(TicksHeader("", false))},
+          {"@SUMMARY@", columns(TicksHeader("", true))},
+          {"@CELLS@", columns(CellsHeader(""))},
+          {"@SWEEP@", sweep}})
+      text.replace(text.find(mark), mark.size(), value);
     return text;
   }();
   return usage.c_str();

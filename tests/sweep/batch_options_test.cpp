@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "batch_csv.h"
+#include "run_csv.h"
 
 namespace {
 
@@ -186,6 +190,25 @@ TEST(BatchOptions, EverySettingIsAnOptionAndEverySweptOneAColumn) {
     std::string column(1, ',');
     column.append(SettingName(setting)).push_back(',');
     EXPECT_NE(SweepColumnsHeader().find(column), std::string::npos) << column;
+  }
+}
+
+// The columns that the usage and the batch runner's page name are those the
+// runs write: the usage is made from the tables' headers, and the page says
+// the same.
+TEST(BatchOptions, TheUsageAndTheDocsNameTheColumnsThatAreWritten) {
+  std::ifstream file(std::string(TOMVELAR_TEST_DATA) + "/../../docs/batch.md");
+  std::stringstream docs;
+  docs << file.rdbuf();
+  const auto columns = [](std::string header) {
+    header.pop_back();  // its line end, or a sweep's comma before the rest
+    return header;
+  };
+  for (const std::string& header :
+       {columns(TicksHeader("", false)), columns(TicksHeader("", true)),
+        columns(CellsHeader("")), columns(SweepColumnsHeader())}) {
+    EXPECT_NE(std::string(BatchUsage()).find(header), std::string::npos) << header;
+    EXPECT_NE(docs.str().find(header), std::string::npos) << "docs/batch.md: " << header;
   }
 }
 

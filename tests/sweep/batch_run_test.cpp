@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "batch_csv.h"
 #include "bitmap.h"
 #include "png_frame.h"
 #include "run_settings.h"
@@ -29,6 +30,13 @@ std::vector<Row> ParseCsv(const std::string& text) {
     rows.push_back(row);
   }
   return rows;
+}
+
+// The column of `name` in a table's header row.
+std::size_t Column(const Row& header, std::string_view name) {
+  const auto at = std::find(header.begin(), header.end(), name);
+  EXPECT_NE(at, header.end()) << name;
+  return static_cast<std::size_t>(at - header.begin());
 }
 
 TBatchOptions Options(const std::vector<std::string>& args) {
@@ -93,14 +101,17 @@ TEST(RunBatch, TinyWorldTickByTickAsDerivedFromTheRules) {
   ASSERT_EQ(expected.size(), 1 + 3 * 4u);
   ASSERT_EQ(rows.size(), expected.size());
   EXPECT_EQ(rows[0], expected[0]);
+  const std::size_t price = Column(rows[0], "price");
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    ASSERT_EQ(rows[i].size(), 6u);
+    ASSERT_EQ(rows[i].size(), rows[0].size());
     // Every field as worked out, the price to within 1e-14 of it.
-    EXPECT_EQ(Row(rows[i].begin(), rows[i].end() - 1),
-              Row(expected[i].begin(), expected[i].end() - 1))
+    for (std::size_t f = 0; f < rows[i].size(); ++f) {
+      if (f == price) continue;
+      EXPECT_EQ(rows[i][f], expected[i][f]) << "row " << i << ", " << rows[0][f];
+    }
+    const double worked = std::strtod(expected[i][price].c_str(), nullptr);
+    EXPECT_NEAR(std::strtod(rows[i][price].c_str(), nullptr), worked, worked * 1e-14)
         << "row " << i;
-    const double price = std::strtod(expected[i][5].c_str(), nullptr);
-    EXPECT_NEAR(std::strtod(rows[i][5].c_str(), nullptr), price, price * 1e-14) << "row " << i;
   }
   // After the last tick, the grid as the last tick of cells.csv gives it.
   std::string cells = "row,col,market\n";
@@ -164,7 +175,7 @@ TEST(RunBatch, EveryKthTickKeepsThoseRowsOfTheWholeRun) {
       args.insert(args.end(), {"--every", std::to_string(c.Every)});
       const std::vector<Row> kept = ParseCsv(RunWith(args).Rows);
       std::vector<Row> expected{all.at(0)};
-      const std::size_t tick = 7;  // after run and the six settings
+      const std::size_t tick = Column(all.at(0), "tick");
       for (std::size_t r = 1; r < all.size(); ++r)
         if (std::count(c.Kept.begin(), c.Kept.end(), std::stoi(all[r][tick])))
           expected.push_back(all[r]);
@@ -184,12 +195,14 @@ TEST(RunBatch, EveryRunOfASweepFollowsTheRunFile) {
   const std::string alone =
       RunWith({"--schedule", path, "--markets", "9", "--cell-size", "12", "--ticks", "6"}).Rows;
   // Run 1's rows are the single run's, after the sweep's columns.
-  std::string expected;
-  std::istringstream lines(alone);
-  std::string line;
-  std::getline(lines, line);
-  while (std::getline(lines, line)) expected += "1,9,12,1.2,0.05,100,0," + line + "\n";
-  EXPECT_EQ(sweep.substr(sweep.find("\n1,") + 1), expected);
+  const std::size_t leading = ParseCsv(SweepColumnsHeader()).at(0).size() - 1;
+  std::vector<Row> run1;
+  for (Row row : ParseCsv(sweep.substr(sweep.find("\n1,") + 1))) {
+    EXPECT_EQ(row.at(Column(ParseCsv(sweep).at(0), "markets")), "9");
+    run1.emplace_back(row.begin() + static_cast<std::ptrdiff_t>(leading), row.end());
+  }
+  const std::vector<Row> single = ParseCsv(alone);
+  EXPECT_EQ(run1, std::vector<Row>(single.begin() + 1, single.end()));
   std::remove(path.c_str());
   rmdir(path.substr(0, path.rfind('/')).c_str());
 }
@@ -199,12 +212,14 @@ TEST(RunBatch, DefaultsPlaceTheMarketsOfTheWindowsFirstSetup) {
   const std::pair<int, int> places[] = {{0, 12},    {110, 271}, {150, 171}, {28, 339},  {370, 148},
                                         {281, 341}, {65, 133},  {333, 112}, {353, 116}, {198, 358}};
   ASSERT_EQ(rows.size(), std::size(places) + 1);
+  const Row& header = rows[0];
   int cells = 0;
   for (std::size_t k = 0; k < std::size(places); ++k) {
-    EXPECT_EQ(rows[k + 1][2], std::to_string(places[k].first));
-    EXPECT_EQ(rows[k + 1][3], std::to_string(places[k].second));
-    EXPECT_EQ(rows[k + 1][5], "100.0");  // scale 1: prices stay at the product cost
-    cells += std::stoi(rows[k + 1][4]);
+    EXPECT_EQ(rows[k + 1][Column(header, "x")], std::to_string(places[k].first));
+    EXPECT_EQ(rows[k + 1][Column(header, "y")], std::to_string(places[k].second));
+    // scale 1: prices stay at the product cost
+    EXPECT_EQ(rows[k + 1][Column(header, "price")], "100.0");
+    cells += std::stoi(rows[k + 1][Column(header, "cells")]);
   }
   EXPECT_EQ(cells, 67 * 67);
 }
@@ -218,12 +233,14 @@ TEST(RunBatch, PricesReadBackExactly) {
         .Markets = {"6"}, .CellSize = {"9"}, .Params = {.Scale = std::strtod(scale, nullptr)}};
     TResult<TRunWorld> run = SetUpWorld(scenario);
     ASSERT_TRUE(run) << run.Message;
+    const std::size_t price = Column(rows.at(0), "price");
     std::size_t row = 1;
     for (int tick = 0; tick < 3; ++tick) {
       run.Value->Tick();
       for (const auto& market : run.Value->World->Markets()) {
         ASSERT_LT(row, rows.size());
-        EXPECT_EQ(std::strtod(rows[row][5].c_str(), nullptr), market->Price) << rows[row][5];
+        EXPECT_EQ(std::strtod(rows[row][price].c_str(), nullptr), market->Price)
+            << rows[row][price];
         ++row;
       }
     }
@@ -244,7 +261,7 @@ TBatchOptions SweepWith(const std::vector<std::string>& extra) {
 TEST(RunBatch, SweepOutputIsTheSameForAnyNumberOfJobs) {
   const Output one = RunWith(SweepWith({"--jobs", "1"}));
   const std::vector<Row> rows = ParseCsv(one.Rows);
-  ASSERT_EQ(rows[0][0], "run");
+  ASSERT_EQ(Column(rows[0], "run"), 0u);
   // 12 runs in run order, each with 5 ticks of 2 or 5 markets.
   std::vector<int> runs;
   for (std::size_t i = 1; i < rows.size(); ++i) {

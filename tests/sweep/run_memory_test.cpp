@@ -32,8 +32,9 @@ TEST(RunMemory, TablesTakeMemoryByRowAndField) {
   EXPECT_EQ(memory({}), 100u * 10 * 6 * 8);  // ticks, markets, fields, bytes a field
   EXPECT_EQ(memory({"--summary"}), 100u * 5 * 8);
   EXPECT_EQ(memory({"--summary", "--ticks", "10", "--every", "4"}), 4u * 5 * 8);  // 0, 4, 8, 9
-  // Two runs of 10 and 30 markets, with the sweep's seven columns.
-  EXPECT_EQ(memory({"--markets", "10,30", "--ticks", "10"}), 10u * 40 * 13 * 8);
+  // Two runs of 10 and 30 markets, with the sweep's columns (the run and its settings).
+  const std::uint64_t sweepColumns = 1 + kSweptSettings.size();
+  EXPECT_EQ(memory({"--markets", "10,30", "--ticks", "10"}), 10u * 40 * (sweepColumns + 6) * 8);
   EXPECT_EQ(memory({"--markets", "65535", "--ticks", "2147483647", "--runs", "2147483647"}),
             UINT64_MAX);
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "batch_program.h"
+#include "sweep_part.h"
 #include "sweep_record.h"
 
 namespace {
@@ -291,7 +292,11 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
     for (std::size_t f = 0; f < field; ++f) at = row.find(',', at) + 1;
     row[at] = row[at] == '9' ? '8' : static_cast<char>(row[at] + 1);
   };
-  const std::size_t cells = 11;  // run and six settings, tick, market, x, y
+  // The cells column, by its name in the header.
+  const std::string header = SweepHeaderLine(false);
+  const auto cells = static_cast<std::size_t>(
+      std::count(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find(",cells,")),
+                 ',') + 1);
   struct Case {
     const char* What;
     std::function<void(TLines&)> Craft;

@@ -94,7 +94,7 @@ TEST(FillTable, ColumnsAreRealOrWholeWhateverTheirValues) {
 }
 
 TEST(FillTable, AStopEndsIt) {
-  const TBatchOptions options = Options({"--markets", "20", "--runs", "50", "--ticks", "200"});
+  const TBatchOptions options = Options({"--markets", "20", "--runs", "50", "--ticks", "100000"});
   TTable stopped(options);
   std::stop_source stop;
   TBatchPlan plan;
