@@ -20,8 +20,8 @@ png_image RgbImage(int width, int height) {
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> EncodePng(const platform::TSurface& surface,
-                                                   std::string& error) {
+TResult<std::vector<std::uint8_t>> EncodePng(const platform::TSurface& surface) {
+  using TPng = TResult<std::vector<std::uint8_t>>;
   const int width = surface.Width();
   const int height = surface.Height();
   // TColor keeps red in the lowest byte, green next, then blue.
@@ -39,31 +39,24 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const platform::TSurface& sur
   png_image image = RgbImage(width, height);
   png_alloc_size_t size = 0;
   // First ask for the size, then write.
-  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
-    error = std::string("PNG: ") + image.message;
-    return std::nullopt;
-  }
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr))
+    return TPng::Failed(std::string("PNG: ") + image.message);
   std::vector<std::uint8_t> png(size);
-  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr)) {
-    error = std::string("PNG: ") + image.message;
-    return std::nullopt;
-  }
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgb.data(), 0, nullptr))
+    return TPng::Failed(std::string("PNG: ") + image.message);
   png.resize(size);
-  return png;
+  return {std::move(png), {}};
 }
 
-std::optional<platform::TSurface> DecodePng(std::span<const std::uint8_t> png, std::string& error) {
+TResult<platform::TSurface> DecodePng(std::span<const std::uint8_t> png) {
+  using TDecoded = TResult<platform::TSurface>;
   png_image image = RgbImage(0, 0);
-  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
-    error = std::string("PNG: ") + image.message;
-    return std::nullopt;
-  }
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size()))
+    return TDecoded::Refused(std::string("PNG: ") + image.message);
   image.format = PNG_FORMAT_RGB;
   std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    error = std::string("PNG: ") + image.message;
-    return std::nullopt;
-  }
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+    return TDecoded::Refused(std::string("PNG: ") + image.message);
   platform::TSurface surface(static_cast<int>(image.width), static_cast<int>(image.height));
   std::size_t i = 0;
   for (int y = 0; y < surface.Height(); ++y) {
@@ -72,5 +65,5 @@ std::optional<platform::TSurface> DecodePng(std::span<const std::uint8_t> png, s
       i += 3;
     }
   }
-  return surface;
+  return {std::move(surface), {}};
 }

@@ -136,7 +136,7 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
     };
     return FillTable(options, starts, columns.Values, plan, stop.get_token());
   });
-  if (outcome.End == TBatchEnd::Stopped || PyErr_Occurred()) throw py::error_already_set();
-  if (outcome.End == TBatchEnd::Failed) throw std::runtime_error(outcome.Error);
+  if (outcome.Value == TBatchEnd::Stopped || PyErr_Occurred()) throw py::error_already_set();
+  if (!outcome) throw std::runtime_error(outcome.Message);
   return TableOf(columns.Arrays);
 }

@@ -128,11 +128,13 @@ std::unique_ptr<TSteppedWorld> TSteppedWorld::FromState(const TState& state) {
 
 void TSteppedWorld::SaveRun(const std::string& path) {
   const std::string text = WithWorld([this] { return FormatRunFile(Journal.Schedule()); });
-  std::string error;
-  const auto file = TOutputFile::Create(path, error);
+  auto file = TOutputFile::Create(path);
+  std::string error = file.Message;
   if (file) {
-    file->Stream() << text;
-    if (file->Commit(error)) return;
+    (*file.Value)->Stream() << text;
+    const TOutcome committed = (*file.Value)->Commit();
+    if (committed) return;
+    error = committed.Message;
   }
   PyErr_SetString(PyExc_OSError, error.c_str());
   throw py::error_already_set();
@@ -276,9 +278,7 @@ std::unique_ptr<platform::TBitmap> TSteppedWorld::Picture() {
 }
 
 py::bytes TSteppedWorld::Png() {
-  std::string error;
-  std::optional<std::vector<std::uint8_t>> png;
-  png = EncodePng(Picture()->Data(), error);
-  if (!png) throw std::runtime_error(error);
-  return py::bytes(reinterpret_cast<const char*>(png->data()), png->size());
+  const TResult<std::vector<std::uint8_t>> png = EncodePng(Picture()->Data());
+  if (!png) throw std::runtime_error(png.Message);
+  return py::bytes(reinterpret_cast<const char*>(png.Value->data()), png.Value->size());
 }

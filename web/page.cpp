@@ -16,18 +16,18 @@
 
 #include "cell_inspection.h"
 #include "facsSteer.h"
+#include "form_replay.h"
 #include "market_stats.h"
 #include "run_csv.h"
 #include "run_file.h"
 #include "run_journal.h"
 #include "run_settings.h"
 #include "run_ticks.h"
+#include "start_options.h"
 #include "status_line.h"
 #include "structure_history.h"
 #include "text.h"
 #include "tick_rate.h"
-#include "start_options.h"
-#include "form_replay.h"
 
 namespace {
 
@@ -190,8 +190,8 @@ class TPage {
     // setting once.
     if (!LinkNames.insert(name).second)
       return name + ": given twice in the address; give each setting once";
-    const std::string reason = ReadFirstSetting(First, *setting, value);
-    return reason.empty() ? reason : name + ": " + reason;
+    const TOutcome read = ReadFirstSetting(First, *setting, value);
+    return read ? std::string() : name + ": " + read.Message;
   }
   /// Forgets the settings of the address: the first setup takes the defaults.
   void ForgetLink() {
@@ -285,8 +285,8 @@ class TPage {
   /// the replay's changes to come, and what the line says of them.
   std::string Status() {
     const int active = Past.Latest().ActiveMarkets;
-    const TStatusLine line =
-        StatusLineOf(Plate.World().StepCount(), Plate.Timer1.Enabled(), Rate.PerSecond(NowNs()), active);
+    const TStatusLine line = StatusLineOf(Plate.World().StepCount(), Plate.Timer1.Enabled(),
+                                          Rate.PerSecond(NowNs()), active);
     std::string out;
     TFields(out)
         .Add("tick", static_cast<int>(Plate.World().StepCount()))
@@ -351,17 +351,10 @@ class TPage {
   /// cannot be.
   std::string OpenRunEnd() {
     if (!Opening) return "Could not open the run: no run file is being read.";
-    TRunFileRead read = Opening->Finish();
+    const TRunFileRead read = Opening->Finish();
     Opening.reset();
-    std::string error = read.Message;
-    if (read.Value) error = CheckReplayable(*read.Value, ReadName);
-    if (!error.empty()) return "Could not open the run: " + error + ".";
-    Replaying.Stop("another run file was opened");
-    ApplySchedule(Plate, *read.Value);
-    Replaying.Arm(*read.Value, ReadName);
-    Plate.B_setupClick();
-    if (!Replaying.Active()) Replaying.Stop("the setup failed");
-    return {};
+    const TOutcome opened = Replaying.Open(read, ReadName);
+    return opened ? std::string() : opened.Message;
   }
   /// A run file's whole text at once.
   std::string OpenRun(const std::string& text, const std::string& name) {

@@ -11,32 +11,28 @@ TBackgroundTable::TBackgroundTable(TBatchOptions options, std::string path)
 
 TBackgroundTable::~TBackgroundTable() { Cancel(); }
 
-TBatchEnd TBackgroundTable::End() const {
+TBatchOutcome TBackgroundTable::Result() const {
   std::lock_guard lock(Guard);
-  return Outcome.End;
-}
-
-std::string TBackgroundTable::Error() const {
-  std::lock_guard lock(Guard);
-  return Outcome.Error;
+  return Outcome;
 }
 
 void TBackgroundTable::Write() {
   TBatchOutcome outcome;
   // Nothing may leave the thread: what goes wrong is the write's failure.
   try {
-    std::string error;
-    if (const auto file = TOutputFile::Create(File, error)) {
+    if (auto file = TOutputFile::Create(File)) {
+      TOutputFile& out = **file.Value;
       TBatchPlan plan;
       plan.Progress = [this](std::uint64_t done, std::uint64_t) { WorkDone.store(done); };
-      outcome = RunBatch(Options, {file->Stream(), nullptr, {}}, plan, Stop.get_token());
-      if (outcome.End == TBatchEnd::Done && !file->Commit(error))
-        outcome = {TBatchEnd::Failed, error};
+      outcome = RunBatch(Options, {out.Stream(), nullptr, {}}, plan, Stop.get_token());
+      if (outcome.Value == TBatchEnd::Done)
+        if (TOutcome committed = out.Commit(); !committed)
+          outcome = TBatchOutcome::Failed(committed.Message);
     } else {
-      outcome = {TBatchEnd::Failed, error};
+      outcome = TBatchOutcome::Failed(file.Message);
     }
   } catch (const std::exception& failure) {
-    outcome = {TBatchEnd::Failed, "cannot write " + Quoted(File) + ": " + failure.what()};
+    outcome = TBatchOutcome::Failed("cannot write " + Quoted(File) + ": " + failure.what());
   }
   {
     std::lock_guard lock(Guard);

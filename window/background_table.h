@@ -30,10 +30,8 @@ class TBackgroundTable {
   bool Finished() const { return Over.load(); }
   /// Asks the write to stop soon; it then ends as Stopped, writing nothing.
   void Cancel() { Stop.request_stop(); }
-  /// How the write ended (once Finished).
-  TBatchEnd End() const;
-  /// Why the write failed, naming the file; empty when it did not fail.
-  std::string Error() const;
+  /// How the write ended (once Finished), or why it failed, naming the file.
+  TBatchOutcome Result() const;
   const std::string& Path() const { return File; }
 
  private:

@@ -330,19 +330,12 @@ bool TLabWindow::OpenExample(const TExample& example) {
 }
 
 bool TLabWindow::OpenRun(TRunFileRead read, const std::string& name) {
-  std::string error = read.Message;
-  if (read.Value) error = CheckReplayable(*read.Value, name);
-  if (!error.empty()) {
-    Plate.ShowMessage("Could not open the run: " + error + ".");
+  const TOutcome opened =
+      Replaying.Open(read, name, [this](const std::function<void()>& work) { Form.Call(work); });
+  if (!opened) {
+    Plate.ShowMessage(opened.Message);
     return false;
   }
-  Replaying.Stop("another run file was opened");
-  Form.Call([&] {
-    ApplySchedule(Plate, *read.Value);
-    Replay(*read.Value, name);
-    Plate.B_setupClick();
-  });
-  if (!Replaying.Active()) Replaying.Stop("the setup failed");
   RefreshStatus();
   return true;
 }

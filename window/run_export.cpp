@@ -40,10 +40,10 @@ std::string Write(const QString& path, const char* data, qint64 size) {
 
 std::string SavePicture(const TMovePlate& plate, const QString& path) {
   if (!plate.HasRun()) return NoRunToSave(path);
-  std::string error;
-  const std::optional<std::vector<std::uint8_t>> png = EncodePng(plate.BackBitmap->Data(), error);
-  if (!png) return Failure(path, error);
-  return Write(path, reinterpret_cast<const char*>(png->data()), static_cast<qint64>(png->size()));
+  const TResult<std::vector<std::uint8_t>> png = EncodePng(plate.BackBitmap->Data());
+  if (!png) return Failure(path, png.Message);
+  return Write(path, reinterpret_cast<const char*>(png.Value->data()),
+               static_cast<qint64>(png.Value->size()));
 }
 
 std::string SaveCells(const TMovePlate& plate, const QString& path) {

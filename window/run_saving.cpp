@@ -237,11 +237,11 @@ void TRunSaving::FollowDataSave() {
   SaveDataEntry->setEnabled(true);
   SaveSummaryEntry->setEnabled(true);
   const QString path = QString::fromStdString(save->Path());
-  const std::string error = save->Error();
-  if (save->End() == TBatchEnd::Stopped) {
+  const TBatchOutcome ended = save->Result();
+  if (ended.Value == TBatchEnd::Stopped) {
     Main.statusBar()->showMessage(QStringLiteral("Saving %1 was cancelled.").arg(path), 5000);
   } else {
-    Saved(error.empty() ? error : "Could not save the data: " + error + ".", QStringLiteral("data"),
-          path);
+    Saved(ended ? std::string() : "Could not save the data: " + ended.Message + ".",
+          QStringLiteral("data"), path);
   }
 }

@@ -41,6 +41,24 @@ void TFormReplay::BarMoved() {
   Stop("a scroll bar was moved by hand before tick " + std::to_string(Plate.World().StepCount()));
 }
 
+TOutcome TFormReplay::Open(const TResult<TRunSchedule>& read, const std::string& name,
+                           const std::function<void(const std::function<void()>&)>& onForm) {
+  const auto refused = [](const std::string& why) {
+    return TOutcome::Refused("Could not open the run: " + why + ".");
+  };
+  if (!read) return refused(read.Message);
+  if (TOutcome replayable = CheckReplayable(*read.Value, name); !replayable)
+    return refused(replayable.Message);
+  Stop("another run file was opened");
+  onForm([&] {
+    ApplySchedule(Plate, *read.Value);
+    Arm(*read.Value, name);
+    Plate.B_setupClick();
+  });
+  if (!Active()) Stop("the setup failed");
+  return Done();
+}
+
 void TFormReplay::Stop(const std::string& why) {
   if (!Replay) return;
   Replay.reset();

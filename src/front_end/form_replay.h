@@ -7,6 +7,7 @@
 #include <string>
 
 #include "event.h"
+#include "result.h"
 #include "run_schedule.h"
 
 class TMovePlate;
@@ -44,6 +45,15 @@ class TFormReplay {
 
   /// Ends the replay, if any, telling OnEnded why; the run goes on as it is.
   void Stop(const std::string& why);
+
+  /// Replays the run file `read` (named `name` in messages) from a new
+  /// setup: the file's setup put into the form and a new setup made, through
+  /// `onForm` (which runs what it is given where the form is driven). Refused,
+  /// with the message to show, when the file cannot be read or replayed.
+  TOutcome Open(
+      const TResult<TRunSchedule>& read, const std::string& name,
+      const std::function<void(const std::function<void()>&)>& onForm =
+          [](const std::function<void()>& work) { work(); });
 
   /// Told, for the user, when a replay ends and why.
   std::function<void(const std::string& why)> OnEnded;

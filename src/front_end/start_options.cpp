@@ -41,10 +41,6 @@ constexpr const char* kStopped = "--stopped";
 constexpr const char* kPlots = "--plots";
 constexpr const char* kSchedule = "--schedule";
 
-struct TBadValue {
-  std::string Message;
-};
-
 // Takes the settings that the command line gives and the run file does not
 // into the file's setup, so that the first setup and its replay are one.
 void CompleteSchedule(TStartOptions& options) {
@@ -85,7 +81,7 @@ const char* WindowUsage() {
   return usage.c_str();
 }
 
-std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name) {
+TOutcome CheckReplayable(const TRunSchedule& schedule, const std::string& name) {
   const auto at = [&name](int line) {
     return line ? name + ", line " + std::to_string(line) + ": " : name + ": ";
   };
@@ -96,25 +92,26 @@ std::string CheckReplayable(const TRunSchedule& schedule, const std::string& nam
        {std::tuple{TRunSetting::Width, schedule.Start.Width, width},
         std::tuple{TRunSetting::Height, schedule.Start.Height, height}}) {
     if (side != design)
-      return at(schedule.StartLines[static_cast<std::size_t>(setting)]) + SettingName(setting) +
-             " " + std::to_string(side) + ": the window draws on " + std::to_string(width) + " x " +
-             std::to_string(height) + " pixels (tomvelar-batch runs other sizes)";
+      return TOutcome::Refused(
+          at(schedule.StartLines[static_cast<std::size_t>(setting)]) + SettingName(setting) + " " +
+          std::to_string(side) + ": the window draws on " + std::to_string(width) + " x " +
+          std::to_string(height) + " pixels (tomvelar-batch runs other sizes)");
   }
   const auto check = [&](TRunSetting parameter, double value, int line) {
-    if (BarPositionOf(parameter, value)) return std::string();
-    return at(line) + SettingName(parameter) + " " + platform::ShortestDotDecimal(value) +
-           " is not a value its scroll bar can show: " + std::string(ShapeOf(parameter).BarValues);
+    if (BarPositionOf(parameter, value)) return Done();
+    return TOutcome::Refused(
+        at(line) + SettingName(parameter) + " " + platform::ShortestDotDecimal(value) +
+        " is not a value its scroll bar can show: " + std::string(ShapeOf(parameter).BarValues));
   };
   for (const TRunSetting parameter : kParameters) {
-    const std::string error = check(parameter, schedule.Start.Value(parameter),
-                                    schedule.StartLines[static_cast<std::size_t>(parameter)]);
-    if (!error.empty()) return error;
+    if (TOutcome shown = check(parameter, schedule.Start.Value(parameter),
+                               schedule.StartLines[static_cast<std::size_t>(parameter)]);
+        !shown)
+      return shown;
   }
-  for (const TScheduledChange& change : schedule.Changes) {
-    const std::string error = check(change.Parameter, change.Value, change.Line);
-    if (!error.empty()) return error;
-  }
-  return {};
+  for (const TScheduledChange& change : schedule.Changes)
+    if (TOutcome shown = check(change.Parameter, change.Value, change.Line); !shown) return shown;
+  return Done();
 }
 
 void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
@@ -122,18 +119,18 @@ void ApplySchedule(TMovePlate& plate, const TRunSchedule& schedule) {
     PutSetting(plate, schedule.Start, shape.Setting);
 }
 
-std::string ReadFirstSetting(TStartOptions& options, TRunSetting setting,
-                             const std::string& text) {
+TOutcome ReadFirstSetting(TStartOptions& options, TRunSetting setting, const std::string& text) {
   const TSettingShape& shape = ShapeOf(setting);
-  if (!TakenByWindow(shape)) return "the window draws on its own area";
+  if (!TakenByWindow(shape)) return TOutcome::Refused("the window draws on its own area");
   TRunSettings read = options.First;
-  std::string note;  // the setup says it again
-  if (std::string reason = shape.Read(read, text, note); !reason.empty()) return reason;
+  // A note the setup says again.
+  if (TOutcome taken = shape.Read(read, text); !taken) return taken;
   if (shape.HasBar() && !BarPositionOf(setting, read.Value(setting)))
-    return text + " is not a value its scroll bar can show: " + std::string(shape.BarValues);
+    return TOutcome::Refused(
+        text + " is not a value its scroll bar can show: " + std::string(shape.BarValues));
   options.First = std::move(read);
   options.Given[static_cast<std::size_t>(setting)] = true;
-  return {};
+  return Done();
 }
 
 TStartArgs ParseWindowArgs(const std::vector<std::string>& args) {
@@ -157,35 +154,38 @@ TStartArgs ParseWindowArgs(const std::vector<std::string>& args) {
   }
 
   TStartOptions options;
-  const auto readSetting = [&](const TSettingShape& shape, const std::string& v) {
-    if (std::string reason = ReadFirstSetting(options, shape.Setting, v); !reason.empty())
-      throw TBadValue{std::move(reason)};
-  };
   // Readers in the order errors are reported.
-  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> readers;
+  std::vector<std::pair<std::string, std::function<TOutcome(const std::string&)>>> readers;
   for (const TSettingShape& shape : kSettingShapes)
     if (taken(shape))
-      readers.emplace_back(shape.Option, [&](const std::string& v) { readSetting(shape, v); });
-  readers.emplace_back(kStopped, [&](const std::string&) { options.Stopped = true; });
-  readers.emplace_back(kPlots, [&](const std::string&) { options.Plots = true; });
+      readers.emplace_back(shape.Option, [&](const std::string& v) {
+        return ReadFirstSetting(options, shape.Setting, v);
+      });
+  readers.emplace_back(kStopped, [&](const std::string&) {
+    options.Stopped = true;
+    return Done();
+  });
+  readers.emplace_back(kPlots, [&](const std::string&) {
+    options.Plots = true;
+    return Done();
+  });
   readers.emplace_back(kSchedule, [&](const std::string& v) {
     TRunFileRead read = ReadRunFile(v);
-    if (!read.Value) throw TBadValue{read.Message};
+    if (!read.Value) return TOutcome::Refused(read.Message);
     options.ScheduleName = RunFileName(v);
-    std::string error = CheckReplayable(*read.Value, options.ScheduleName);
-    if (error.empty())
-      error = OptionsAlsoInRunFile(*read.Value, options.ScheduleName, given.Values);
-    if (!error.empty()) throw TBadValue{error};
+    if (TOutcome replayable = CheckReplayable(*read.Value, options.ScheduleName); !replayable)
+      return replayable;
+    if (TOutcome once = CheckGivenOnce(*read.Value, options.ScheduleName, given.Values); !once)
+      return once;
     options.Schedule = std::move(read.Value);
     CompleteSchedule(options);
+    return Done();
   });
   for (const auto& [name, read] : readers) {
     const auto it = given.Values.find(name);
     if (it == given.Values.end()) continue;
-    try {
-      read(it->second);
-    } catch (const TBadValue& bad) {
-      result.Message = name + ": " + bad.Message;
+    if (TOutcome taken = read(it->second); !taken) {
+      result.Message = name + ": " + taken.Message;
       return result;
     }
   }

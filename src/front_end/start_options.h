@@ -41,7 +41,7 @@ bool TakenByWindow(const TSettingShape& shape);
 /// Reads one setting of the first setup as the command line reads it, a
 /// parameter only as a value its scroll bar can show; the reason when it
 /// cannot be used, the options as they were.
-std::string ReadFirstSetting(TStartOptions& options, TRunSetting setting, const std::string& text);
+TOutcome ReadFirstSetting(TStartOptions& options, TRunSetting setting, const std::string& text);
 
 /// Reads the arguments after the program name.
 TStartArgs ParseWindowArgs(const std::vector<std::string>& args);
@@ -49,10 +49,10 @@ TStartArgs ParseWindowArgs(const std::vector<std::string>& args);
 /// The usage text.
 const char* WindowUsage();
 
-/// Why the window cannot replay `schedule` from the run file `name`, naming
-/// the file and the line: a drawing area other than the window's, or a value
-/// that a scroll bar cannot show. Empty when it can.
-std::string CheckReplayable(const TRunSchedule& schedule, const std::string& name);
+/// Refuses a `schedule` the window cannot replay from the run file `name`,
+/// naming the file and the line: a drawing area other than the window's, or
+/// a value that a scroll bar cannot show.
+TOutcome CheckReplayable(const TRunSchedule& schedule, const std::string& name);
 
 /// Puts a run file's setup into the window's fields, scroll bars and
 /// generator, where the next setup reads them.

@@ -25,42 +25,41 @@ std::string Named(const std::string& path, mode_t mode) {
   return Quoted(path) + (kind.starts_with(":") ? "" : " ") + kind;
 }
 
-// Opens `path` to read without waiting for a writer, and checks its kind.
-// -1 with the reason in `error`; -1 with `missing` when there is no such file.
-int OpenToRead(const std::string& path, TReadable readable, std::string& error, bool& missing) {
-  missing = false;
+// Opens `path` to read without waiting for a writer, and checks its kind:
+// the descriptor, -1 when there is no such file, or the reason it cannot be
+// read.
+TResult<int> OpenToRead(const std::string& path, TReadable readable) {
+  const auto failed = [&path](int error) {
+    return TResult<int>::Failed(Quoted(path) + ": " + std::strerror(error));
+  };
   const int flags = readable == TReadable::RegularFile ? O_NONBLOCK : 0;
   // A stream is opened as it comes (a pipe from a shell has its writer);
   // a regular file is asked for without waiting on anything that is none.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
-  if (fd < 0) {
-    missing = errno == ENOENT;
-    error = Quoted(path) + ": " + std::strerror(errno);
-    return -1;
-  }
+  if (fd < 0) return errno == ENOENT ? TResult<int>{-1, {}} : failed(errno);
   struct stat info;
   if (fstat(fd, &info) != 0) {
-    error = Quoted(path) + ": " + std::strerror(errno);
+    const int error = errno;
     close(fd);
-    return -1;
+    return failed(error);
   }
   if (S_ISDIR(info.st_mode) || (readable == TReadable::RegularFile && !S_ISREG(info.st_mode))) {
-    error = Named(path, info.st_mode);
     close(fd);
-    return -1;
+    return TResult<int>::Refused(Named(path, info.st_mode));
   }
   if (flags) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return {fd, {}};
 }
 
 }  // namespace
 
-std::string UnreadableReason(const std::string& path, TReadable readable) {
+TOutcome CheckReadable(const std::string& path, TReadable readable) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return Quoted(path) + ": " + std::strerror(errno);
+  if (stat(path.c_str(), &info) != 0)
+    return TOutcome::Failed(Quoted(path) + ": " + std::strerror(errno));
   if (S_ISDIR(info.st_mode) || (readable == TReadable::RegularFile && !S_ISREG(info.st_mode)))
-    return Named(path, info.st_mode);
-  return {};
+    return TOutcome::Refused(Named(path, info.st_mode));
+  return Done();
 }
 
 TLineReader::TLineReader(int fd, bool owned, std::size_t mostBytes)
@@ -70,14 +69,15 @@ TLineReader::~TLineReader() {
   if (Owned && Fd >= 0) close(Fd);
 }
 
-std::unique_ptr<TLineReader> TLineReader::Open(const std::string& path, TReadable readable,
-                                               std::size_t mostBytes, std::string& error) {
+TResult<std::unique_ptr<TLineReader>> TLineReader::Open(const std::string& path, TReadable readable,
+                                                        std::size_t mostBytes) {
+  using TOpened = TResult<std::unique_ptr<TLineReader>>;
   if (path == "-")
-    return std::unique_ptr<TLineReader>(new TLineReader(STDIN_FILENO, false, mostBytes));
-  bool missing = false;
-  const int fd = OpenToRead(path, readable, error, missing);
-  if (fd < 0) return nullptr;
-  return std::unique_ptr<TLineReader>(new TLineReader(fd, true, mostBytes));
+    return {std::unique_ptr<TLineReader>(new TLineReader(STDIN_FILENO, false, mostBytes)), {}};
+  const TResult<int> fd = OpenToRead(path, readable);
+  if (!fd) return {std::nullopt, fd.Message, fd.Why};
+  if (*fd.Value < 0) return TOpened::Failed(Quoted(path) + ": " + std::strerror(ENOENT));
+  return {std::unique_ptr<TLineReader>(new TLineReader(*fd.Value, true, mostBytes)), {}};
 }
 
 bool TLineReader::Fill() {
@@ -143,12 +143,12 @@ TLineReader::TNext TLineReader::Next(std::string_view& line) {
 
 std::string TLineReader::Reason() const { return Error ? std::strerror(Error) : "it ends early"; }
 
-TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes) {
-  using TText = TResult<std::string>;
-  std::string error;
-  bool missing = false;
-  const int fd = OpenToRead(path, TReadable::RegularFile, error, missing);
-  if (fd < 0) return TText::Refused(missing ? std::string() : error);
+TResult<std::optional<std::string>> ReadSmallFile(const std::string& path, std::size_t mostBytes) {
+  using TText = TResult<std::optional<std::string>>;
+  const TResult<int> opened = OpenToRead(path, TReadable::RegularFile);
+  if (!opened) return {std::nullopt, opened.Message, opened.Why};
+  if (*opened.Value < 0) return {std::optional<std::string>(), {}};  // no such file
+  const int fd = *opened.Value;
   std::string text;
   char chunk[1 << 14];
   for (;;) {
@@ -157,7 +157,7 @@ TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostByte
     if (n < 0) {
       const int reason = errno;
       close(fd);
-      return TText::Refused(Quoted(path) + ": " + std::strerror(reason));
+      return TText::Failed(Quoted(path) + ": " + std::strerror(reason));
     }
     if (n == 0) break;
     if (text.size() + static_cast<std::size_t>(n) > mostBytes) {
@@ -168,5 +168,5 @@ TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostByte
     text.append(chunk, static_cast<std::size_t>(n));
   }
   close(fd);
-  return {std::move(text), {}};
+  return {std::optional<std::string>(std::move(text)), {}};
 }

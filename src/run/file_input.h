@@ -25,19 +25,19 @@ enum class TReadable {
   FileOrStream,
 };
 
-/// Why `path` cannot be opened to read as `readable` allows; empty when it
-/// can. Says it in words that name the file ("names a directory", "is a
-/// named pipe, not a regular file").
-std::string UnreadableReason(const std::string& path, TReadable readable);
+/// Refuses a `path` that cannot be opened to read as `readable` allows, in
+/// words that name the file ("names a directory", "is a named pipe, not a
+/// regular file").
+TOutcome CheckReadable(const std::string& path, TReadable readable);
 
 /// Reads a file a line at a time, each line at most `mostBytes` long, through
 /// a buffer of its own.
 class TLineReader {
  public:
-  /// Opens `path` ("-" for standard input). Nothing, with the reason naming
-  /// the file in `error`, when it cannot be read.
-  static std::unique_ptr<TLineReader> Open(const std::string& path, TReadable readable,
-                                           std::size_t mostBytes, std::string& error);
+  /// Opens `path` ("-" for standard input); the reason naming the file when
+  /// it cannot be read.
+  static TResult<std::unique_ptr<TLineReader>> Open(const std::string& path, TReadable readable,
+                                                    std::size_t mostBytes);
   ~TLineReader();
   TLineReader(const TLineReader&) = delete;
   TLineReader& operator=(const TLineReader&) = delete;
@@ -79,5 +79,6 @@ class TLineReader {
 };
 
 /// Reads a regular file whole, if it holds at most `mostBytes`; otherwise the
-/// reason, naming the file. No text and no reason when there is no such file.
-TResult<std::string> ReadSmallFile(const std::string& path, std::size_t mostBytes);
+/// reason, naming the file. Nothing (and no reason) when there is no such
+/// file.
+TResult<std::optional<std::string>> ReadSmallFile(const std::string& path, std::size_t mostBytes);

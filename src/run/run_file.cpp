@@ -98,21 +98,20 @@ class TRunFileParser {
                               " (also on line " + std::to_string(givenLine) + ")");
     AtTick.emplace_back(*setting, Line);
 
-    std::string note;
-    std::string error;
+    TOutcome read;
     if (Tick == 0) {
-      error = ShapeOf(*setting).Read(Schedule.Start, fields[2], note);
+      read = ShapeOf(*setting).Read(Schedule.Start, fields[2]);
       Schedule.Given[static_cast<std::size_t>(*setting)] = true;
       Schedule.StartLines[static_cast<std::size_t>(*setting)] = static_cast<int>(Line);
     } else {
       // Read into a schedule of its own: the changes so far are not copied.
       TRunSettings changed;
-      error = ShapeOf(*setting).Read(changed, fields[2], note);
+      read = ShapeOf(*setting).Read(changed, fields[2]);
       Schedule.Changes.push_back({Tick, *setting, changed.Value(*setting), static_cast<int>(Line)});
     }
-    if (!error.empty()) return Fail(Line, settingName + ": " + error);
-    if (!note.empty())
-      Notes = JoinMessages(Notes, Name + ", line " + std::to_string(Line) + ": " + note);
+    if (!read) return Fail(Line, settingName + ": " + read.Message);
+    if (!read.Message.empty())
+      Notes = JoinMessages(Notes, Name + ", line " + std::to_string(Line) + ": " + read.Message);
     return true;
   }
 
@@ -190,10 +189,10 @@ TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
 
 TRunFileRead ReadRunFile(const std::string& path) {
   const std::string name = RunFileName(path);
-  std::string error;
   // A run file is read once, so a pipe will do (--schedule <(...)).
-  const auto reader = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1, error);
-  if (!reader) return TRunFileRead::Refused(error);
+  const auto opened = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1);
+  if (!opened) return TRunFileRead::Refused(opened.Message);
+  TLineReader* reader = opened.Value->get();
   TRunFileParser parser(name);
   for (;;) {
     std::string_view line;
@@ -225,16 +224,16 @@ std::string FormatRunFile(const TRunSchedule& schedule) {
   return text;
 }
 
-std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string& name,
-                                 const std::map<std::string, std::string>& given, bool keywords) {
+TOutcome CheckGivenOnce(const TRunSchedule& schedule, const std::string& name,
+                        const std::map<std::string, std::string>& given, bool keywords) {
   for (const TSettingShape& shape : kSettingShapes) {
     const std::string option(shape.Option);
     if (given.contains(option) && schedule.Gives(shape.Setting))
-      return "the run file " + name + " gives " + std::string(shape.Name) + ", and so does " +
-             (keywords ? std::string(shape.Name) + "=" : option) +
-             "; give each setting in one place";
+      return TOutcome::Refused(
+          "the run file " + name + " gives " + std::string(shape.Name) + ", and so does " +
+          (keywords ? std::string(shape.Name) + "=" : option) + "; give each setting in one place");
   }
-  return {};
+  return Done();
 }
 
 std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks,

@@ -79,13 +79,12 @@ TRunFileRead ReadRunFile(const std::string& path);
 /// changes. Reading it back gives the same schedule.
 std::string FormatRunFile(const TRunSchedule& schedule);
 
-/// A message for the first option in `given` (options by name) that sets a
-/// setting the run file `name` gives as well, naming it as an option or (with
-/// `keywords`) as the Python module's keyword; empty when there is none. A
-/// setting comes from one place only.
-std::string OptionsAlsoInRunFile(const TRunSchedule& schedule, const std::string& name,
-                                 const std::map<std::string, std::string>& given,
-                                 bool keywords = false);
+/// Refuses the first option in `given` (options by name) that sets a setting
+/// the run file `name` gives as well, naming it as an option or (with
+/// `keywords`) as the Python module's keyword: a setting comes from one place
+/// only.
+TOutcome CheckGivenOnce(const TRunSchedule& schedule, const std::string& name,
+                        const std::map<std::string, std::string>& given, bool keywords = false);
 
 /// A shell command that runs the schedule's first `ticks` ticks with
 /// tomvelar-batch: plain options for the settings given when nothing

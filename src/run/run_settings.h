@@ -23,8 +23,7 @@ inline constexpr std::size_t kRunSettingCount = 8;
 /// What a run is set up with, and the parameters its first tick uses. The
 /// defaults are the window's first setup (DefaultWorldDef and TChoiceParams).
 struct TRunSettings {
-  TSetupValue Markets{std::to_string(DefaultWorldDef().MarketCount),
-                      DefaultWorldDef().MarketCount};
+  TSetupValue Markets{std::to_string(DefaultWorldDef().MarketCount), DefaultWorldDef().MarketCount};
   TSetupValue CellSize{std::to_string(DefaultWorldDef().CellSize), DefaultWorldDef().CellSize};
   std::uint32_t Seed = DefaultWorldDef().Seed;  ///< the generator's state before the setup
   int Width = DefaultWorldDef().Width;
@@ -76,9 +75,9 @@ struct TSettingShape {
   /// rather than as a number (market count, cell size).
   bool Typed;
   /// Reads `text` into the setting of `settings` with the checks every front
-  /// end shares; the reason when it cannot be used, with a note about how it
-  /// was taken (a count kept in 16 bits) in `note`.
-  std::string (*Read)(TRunSettings& settings, std::string_view text, std::string& note);
+  /// end shares: the reason when it cannot be used, else a note about how it
+  /// was taken (a count kept in 16 bits), if any.
+  TOutcome (*Read)(TRunSettings& settings, std::string_view text);
   /// The setting's value in `settings`.
   TSettingValue (*Get)(const TRunSettings& settings);
   /// Puts a value that `Read` gave into `settings`.
@@ -125,14 +124,13 @@ template <auto Member>
 using TParameter = TPlace<&TRunSettings::Params, Member>;
 
 // Reads with a setting's reader into its place; the reason when it cannot,
-// and a note about how the value was taken in `note`.
+// with a note about how the value was taken when it can.
 template <typename Place, auto Reader>
-std::string Read(TRunSettings& settings, std::string_view text, std::string& note) {
+TOutcome Read(TRunSettings& settings, std::string_view text) {
   auto read = Reader(text);
-  if (!read.Value) return std::move(read.Message);
-  note = std::move(read.Message);
+  if (!read.Value) return TOutcome::Refused(std::move(read.Message));
   Place::Of(settings) = std::move(*read.Value);
-  return {};
+  return Done(std::move(read.Message));
 }
 
 // A count read as the window's field reads it.

@@ -59,19 +59,19 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-std::optional<std::string> DoubledSign(std::string_view text) {
+TOutcome CheckSigns(std::string_view text) {
   std::string_view digits = TrimBlanks(text);
   const auto sign = [&digits] {
     return !digits.empty() && (digits.front() == '+' || digits.front() == '-');
   };
-  if (!sign()) return std::nullopt;
+  if (!sign()) return Done();
   digits.remove_prefix(1);
-  if (!sign()) return std::nullopt;
-  return Quoted(text) + " has two signs";
+  if (!sign()) return Done();
+  return TOutcome::Refused(Quoted(text) + " has two signs");
 }
 
 TResult<double> ReadNumber(std::string_view text) {
-  if (auto doubled = DoubledSign(text)) return Refused<double>(std::move(*doubled));
+  if (TOutcome signs = CheckSigns(text); !signs) return Refused<double>(std::move(signs.Message));
   const auto value = platform::TryParseDotDecimal(text);
   if (!value)
     return Refused<double>(Quoted(text) +
@@ -80,7 +80,8 @@ TResult<double> ReadNumber(std::string_view text) {
 }
 
 TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text) {
-  if (auto doubled = DoubledSign(text)) return Refused<TSetupValue>(std::move(*doubled));
+  if (TOutcome signs = CheckSigns(text); !signs)
+    return Refused<TSetupValue>(std::move(signs.Message));
   TResult<std::uint16_t> check = CheckSetupField(field, text);
   if (!check.Value) return Refused<TSetupValue>(std::move(check.Message));
   return {TSetupValue{std::string(text), *check.Value}, std::move(check.Message)};

@@ -34,9 +34,8 @@ std::string_view TrimBlanks(std::string_view text);
 /// hundreds of megabytes.
 constexpr int kMaxAreaSide = 8192;
 
-/// Why `text` cannot be a number because it has two signs ("+-5"); nothing
-/// when it has not.
-std::optional<std::string> DoubledSign(std::string_view text);
+/// Refuses `text` as a number when it has two signs ("+-5").
+TOutcome CheckSigns(std::string_view text);
 
 /// The value the choice step reads back after `value` was written into a
 /// parameter label: the label keeps 15 significant digits, so 0.1 + 0.2 comes

@@ -29,33 +29,34 @@ std::string Runs(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" 
 
 // A file taken over before its first run was complete holds nothing: the
 // headers come with the first run.
-std::string NothingBeforeTheFirstRun(std::uint64_t bytes) {
-  return bytes == 0 ? "" : "its record counts no runs, yet " + std::to_string(bytes) + " bytes";
+TOutcome CheckNothingBeforeTheFirstRun(std::uint64_t bytes) {
+  if (bytes == 0) return Done();
+  return TOutcome::Refused("its record counts no runs, yet " + std::to_string(bytes) + " bytes");
 }
 
-// Why the rows file taken over does not hold exactly the complete runs its
-// record counts, in as many bytes; empty when it does.
-std::string RowsFault(const TOutputFile& file, const TBatchOptions& options,
-                      const TSweepRecord& record) {
-  if (record.Done == 0) return NothingBeforeTheFirstRun(record.OutBytes);
+// Refuses a rows file taken over that does not hold exactly the complete
+// runs its record counts, in as many bytes.
+TOutcome CheckRows(const TOutputFile& file, const TBatchOptions& options,
+                   const TSweepRecord& record) {
+  if (record.Done == 0) return CheckNothingBeforeTheFirstRun(record.OutBytes);
   std::ifstream in(file.TemporaryPath(), std::ios::binary);
-  if (!in) return "it cannot be read";
+  if (!in) return TOutcome::Failed("it cannot be read");
   const TPartRows rows = ReadPartRows(in, &options.Sweep, nullptr, options.Every);
-  if (!rows.Fault.empty()) return rows.Fault;
-  return ShardRowsFault(rows, options, record.Done);
+  if (!rows.Fault.empty()) return TOutcome::Refused(rows.Fault);
+  return CheckShardRows(rows, options, record.Done);
 }
 
 // The same for the grids: each run's cells, row by row, after the header.
-std::string CellsFault(const TOutputFile& file, const TBatchOptions& options,
-                       const TSweepRecord& record) {
-  if (record.Done == 0) return NothingBeforeTheFirstRun(record.CellsBytes);
+TOutcome CheckCells(const TOutputFile& file, const TBatchOptions& options,
+                    const TSweepRecord& record) {
+  if (record.Done == 0) return CheckNothingBeforeTheFirstRun(record.CellsBytes);
   std::ifstream in(file.TemporaryPath(), std::ios::binary);
-  if (!in) return "it cannot be read";
+  if (!in) return TOutcome::Failed("it cannot be read");
   std::string line;
   std::string header = CellsHeader(SweepColumnsHeader());
   header.pop_back();
   if (ReadRowLine(in, line) != TRowLine::Line || line != header)
-    return "its first line is not the sweep's";
+    return TOutcome::Refused("its first line is not the sweep's");
   std::uint64_t lineNumber = 1;
   for (std::uint64_t k = 0; k < record.Done; ++k) {
     const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
@@ -65,13 +66,14 @@ std::string CellsFault(const TOutputFile& file, const TBatchOptions& options,
     for (std::uint64_t c = 0; c < cells; ++c) {
       ++lineNumber;
       if (ReadRowLine(in, line) != TRowLine::Line || RunOfRow(line) != run.Index)
-        return "line " + std::to_string(lineNumber) + ": run " + std::to_string(run.Index) +
-               " should go on with its cell " + std::to_string(c);
+        return TOutcome::Refused("line " + std::to_string(lineNumber) + ": run " +
+                                 std::to_string(run.Index) + " should go on with its cell " +
+                                 std::to_string(c));
     }
   }
   if (ReadRowLine(in, line) != TRowLine::End)
-    return "it holds more than the " + Runs(record.Done) + " its record counts";
-  return {};
+    return TOutcome::Refused("it holds more than the " + Runs(record.Done) + " its record counts");
+  return Done();
 }
 
 }  // namespace
@@ -140,91 +142,72 @@ std::string SweepDifferences(const TSweepRecord& record, const TBatchOptions& op
 TBatchFiles::TBatchFiles(const TBatchOptions& options)
     : Options(options), Count(options.Shard.Size(options.Sweep.RunCount())) {}
 
-TOpenedFiles TBatchFiles::Open(const TBatchOptions& options) {
-  TOpenedFiles opened;
-  opened.Status = 2;
-  std::vector<std::string>& notes = opened.Notes;
-  std::string& error = opened.Error;
+TResult<std::unique_ptr<TBatchFiles>> TBatchFiles::Open(const TBatchOptions& options,
+                                                        std::vector<std::string>& notes) {
+  using TOpened = TResult<std::unique_ptr<TBatchFiles>>;
+  const auto fails = [](const std::string& option, const TOutcome& why) {
+    return TOpened{std::nullopt, option + why.Message, why.Why};
+  };
   std::unique_ptr<TBatchFiles> files(new TBatchFiles(options));
   const bool sweepToFile =
       options.SweepColumns && !options.Out.empty() && !IsStandardOutput(options.Out);
   if (sweepToFile) files->RecordPath = SweepRecordPath(options.Out);
   if (options.Resume) {
-    const TResult<TSweepRecord> read = ReadSweepRecord(files->RecordPath);
-    if (!read && !read.Message.empty()) {
-      error = "--resume: " + read.Message;
-      return opened;
-    }
-    if (const auto& record = read.Value) {
+    const TResult<std::optional<TSweepRecord>> read = ReadSweepRecord(files->RecordPath);
+    if (!read) return TOpened{std::nullopt, "--resume: " + read.Message, read.Why};
+    if (const std::optional<TSweepRecord>& record = *read.Value) {
       const std::string differences = SweepDifferences(*record, options);
-      if (!differences.empty()) {
-        error = "--resume: " + Quoted(options.Out) + ": " + differences;
-        return opened;
-      }
-      files->TakeOver(*record, notes, error);
-      if (!error.empty()) return opened;
-      if (files->AllDone) {
-        opened.Status = 0;
-        opened.Files = std::move(files);
-        return opened;
-      }
+      if (!differences.empty())
+        return TOpened::Refused("--resume: " + Quoted(options.Out) + ": " + differences);
+      if (TOutcome taken = files->TakeOver(*record, notes); !taken) return fails("", taken);
+      if (files->AllDone) return {std::move(files), {}};
     } else {
       notes.push_back("--resume: " + Quoted(options.Out) +
                       " holds no interrupted sweep; the sweep starts from the beginning");
     }
   }
-  if (!files->OpenFresh(error)) {
-    if (files->WriteFailed) opened.Status = 1;
-    return opened;
-  }
-  opened.Status = 0;
-  opened.Files = std::move(files);
-  return opened;
+  if (TOutcome opened = files->OpenFresh(); !opened) return fails("", opened);
+  return {std::move(files), {}};
 }
 
-void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>& notes,
-                           std::string& error) {
-  Rows = TOutputFile::Resume(Options.Out, record.OutBytes, error);
-  if (!error.empty()) {
-    error = "--out: " + error;
-    return;
-  }
+TOutcome TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>& notes) {
+  auto rows = TOutputFile::Resume(Options.Out, record.OutBytes);
+  if (!rows) return {std::nullopt, "--out: " + rows.Message, rows.Why};
+  Rows = std::move(*rows.Value);
   if (!Options.CellsPath.empty()) {
-    Cells = TOutputFile::Resume(Options.CellsPath, record.CellsBytes, error);
-    if (!error.empty()) {
-      error = "--cells: " + error;
-      return;
-    }
+    auto cells = TOutputFile::Resume(Options.CellsPath, record.CellsBytes);
+    if (!cells) return {std::nullopt, "--cells: " + cells.Message, cells.Why};
+    Cells = std::move(*cells.Value);
   }
   if (Rows && (Cells || Options.CellsPath.empty())) {
     // A record that does not count what its files hold (changed by hand, or
     // by a fault) is not taken at its word: the sweep starts anew.
     const auto changed = [](const char* what) {
-      return std::string("the hash of ") + what +
-             " differs from its record's: it was changed after it was written";
+      return TOutcome::Refused(std::string("the hash of ") + what +
+                               " differs from its record's: it was changed after it was written");
     };
-    std::string fault = Rows->Checksum() != record.OutHash ? changed("its rows")
-                        : Cells && Cells->Checksum() != record.CellsHash
-                            ? changed("its grids (--cells)")
-                            : RowsFault(*Rows, Options, record);
-    if (fault.empty() && Cells) {
-      fault = CellsFault(*Cells, Options, record);
-      if (!fault.empty()) fault = "its grids (--cells): " + fault;
+    TOutcome agrees = Rows->Checksum() != record.OutHash ? changed("its rows")
+                      : Cells && Cells->Checksum() != record.CellsHash
+                          ? changed("its grids (--cells)")
+                          : CheckRows(*Rows, Options, record);
+    if (agrees && Cells) {
+      agrees = CheckCells(*Cells, Options, record);
+      if (!agrees) agrees.Message = "its grids (--cells): " + agrees.Message;
     }
-    if (!fault.empty()) {
+    if (!agrees) {
       Rows.reset();
       Cells.reset();
       notes.push_back("--resume: the unfinished files of " + Quoted(Options.Out) +
-                      " do not agree with their record (" + fault +
+                      " do not agree with their record (" + agrees.Message +
                       "); the sweep starts from the beginning");
-      return;
+      return Done();
     }
     // What was taken over stays whatever happens next.
     Rows->KeepUnfinished();
     if (Cells) Cells->KeepUnfinished();
     First = record.Done;
     Progress = record;
-    return;
+    return Done();
   }
   Rows.reset();
   Cells.reset();
@@ -233,38 +216,40 @@ void TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::string>&
     AllDone = true;
     notes.push_back("--resume: all " + std::to_string(record.Runs) + " runs of " +
                     Quoted(Options.Out) + " are done");
-    return;
+    return Done();
   }
   notes.push_back("--resume: the unfinished files of " + Quoted(Options.Out) +
                   " are gone; the sweep starts from the beginning");
+  return Done();
 }
 
-bool TBatchFiles::OpenFresh(std::string& error) {
-  if (!Rows) {
-    Rows = TOutputFile::Create(Options.Out.empty() ? "-" : Options.Out, error);
-    if (!Rows) {
-      error = "--out: " + error;
-      return false;
-    }
-  }
-  if (!Cells && !Options.CellsPath.empty()) {
-    Cells = TOutputFile::Create(Options.CellsPath, error);
-    if (!Cells) {
-      error = "--cells: " + error;
-      return false;
-    }
-  }
+TOutcome TBatchFiles::OpenFresh() {
+  const auto named = [](const std::string& option, const TOutcome& why) {
+    return TOutcome{std::nullopt, option + ": " + why.Message, why.Why};
+  };
+  const auto create = [&](const std::string& option, const std::string& path,
+                          std::unique_ptr<TOutputFile>& file) {
+    auto created = TOutputFile::Create(path);
+    if (!created) return named(option, {std::nullopt, created.Message, created.Why});
+    file = std::move(*created.Value);
+    return Done();
+  };
+  if (!Rows)
+    if (TOutcome made = create("--out", Options.Out.empty() ? "-" : Options.Out, Rows); !made)
+      return made;
+  if (!Cells && !Options.CellsPath.empty())
+    if (TOutcome made = create("--cells", Options.CellsPath, Cells); !made) return made;
   // The first picture to come is made now, so that a name that cannot be
   // written stops the call before a run (and before a record of it).
   if (!Options.FramePath.empty() && First < Count) {
-    const std::string frame = FramePathFor(Options.FramePath, Options.Shard.RunIndex(First));
-    if (!TOutputFile::Create(frame, error)) {
-      error = "--frame: " + error;
-      return false;
-    }
+    std::unique_ptr<TOutputFile> frame;
+    if (TOutcome made = create(
+            "--frame", FramePathFor(Options.FramePath, Options.Shard.RunIndex(First)), frame);
+        !made)
+      return made;
   }
   if (!Rows->IsReplaced()) RecordPath.clear();  // a stream cannot be taken over
-  if (RecordPath.empty()) return true;
+  if (RecordPath.empty()) return Done();
   if (First == 0) {
     Progress.Program = ThisProgram();
     Progress.Started = UtcNow();
@@ -276,18 +261,13 @@ bool TBatchFiles::OpenFresh(std::string& error) {
   }
   Progress.Runs = Count;
   LastWhole = Boundary(First);
-  error = RecordPlaceFault(RecordPath);
-  if (error.empty()) {
-    error = Record(*LastWhole);
-    WriteFailed = !error.empty();
-  }
-  if (!error.empty()) {
-    error = "--out: " + error;
-    return false;  // files started now go; files taken over stay
-  }
+  TOutcome recorded = CheckRecordPlace(RecordPath);
+  if (recorded) recorded = Record(*LastWhole);
+  // Files started now go; files taken over stay.
+  if (!recorded) return named("--out", recorded);
   Rows->KeepUnfinished();
   if (Cells) Cells->KeepUnfinished();
-  return true;
+  return Done();
 }
 
 TBatchTables TBatchFiles::Tables() {
@@ -300,41 +280,43 @@ TBatchFiles::TBoundary TBatchFiles::Boundary(std::uint64_t runs) const {
           Cells ? Cells->Checksum() : TChecksum().Value()};
 }
 
-std::string TBatchFiles::RunsWritten(std::uint64_t runs) {
+TOutcome TBatchFiles::RunsWritten(std::uint64_t runs) {
   // The files end with a whole run here: what a record may count.
   LastWhole = Boundary(runs);
   if (RecordPath.empty() || std::chrono::steady_clock::now() - LastRecord < std::chrono::seconds(1))
-    return {};
+    return Done();
   return Record(*LastWhole);
 }
 
-std::string TBatchFiles::Record(const TBoundary& whole) {
+TOutcome TBatchFiles::Record(const TBoundary& whole) {
   // What the record calls done must be on disk first, or a power cut could
   // leave a record of runs that the files lost.
-  std::string error;
-  if (!Rows->Sync(error) || (Cells && !Cells->Sync(error))) return error;
-  if (!Options.FramePath.empty() && whole.Runs > First &&
-      !SyncFileSystemOf(FramePathFor(Options.FramePath, 0), error))
-    return error;
+  if (TOutcome synced = Rows->Sync(); !synced) return synced;
+  if (Cells)
+    if (TOutcome synced = Cells->Sync(); !synced) return synced;
+  if (!Options.FramePath.empty() && whole.Runs > First)
+    if (TOutcome synced = SyncFileSystemOf(FramePathFor(Options.FramePath, 0)); !synced)
+      return synced;
   Progress.Done = whole.Runs;
   Progress.OutBytes = whole.OutBytes;
   Progress.OutHash = whole.OutHash;
   Progress.CellsBytes = whole.CellsBytes;
   Progress.CellsHash = whole.CellsHash;
-  if (!WriteSweepRecord(RecordPath, Progress, error)) return error;
+  if (TOutcome written = WriteSweepRecord(RecordPath, Progress); !written) return written;
   LastRecord = std::chrono::steady_clock::now();
-  return {};
+  return Done();
 }
 
-bool TBatchFiles::Commit(std::string& error) {
-  if (!RecordPath.empty()) {
-    error = Record(Boundary(Count));
-    if (!error.empty()) return false;
-  }
+TOutcome TBatchFiles::Commit() {
+  if (!RecordPath.empty())
+    if (TOutcome recorded = Record(Boundary(Count)); !recorded) return recorded;
   // Every file written out before any takes its name: one that fails leaves
   // none of them behind.
-  if (!Rows->Flush(error) || (Cells && !Cells->Flush(error))) return false;
-  return Rows->Commit(error) && (!Cells || Cells->Commit(error));
+  if (TOutcome flushed = Rows->Flush(); !flushed) return flushed;
+  if (Cells)
+    if (TOutcome flushed = Cells->Flush(); !flushed) return flushed;
+  if (TOutcome committed = Rows->Commit(); !committed) return committed;
+  return Cells ? Cells->Commit() : Done();
 }
 
 std::string TBatchFiles::Abandon(const std::string& error) {

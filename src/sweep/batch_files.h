@@ -12,19 +12,6 @@
 #include "output_file.h"
 #include "sweep_record.h"
 
-class TBatchFiles;
-
-/// The files of a call opened, or why not: the message naming the option,
-/// with status 2 when they are refused (a name that cannot be written, a
-/// sweep found that was started with other arguments) and 1 when writing
-/// failed; notes for the user either way.
-struct TOpenedFiles {
-  std::unique_ptr<TBatchFiles> Files;
-  std::vector<std::string> Notes;
-  std::string Error;
-  int Status = 0;
-};
-
 /// The files one call of tomvelar-batch writes: the rows (--out), the grids
 /// (--cells) and, for a sweep written to a file, the sweep's record beside
 /// it. Such a sweep keeps its unfinished files when it fails or is stopped,
@@ -37,8 +24,11 @@ class TBatchFiles {
   /// to come), so that a name that cannot be written stops the call at once,
   /// leaving no file behind. With --resume, takes over what an
   /// interrupted sweep of the same arguments left, or starts from nothing
-  /// when nothing is left (saying so in the notes).
-  static TOpenedFiles Open(const TBatchOptions& options);
+  /// when nothing is left (saying so in `notes`). The reason, naming the
+  /// option, when an output cannot be opened (refused) or written (failed),
+  /// or the sweep found was started with other arguments.
+  static TResult<std::unique_ptr<TBatchFiles>> Open(const TBatchOptions& options,
+                                                    std::vector<std::string>& notes);
 
   /// Runs of the shard that the files already hold.
   std::uint64_t RunsTakenOver() const { return First; }
@@ -46,9 +36,9 @@ class TBatchFiles {
   bool Finished() const { return AllDone; }
   /// Where RunBatch writes.
   TBatchTables Tables();
-  /// Records progress and gives the files their names. False, with the file
-  /// and the reason in `error`, when that fails.
-  bool Commit(std::string& error);
+  /// Records progress and gives the files their names; the file and the
+  /// reason when that fails.
+  TOutcome Commit();
   /// After a batch failed with `error`: records the runs that are complete,
   /// and returns the message to show (a failed write names its file and the
   /// reason), with what --resume would take over.
@@ -65,11 +55,11 @@ class TBatchFiles {
   };
 
   explicit TBatchFiles(const TBatchOptions& options);
-  void TakeOver(const TSweepRecord& record, std::vector<std::string>& notes, std::string& error);
-  bool OpenFresh(std::string& error);
+  TOutcome TakeOver(const TSweepRecord& record, std::vector<std::string>& notes);
+  TOutcome OpenFresh();
   TBoundary Boundary(std::uint64_t runs) const;
-  std::string RunsWritten(std::uint64_t runs);
-  std::string Record(const TBoundary& whole);
+  TOutcome RunsWritten(std::uint64_t runs);
+  TOutcome Record(const TBoundary& whole);
 
   const TBatchOptions& Options;
   std::uint64_t Count = 0;  // runs of the shard
@@ -80,7 +70,6 @@ class TBatchFiles {
   std::uint64_t First = 0;
   std::optional<TBoundary> LastWhole;  // after the last run written whole
   bool AllDone = false;
-  bool WriteFailed = false;
   std::chrono::steady_clock::time_point LastRecord;
 };
 

@@ -72,24 +72,16 @@ Exit status: 0 done, 1 a run or a file failed, 2 bad arguments (or parts
 that are not one whole sweep).
 )";
 
-// Thrown while reading one option; carries the message without the option's name.
-struct TBadValue {
-  std::string Message;
-};
+// Each reader returns the value of one option, or why it cannot be used
+// (without the option's name, which the caller puts first).
 
-int WholeNumber(const std::string& text, int min, int max) {
+TResult<int> WholeNumber(const std::string& text, int min, int max) {
   const auto value = platform::TryStrToInt(text);
-  if (!value) throw TBadValue{NoWholeNumber(text, min, max)};
+  if (!value) return TResult<int>::Refused(NoWholeNumber(text, min, max));
   if (*value < min || *value > max)
-    throw TBadValue{platform::IntToStr(*value) + " is outside " + platform::IntToStr(min) + " to " +
-                    platform::IntToStr(max)};
-  return *value;
-}
-
-std::vector<double> Numbers(const std::string& text) {
-  auto values = ExpandNumbers(text);
-  if (!values) throw TBadValue{std::move(values.Message)};
-  return std::move(*values.Value);
+    return TResult<int>::Refused(Quoted(text) + " is outside " + platform::IntToStr(min) + " to " +
+                                 platform::IntToStr(max));
+  return {*value, {}};
 }
 
 // The values a setting is given: one value, or for a swept setting a list or
@@ -98,53 +90,59 @@ std::vector<double> Numbers(const std::string& text) {
 // listed item, so that the setup reads exactly what was typed, with the edit
 // field's checks, messages and notes; other numbers are taken as they are,
 // without notes, and ranges give plain decimals.
-std::vector<TSettingValue> SettingValues(const TSettingShape& shape, const std::string& text,
-                                         std::vector<std::string>& notes) {
+TResult<std::vector<TSettingValue>> SettingValues(const TSettingShape& shape,
+                                                  const std::string& text,
+                                                  std::vector<std::string>& notes) {
+  using TValues = TResult<std::vector<TSettingValue>>;
   std::vector<TSettingValue> values;
   const auto take = [&](std::string_view item, bool noted) {
     TRunSettings settings;
-    std::string note;
-    if (std::string reason = shape.Read(settings, item, note); !reason.empty())
-      throw TBadValue{std::move(reason)};
-    if (noted && !note.empty()) notes.push_back(std::move(note));
+    TOutcome read = shape.Read(settings, item);
+    if (!read) return read;
+    if (noted && !read.Message.empty()) notes.push_back(std::move(read.Message));
     values.push_back(shape.Get(settings));
-    if (values.size() > kMaxSweepValues) throw TBadValue{"too many values"};
+    if (values.size() > kMaxSweepValues) return TOutcome::Refused("too many values");
+    return Done();
   };
-  if (!shape.Swept) {
-    take(text, true);
-    return values;
-  }
-  if (shape.Typed) {
+  // Each item as typed, or the numbers of a range in plain decimals; `noted`
+  // keeps the notes of reading them.
+  const auto takeItems = [&](bool noted) {
     for (std::string_view item : SplitList(text)) {
       if (item.find(':') == std::string_view::npos) {
-        if (const auto misread = MisreadNumber(text, item)) throw TBadValue{*misread};
-        take(item, true);
-      } else {
-        for (double number : Numbers(std::string(item)))
-          take(platform::ShortestDotDecimal(number), true);
+        if (TOutcome listed = CheckListedNumber(text, item); !listed) return listed;
+        if (TOutcome taken = take(item, noted); !taken) return taken;
+        continue;
       }
+      const auto range = ExpandNumbers(item);
+      if (!range) return TOutcome::Refused(range.Message);
+      for (double number : *range.Value)
+        if (TOutcome taken = take(platform::ShortestDotDecimal(number), noted); !taken)
+          return taken;
     }
-  } else {
+    return Done();
+  };
+  TOutcome taken = Done();
+  if (!shape.Swept) {
+    taken = take(text, true);
+  } else if (shape.Typed) {
+    taken = takeItems(true);
+  } else if (const auto numbers = ExpandNumbers(text); !numbers) {
     // The list is checked as numbers first; then each listed number is read
     // as it was typed, so that a message names it so.
-    Numbers(text);
-    for (std::string_view item : SplitList(text)) {
-      if (item.find(':') == std::string_view::npos) {
-        take(item, false);
-      } else {
-        for (double number : Numbers(std::string(item)))
-          take(platform::ShortestDotDecimal(number), false);
-      }
-    }
+    taken = TOutcome::Refused(numbers.Message);
+  } else {
+    taken = takeItems(false);
   }
+  if (!taken) return TValues::Refused(std::move(taken.Message));
   // A list names each value once: the same value twice is most likely a
   // decimal typed with a comma.
-  if (const auto twice = RepeatedIn(values, [](const TSettingValue& v) { return v.Number; }))
-    throw TBadValue{RepeatedValue(text, platform::ShortestDotDecimal(twice->Number))};
-  return values;
+  if (shape.Swept)
+    if (const auto twice = RepeatedIn(values, [](const TSettingValue& v) { return v.Number; }))
+      return TValues::Refused(RepeatedValue(text, platform::ShortestDotDecimal(twice->Number)));
+  return {std::move(values), {}};
 }
 
-TShard ShardOf(const std::string& text) {
+TResult<TShard> ShardOf(const std::string& text) {
   const auto slash = text.find('/');
   const auto number = [&text](std::size_t begin, std::size_t end, std::uint64_t& value) {
     const char* first = text.data() + begin;
@@ -155,15 +153,23 @@ TShard ShardOf(const std::string& text) {
   TShard shard;
   if (slash == std::string::npos || !number(0, slash, shard.Index) ||
       !number(slash + 1, text.size(), shard.Count))
-    throw TBadValue{Quoted(text) + " is not I/N with whole numbers I and N"};
+    return TResult<TShard>::Refused(Quoted(text) + " is not I/N with whole numbers I and N");
   if (shard.Count == 0 || shard.Index >= shard.Count)
-    throw TBadValue{Quoted(text) + " needs N of at least 1 and I from 0 to N-1"};
-  return shard;
+    return TResult<TShard>::Refused(Quoted(text) + " needs N of at least 1 and I from 0 to N-1");
+  return {shard, {}};
 }
 
-std::string FileName(const std::string& text) {
-  if (text.empty()) throw TBadValue{"needs a file name"};
-  return text;
+TResult<std::string> FileName(const std::string& text) {
+  if (text.empty()) return TResult<std::string>::Refused("needs a file name");
+  return {text, {}};
+}
+
+// Puts a value that was read into its place in the options.
+template <typename T, typename Put>
+TOutcome Take(TResult<T> read, Put put) {
+  if (!read) return TOutcome::Refused(std::move(read.Message));
+  put(std::move(*read.Value));
+  return Done();
 }
 
 // What a request sets besides the settings: whether it takes a value, and
@@ -172,38 +178,66 @@ std::string FileName(const std::string& text) {
 struct TOptionDef {
   TRequestField Field;
   bool TakesValue;
-  void (*Read)(TBatchOptions& options, const std::string& value);
+  TOutcome (*Read)(TBatchOptions& options, const std::string& value);
 };
 
 constexpr TOptionDef kOptions[] = {
     // Read by CheckSweepRequest once the settings are, from where it says.
-    {TRequestField::Schedule, true, [](TBatchOptions&, const std::string&) {}},
+    {TRequestField::Schedule, true, [](TBatchOptions&, const std::string&) { return Done(); }},
     {TRequestField::Runs, true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Sweep.Repeats = static_cast<std::uint32_t>(WholeNumber(v, 1, INT_MAX));
-       o.SweepColumns = true;
+       return Take(WholeNumber(v, 1, INT_MAX), [&o](int runs) {
+         o.Sweep.Repeats = static_cast<std::uint32_t>(runs);
+         o.SweepColumns = true;
+       });
      }},
     {TRequestField::Ticks, true,
-     [](TBatchOptions& o, const std::string& v) { o.Ticks = WholeNumber(v, 0, INT_MAX); }},
+     [](TBatchOptions& o, const std::string& v) {
+       return Take(WholeNumber(v, 0, INT_MAX), [&o](int ticks) { o.Ticks = ticks; });
+     }},
     {TRequestField::Every, true,
-     [](TBatchOptions& o, const std::string& v) { o.Every = WholeNumber(v, 1, INT_MAX); }},
-    {TRequestField::Out, true, [](TBatchOptions& o, const std::string& v) { o.Out = FileName(v); }},
-    {TRequestField::Summary, false, [](TBatchOptions& o, const std::string&) { o.Summary = true; }},
+     [](TBatchOptions& o, const std::string& v) {
+       return Take(WholeNumber(v, 1, INT_MAX), [&o](int every) { o.Every = every; });
+     }},
+    {TRequestField::Out, true,
+     [](TBatchOptions& o, const std::string& v) {
+       return Take(FileName(v), [&o](std::string path) { o.Out = std::move(path); });
+     }},
+    {TRequestField::Summary, false,
+     [](TBatchOptions& o, const std::string&) {
+       o.Summary = true;
+       return Done();
+     }},
     {TRequestField::Cells, true,
-     [](TBatchOptions& o, const std::string& v) { o.CellsPath = FileName(v); }},
+     [](TBatchOptions& o, const std::string& v) {
+       return Take(FileName(v), [&o](std::string path) { o.CellsPath = std::move(path); });
+     }},
     {TRequestField::Frame, true,
-     [](TBatchOptions& o, const std::string& v) { o.FramePath = FileName(v); }},
+     [](TBatchOptions& o, const std::string& v) {
+       return Take(FileName(v), [&o](std::string path) { o.FramePath = std::move(path); });
+     }},
     {TRequestField::Jobs, true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Jobs = static_cast<unsigned>(WholeNumber(v, 1, 1024));
+       return Take(WholeNumber(v, 1, 1024),
+                   [&o](int jobs) { o.Jobs = static_cast<unsigned>(jobs); });
      }},
     {TRequestField::Shard, true,
      [](TBatchOptions& o, const std::string& v) {
-       o.Shard = ShardOf(v);
-       o.SweepColumns = true;
+       return Take(ShardOf(v), [&o](TShard shard) {
+         o.Shard = shard;
+         o.SweepColumns = true;
+       });
      }},
-    {TRequestField::Resume, false, [](TBatchOptions& o, const std::string&) { o.Resume = true; }},
-    {TRequestField::Merge, false, [](TBatchOptions& o, const std::string&) { o.Merge = true; }},
+    {TRequestField::Resume, false,
+     [](TBatchOptions& o, const std::string&) {
+       o.Resume = true;
+       return Done();
+     }},
+    {TRequestField::Merge, false,
+     [](TBatchOptions& o, const std::string&) {
+       o.Merge = true;
+       return Done();
+     }},
 };
 
 // The settings in the order in which their problems are reported: the swept
@@ -237,7 +271,7 @@ std::optional<std::uint64_t> FrameRunOf(const TBatchOptions& options, const std:
 
 // Two outputs that reach one file, whatever their names, would write over
 // each other.
-std::string CheckDistinctFiles(const TBatchOptions& options) {
+TOutcome CheckDistinctFiles(const TBatchOptions& options) {
   struct TNamed {
     std::string Option;  // the option the message names
     std::string Label;   // how the file is called when another one meets it
@@ -260,36 +294,39 @@ std::string CheckDistinctFiles(const TBatchOptions& options) {
   for (std::size_t j = 1; j < files.size(); ++j)
     for (std::size_t i = 0; i < j; ++i)
       if (SameFile(files[i].Path, files[j].Path))
-        return files[j].Option + ": the same file as " + files[i].Label;
+        return TOutcome::Refused(files[j].Option + ": the same file as " + files[i].Label);
   if (framePerRun) {
     for (const TNamed& file : files)
       if (const auto run = FrameRunOf(options, file.Path))
-        return "--frame: the picture of run " + std::to_string(*run) + " is the same file as " +
-               file.Label;
+        return TOutcome::Refused("--frame: the picture of run " + std::to_string(*run) +
+                                 " is the same file as " + file.Label);
   }
-  return {};
+  return Done();
 }
 
 // What the options ask for as a whole; an error names what it blames as
 // `naming` says.
-std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
+TOutcome CheckTogether(const TBatchOptions& options, TNaming naming) {
   const auto name = [naming](TRequestKey key) { return std::string(FieldName(key, naming)); };
   const int width = options.Sweep.Width();
   const int height = options.Sweep.Height();
   if (!options.Parts.empty())
-    return Quoted(options.Parts.front()) +
-           ": unexpected argument (files to merge go with --merge alone)";
+    return TOutcome::Refused(Quoted(options.Parts.front()) +
+                             ": unexpected argument (files to merge go with --merge alone)");
   for (const TSettingValue& value : options.Sweep.Of(TRunSetting::CellSize)) {
     const auto size = static_cast<int>(value.Number);
     const long long cells =
         static_cast<long long>(GridCount(width, size)) * GridCount(height, size);
     if (cells > kMaxCells)
-      return name(TRunSetting::CellSize) + ": " + std::to_string(size) + " on " +
-             std::to_string(width) + " x " + std::to_string(height) + " pixels gives " +
-             std::to_string(cells) + " cells, more than " + std::to_string(kMaxCells) + " per run";
+      return TOutcome::Refused(name(TRunSetting::CellSize) + ": " + std::to_string(size) + " on " +
+                               std::to_string(width) + " x " + std::to_string(height) +
+                               " pixels gives " + std::to_string(cells) + " cells, more than " +
+                               std::to_string(kMaxCells) + " per run");
   }
   const std::uint64_t runs = options.Sweep.RunCount();
-  if (runs == 0) return "the sweep has more runs than can be counted; narrow its lists or ranges";
+  if (runs == 0)
+    return TOutcome::Refused(
+        "the sweep has more runs than can be counted; narrow its lists or ranges");
   // The generator's state is 32 bits: a seed past its largest would wrap to 0
   // and run a world of another seed under the number of this one.
   const std::vector<TSettingValue>& seeds = options.Sweep.Of(TRunSetting::Seed);
@@ -298,28 +335,31 @@ std::string CheckTogether(const TBatchOptions& options, TNaming naming) {
   if (const std::uint64_t last =
           static_cast<std::uint64_t>(largest->Number) + options.Sweep.Repeats - 1;
       last > UINT32_MAX)
-    return name(TRequestField::Runs) + ": " + std::to_string(options.Sweep.Repeats) +
-           " runs from seed " + std::to_string(last - options.Sweep.Repeats + 1) +
-           " would pass the largest seed, " + std::to_string(UINT32_MAX) +
-           "; start from a smaller seed or ask for fewer runs";
+    return TOutcome::Refused(name(TRequestField::Runs) + ": " +
+                             std::to_string(options.Sweep.Repeats) + " runs from seed " +
+                             std::to_string(last - options.Sweep.Repeats + 1) +
+                             " would pass the largest seed, " + std::to_string(UINT32_MAX) +
+                             "; start from a smaller seed or ask for fewer runs");
   if (!options.FramePath.empty() && runs > 1 &&
       options.FramePath.find("{run}") == std::string::npos)
-    return "--frame: a sweep of " + std::to_string(runs) +
-           " runs writes one picture per run; put {run} in the file name";
+    return TOutcome::Refused("--frame: a sweep of " + std::to_string(runs) +
+                             " runs writes one picture per run; put {run} in the file name");
   if (options.Resume && (options.Out.empty() || IsStandardOutput(options.Out)))
-    return "--resume: needs --out FILE; what went to standard output cannot be taken over";
+    return TOutcome::Refused(
+        "--resume: needs --out FILE; what went to standard output cannot be taken over");
   return CheckDistinctFiles(options);
 }
 
 // A merge reads its parts and writes --out; nothing else applies to it, and
 // the parts go with it alone.
-std::string CheckMerge(const TBatchOptions& options) {
+TOutcome CheckMerge(const TBatchOptions& options) {
   for (const auto& [name, value] : options.Given)
     if (name != "--merge" && name != "--out")
-      return "--merge: " + name +
-             " does not go with it; a merge takes --out and the files to merge";
-  if (options.Parts.empty()) return "--merge: needs the files to merge (the shards' --out files)";
-  return {};
+      return TOutcome::Refused("--merge: " + name +
+                               " does not go with it; a merge takes --out and the files to merge");
+  if (options.Parts.empty())
+    return TOutcome::Refused("--merge: needs the files to merge (the shards' --out files)");
+  return Done();
 }
 
 }  // namespace
@@ -339,13 +379,12 @@ const char* BatchUsage() {
     std::string sweep = SweepColumnsHeader();
     sweep.pop_back();  // the comma before the rest of the row
     std::string text = kUsageText;
-    for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"@SWEPT@", swept},
-          {"@AREA@", area},
-          {"@TICKS@", columns(TicksHeader("", false))},
-          {"@SUMMARY@", columns(TicksHeader("", true))},
-          {"@CELLS@", columns(CellsHeader(""))},
-          {"@SWEEP@", sweep}})
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"@SWEPT@", swept},
+                                      {"@AREA@", area},
+                                      {"@TICKS@", columns(TicksHeader("", false))},
+                                      {"@SUMMARY@", columns(TicksHeader("", true))},
+                                      {"@CELLS@", columns(CellsHeader(""))},
+                                      {"@SWEEP@", sweep}})
       text.replace(text.find(mark), mark.size(), value);
     return text;
   }();
@@ -438,20 +477,21 @@ namespace {
 
 // Reads the run file of --schedule with `read` into the options; the reason
 // when it cannot be used.
-std::string ReadSchedule(TBatchOptions& options, const std::string& path,
-                         const TRunFileReader& read, TNaming naming) {
+TOutcome ReadSchedule(TBatchOptions& options, const std::string& path, const TRunFileReader& read,
+                      TNaming naming) {
   TRunFileRead file = read(path);
-  if (!file.Value) return file.Message;
-  std::string twice = OptionsAlsoInRunFile(*file.Value, RunFileName(path), options.Given,
-                                           naming == TNaming::Keywords);
-  if (!twice.empty()) return twice;
+  if (!file.Value) return TOutcome::Refused(file.Message);
+  if (TOutcome once = CheckGivenOnce(*file.Value, RunFileName(path), options.Given,
+                                     naming == TNaming::Keywords);
+      !once)
+    return once;
   for (std::string_view rest = file.Message; !rest.empty();) {
     const std::size_t end = std::min(rest.find('\n'), rest.size());
     options.Notes.push_back("--schedule: " + std::string(rest.substr(0, end)));
     rest.remove_prefix(std::min(end + 1, rest.size()));
   }
   UseSchedule(options, std::move(*file.Value));
-  return {};
+  return Done();
 }
 
 }  // namespace
@@ -471,10 +511,8 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
   // notes the reading made.
   const auto take = [&](TRequestKey key, const auto& read) {
     const std::size_t notes = options.Notes.size();
-    try {
-      read();
-    } catch (const TBadValue& bad) {
-      result.Message = name(key) + ": " + bad.Message;
+    if (TOutcome taken = read(); !taken) {
+      result.Message = name(key) + ": " + taken.Message;
       return false;
     }
     for (std::size_t i = notes; i < options.Notes.size(); ++i)
@@ -485,27 +523,34 @@ TBatchArgs CheckSweepRequest(const TSweepRequest& request, TNaming naming,
     const auto it = request.Settings.find(setting);
     if (it == request.Settings.end()) continue;
     const TSettingShape& shape = ShapeOf(setting);
-    if (!take(setting,
-              [&] { options.Sweep.Of(setting) = SettingValues(shape, it->second, options.Notes); }))
+    if (!take(setting, [&] {
+          return Take(SettingValues(shape, it->second, options.Notes),
+                      [&](std::vector<TSettingValue> values) {
+                        options.Sweep.Of(setting) = std::move(values);
+                      });
+        }))
       return result;
     if (shape.Swept && IsSweepText(it->second)) options.SweepColumns = true;
   }
   for (const TOptionDef& def : kOptions) {
     const auto it = request.Values.find(def.Field);
     if (it == request.Values.end()) continue;
-    if (!take(def.Field, [&] { def.Read(options, it->second); })) return result;
+    if (!take(def.Field, [&] { return def.Read(options, it->second); })) return result;
   }
   if (const auto path = request.Values.find(TRequestField::Schedule);
       path != request.Values.end()) {
-    const std::string error = ReadSchedule(options, path->second, readRunFile, naming);
-    if (!error.empty()) {
-      result.Message = name(TRequestField::Schedule) + ": " + error;
+    if (TOutcome read = ReadSchedule(options, path->second, readRunFile, naming); !read) {
+      result.Message = name(TRequestField::Schedule) + ": " + read.Message;
       return result;
     }
   }
   if (request.Schedule) UseSchedule(options, *request.Schedule);
-  result.Message = options.Merge ? CheckMerge(options) : CheckTogether(options, naming);
-  if (result.Message.empty()) result.Value = std::move(options);
+  const TOutcome together = options.Merge ? CheckMerge(options) : CheckTogether(options, naming);
+  if (!together) {
+    result.Message = together.Message;
+    return result;
+  }
+  result.Value = std::move(options);
   return result;
 }
 

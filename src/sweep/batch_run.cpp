@@ -18,27 +18,27 @@
 namespace {
 
 // The picture after the world's last tick, drawn now: the run drew none.
-std::string WriteFrame(const TWorld& world, const std::string& path) {
+TOutcome WriteFrame(const TWorld& world, const std::string& path) {
   platform::TBitmap picture(world.Def().Width, world.Def().Height);
   world.DrawPicture(picture.Canvas());
-  std::string error;
-  const auto png = EncodePng(picture.Data(), error);
-  if (!png) return error;
-  const auto file = TOutputFile::Create(path, error);
-  if (!file) return error;
-  file->Stream().write(reinterpret_cast<const char*>(png->data()),
-                       static_cast<std::streamsize>(png->size()));
-  if (!file->Commit(error)) return error;
-  return {};
+  const auto png = EncodePng(picture.Data());
+  if (!png) return {std::nullopt, png.Message, png.Why};
+  auto file = TOutputFile::Create(path);
+  if (!file) return {std::nullopt, file.Message, file.Why};
+  (*file.Value)
+      ->Stream()
+      .write(reinterpret_cast<const char*>(png.Value->data()),
+             static_cast<std::streamsize>(png.Value->size()));
+  return (*file.Value)->Commit();
 }
 
 }  // namespace
 
-std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
-                   std::string& cells, std::atomic<std::uint64_t>& work) {
+TOutcome RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
+                std::string& cells, std::atomic<std::uint64_t>& work) {
   try {
     TResult<TRunWorld> setUp = SetUpWorld(run.Settings);
-    if (!setUp) return setUp.Message;
+    if (!setUp) return TOutcome::Refused(setUp.Message);
     const TWorld& world = *setUp.Value->World;
     work.fetch_add(1, std::memory_order_relaxed);
 
@@ -53,15 +53,15 @@ std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRo
                                   work.fetch_add(1, std::memory_order_relaxed);
                                   return sink(made, false);
                                 });
-    if (!whole || !sink(rows, true)) return "stopped";
+    if (!whole || !sink(rows, true)) return TOutcome::Failed("stopped");
 
     if (!options.CellsPath.empty()) AppendCellRows(cells, prefix, world);
     if (!options.FramePath.empty())
       return WriteFrame(world, FramePathFor(options.FramePath, run.Index));
   } catch (const std::exception& e) {
-    return e.what();
+    return TOutcome::Failed(e.what());
   }
-  return {};
+  return Done();
 }
 
 namespace {
@@ -74,13 +74,13 @@ void ComputeRuns(const TBatchOptions& options, TRunHandOver& handOver,
       return handOver.HandOver(*k, rows, last);
     };
     std::string cells;
-    std::string error =
+    TOutcome ran =
         RunOne(options, options.Sweep.RunAt(options.Shard.RunIndex(*k)), sink, cells, work);
-    handOver.Finish(*k, std::move(cells), std::move(error));
+    handOver.Finish(*k, std::move(cells), ran ? std::string() : std::move(ran.Message));
   }
 }
 
-TBatchOutcome Failure(std::string error) { return {TBatchEnd::Failed, std::move(error)}; }
+TBatchOutcome Failure(std::string error) { return TBatchOutcome::Failed(std::move(error)); }
 
 // Writes the runs' pieces as the hand-over gives them, in run order, until
 // all are written or a stop is asked for.
@@ -99,12 +99,11 @@ TBatchOutcome WriteRuns(const TBatchOptions& options, const TBatchTables& tables
     if (tables.Cells) *tables.Cells << piece->Cells;
     if (!tables.Rows || (tables.Cells && !*tables.Cells))
       return Failure("writing the output failed");
-    if (piece->Last && tables.RunsWritten) {
-      std::string error = tables.RunsWritten(piece->Run + 1);
-      if (!error.empty()) return Failure(std::move(error));
-    }
+    if (piece->Last && tables.RunsWritten)
+      if (TOutcome recorded = tables.RunsWritten(piece->Run + 1); !recorded)
+        return Failure(std::move(recorded.Message));
   }
-  return {};
+  return {TBatchEnd::Done, {}};
 }
 
 }  // namespace
@@ -143,6 +142,6 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TBatchTables& tables,
     }
     handOver.Stop();  // lets waiting workers go; they join here
   }
-  if (showProgress && outcome.End == TBatchEnd::Done) showProgress();
+  if (showProgress && outcome.Value == TBatchEnd::Done) showProgress();
   return outcome;
 }

@@ -15,13 +15,13 @@
 /// and always when `last`; false when the run should give up.
 using TRowsSink = std::function<bool(std::string& rows, bool last)>;
 
-/// Sets up one run of a sweep with the window's own code and ticks it. Its
-/// rows go to `sink` in pieces as they are made; the grid after the last tick
-/// goes to `cells` (when asked for), the picture to its file (when asked for).
-/// Adds one to `work` for the setup and for every tick. Returns why the run
-/// failed, empty when it did not.
-std::string RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
-                   std::string& cells, std::atomic<std::uint64_t>& work);
+/// Sets up one run of a sweep with the world's own code and ticks it,
+/// drawing nothing. Its rows go to `sink` in pieces as they are made; the
+/// grid after the last tick goes to `cells` (when asked for), the picture,
+/// drawn then, to its file (when asked for). Adds one to `work` for the setup
+/// and for every tick. The reason when the run failed.
+TOutcome RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
+                std::string& cells, std::atomic<std::uint64_t>& work);
 
 /// Work units of one run, as RunOne counts them.
 inline std::uint64_t WorkPerRun(const TBatchOptions& options) {
@@ -34,12 +34,12 @@ using TProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 /// Where a batch writes: the tables as streams, and a call after each run
 /// whose rows and grid are all written, with the number of the batch's runs
-/// written so far (runs taken over included). A message from that call stops
+/// written so far (runs taken over included). A failure of that call stops
 /// the batch with it.
 struct TBatchTables {
   std::ostream& Rows;
   std::ostream* Cells = nullptr;  ///< nullptr: no grids asked for
-  std::function<std::string(std::uint64_t runsWritten)> RunsWritten;
+  std::function<TOutcome(std::uint64_t runsWritten)> RunsWritten;
 };
 
 /// How a batch goes about its runs.
@@ -52,18 +52,14 @@ struct TBatchPlan {
   TStreamLimits Limits;
 };
 
-/// How a batch ended.
+/// How a batch ended when it did not fail.
 enum class TBatchEnd {
   Done,     ///< every run written
   Stopped,  ///< asked to stop: what was written stays, its last run perhaps in part
-  Failed,   ///< a run or a write failed: Error says which and why
 };
 
-/// How a batch ended, and why it failed.
-struct TBatchOutcome {
-  TBatchEnd End = TBatchEnd::Done;
-  std::string Error;  ///< for Failed
-};
+/// How a batch ended, or why it failed (a run or a write, named).
+using TBatchOutcome = TResult<TBatchEnd>;
 
 /// Runs the options' shard of the sweep from `plan.First` on, some runs at a
 /// time, and writes the headers and every run's rows in run order, whatever

@@ -257,13 +257,13 @@ bool SameFile(const std::string& a, const std::string& b) {
   return ka.Exists ? ka.Device == kb.Device && ka.Inode == kb.Inode : ka.Path == kb.Path;
 }
 
-bool SyncFileSystemOf(const std::string& path, std::string& error) {
+TOutcome SyncFileSystemOf(const std::string& path) {
   const std::string dir = DirAndBase(ResolveLinks(path).string()).first;
   const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool ok = fd >= 0 && syncfs(fd) == 0;
-  if (!ok) error = WriteError(path, errno);
+  const int error = errno;
   if (fd >= 0) close(fd);
-  return ok;
+  return ok ? Done() : TOutcome::Failed(WriteError(path, error));
 }
 
 void OpenStandardDescriptors() {
@@ -372,29 +372,28 @@ std::string BusyMessage(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::string& error) {
+TResult<std::unique_ptr<TOutputFile>> TOutputFile::Create(const std::string& path) {
+  using TOpened = TResult<std::unique_ptr<TOutputFile>>;
   if (NamesClosedDescriptor(path)) {
-    error = "cannot write " +
-            (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) + ": " +
-            kClosedOutput;
-    return nullptr;
+    return TOpened::Refused(
+        "cannot write " + (IsStandardOutput(path) ? std::string("standard output") : Quoted(path)) +
+        ": " + kClosedOutput);
   }
   if (IsStandardOutput(path))
-    return std::unique_ptr<TOutputFile>(
-        new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0, {}));
+    return {std::unique_ptr<TOutputFile>(
+                new TOutputFile("standard output", path, "", STDOUT_FILENO, false, 0, {})),
+            {}};
   struct stat info;
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) {
-    error = Quoted(path) + " names a directory, not a file";
-    return nullptr;
+    return TOpened::Refused(Quoted(path) + " names a directory, not a file");
   }
   if (const auto own = OwnDescriptor(path)) {
     const int fd = fcntl(*own, F_DUPFD_CLOEXEC, 0);
     if (fd < 0) {
-      error = "cannot write " + Quoted(path) + ": " + Reason(errno);
-      return nullptr;
+      return TOpened::Refused("cannot write " + Quoted(path) + ": " + Reason(errno));
     }
-    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0, {}));
+    return {std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0, {})), {}};
   }
   if ((exists && !S_ISREG(info.st_mode)) || ReachesProcess(path)) {
     // A device, a pipe, a socket or a file another process has open is
@@ -403,22 +402,19 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
     const int truncate = exists && S_ISREG(info.st_mode) ? O_TRUNC : 0;
     const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate);
     if (fd < 0) {
-      error = "cannot write " + Quoted(path) + ": " + Reason(errno);
-      return nullptr;
+      return TOpened::Refused("cannot write " + Quoted(path) + ": " + Reason(errno));
     }
-    return std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0, {}));
+    return {std::unique_ptr<TOutputFile>(new TOutputFile(path, path, "", fd, true, 0, {})), {}};
   }
   const std::string target = ResolveLinks(path).string();
   const std::string base = DirAndBase(target).second;
   if (base.empty() || base == "." || base == "..") {
-    error = Quoted(path) + " names a directory, not a file";
-    return nullptr;
+    return TOpened::Refused(Quoted(path) + " names a directory, not a file");
   }
   struct stat old;
   const bool replaces = lstat(target.c_str(), &old) == 0;
   if (const int refused = NameRefusal(target, replaces ? &old : nullptr)) {
-    error = "cannot write " + Quoted(path) + ": " + Reason(refused);
-    return nullptr;
+    return TOpened::Refused("cannot write " + Quoted(path) + ": " + Reason(refused));
   }
   // Hidden name in the same directory, so that the rename stays on one file system.
   const std::string temp = TempNameOf(target);
@@ -426,47 +422,45 @@ std::unique_ptr<TOutputFile> TOutputFile::Create(const std::string& path, std::s
   bool odd = false;
   const int fd = OpenTemp(temp, O_CREAT, busy, odd);
   if (fd < 0) {
-    error = busy  ? BusyMessage(path)
-            : odd ? OddTempMessage(path, temp)
-                  : "cannot write " + Quoted(path) + ": " + Reason(errno);
-    return nullptr;
+    return TOpened::Refused(busy  ? BusyMessage(path)
+                            : odd ? OddTempMessage(path, temp)
+                                  : "cannot write " + Quoted(path) + ": " + Reason(errno));
   }
   // The new file keeps the permissions of the one it replaces (a private
   // file stays private).
   if (ftruncate(fd, 0) != 0 || (replaces && fchmod(fd, old.st_mode & 07777) != 0)) {
-    error = WriteError(path, errno);
     close(fd);
-    return nullptr;
+    return TOpened::Failed(WriteError(path, errno));
   }
-  return std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, 0, {}));
+  return {std::unique_ptr<TOutputFile>(new TOutputFile(path, target, temp, fd, true, 0, {})), {}};
 }
 
-std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::uint64_t keep,
-                                                 std::string& error) {
-  error.clear();
-  if (IsStandardOutput(path) || ReachesProcess(path)) return nullptr;
+TResult<std::unique_ptr<TOutputFile>> TOutputFile::Resume(const std::string& path,
+                                                          std::uint64_t keep) {
+  using TOpened = TResult<std::unique_ptr<TOutputFile>>;
+  const auto none = [] { return TOpened{std::unique_ptr<TOutputFile>(), {}}; };
+  if (IsStandardOutput(path) || ReachesProcess(path)) return none();
   const std::string target = ResolveLinks(path).string();
   const std::string temp = TempNameOf(target);
   bool busy = false;
   bool odd = false;
   const int fd = OpenTemp(temp, 0, busy, odd);
   if (fd < 0) {
-    if (busy) error = BusyMessage(path);
-    if (odd) error = OddTempMessage(path, temp);
-    return nullptr;
+    if (busy) return TOpened::Refused(BusyMessage(path));
+    if (odd) return TOpened::Refused(OddTempMessage(path, temp));
+    return none();
   }
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       static_cast<std::uint64_t>(info.st_size) < keep) {
     close(fd);
-    return nullptr;
+    return none();
   }
   // What lies past `keep` is a run that was not finished: it is made again.
   if (ftruncate(fd, static_cast<off_t>(keep)) != 0 ||
       lseek(fd, static_cast<off_t>(keep), SEEK_SET) < 0) {
-    error = WriteError(path, errno);
     close(fd);
-    return nullptr;
+    return TOpened::Failed(WriteError(path, errno));
   }
   // The hash goes on from the bytes kept, read back (the file was opened to
   // write, so through a second descriptor).
@@ -487,12 +481,12 @@ std::unique_ptr<TOutputFile> TOutputFile::Resume(const std::string& path, std::u
   }
   if (in >= 0) close(in);
   if (reason != 0) {
-    error = "cannot read " + Quoted(temp) + " back: " + Reason(reason);
     close(fd);
-    return nullptr;
+    return TOpened::Failed("cannot read " + Quoted(temp) + " back: " + Reason(reason));
   }
-  return std::unique_ptr<TOutputFile>(
-      new TOutputFile(path, target, temp, fd, true, keep, std::move(hash)));
+  return {std::unique_ptr<TOutputFile>(
+              new TOutputFile(path, target, temp, fd, true, keep, std::move(hash))),
+          {}};
 }
 
 TOutputFile::~TOutputFile() {
@@ -517,32 +511,24 @@ std::string TOutputFile::Failure() const {
   return Buffer->Errno() ? WriteError(Name, Buffer->Errno()) : std::string();
 }
 
-bool TOutputFile::Drain(std::string& error) {
-  if (!Buffer->Drain()) {
-    error = Failure();
-    return false;
-  }
-  return true;
+TOutcome TOutputFile::Drain() {
+  if (!Buffer->Drain()) return TOutcome::Failed(Failure());
+  return Done();
 }
 
-bool TOutputFile::Flush(std::string& error) { return Drain(error); }
+TOutcome TOutputFile::Flush() { return Drain(); }
 
-bool TOutputFile::Sync(std::string& error) {
-  if (!Drain(error)) return false;
-  if (Temp.empty()) return true;  // a stream has nothing to keep
-  if (fdatasync(Fd) != 0) {
-    error = WriteError(Name, errno);
-    return false;
-  }
-  return true;
+TOutcome TOutputFile::Sync() {
+  if (TOutcome drained = Drain(); !drained) return drained;
+  if (Temp.empty()) return Done();  // a stream has nothing to keep
+  if (fdatasync(Fd) != 0) return TOutcome::Failed(WriteError(Name, errno));
+  return Done();
 }
 
-bool TOutputFile::Commit(std::string& error) {
-  if (!(Durable ? Sync(error) : Drain(error))) return false;
-  if (!Temp.empty() && std::rename(Temp.c_str(), Target.c_str()) != 0) {
-    error = "cannot create " + Quoted(Name) + ": " + Reason(errno);
-    return false;
-  }
+TOutcome TOutputFile::Commit() {
+  if (TOutcome written = Durable ? Sync() : Drain(); !written) return written;
+  if (!Temp.empty() && std::rename(Temp.c_str(), Target.c_str()) != 0)
+    return TOutcome::Failed("cannot create " + Quoted(Name) + ": " + Reason(errno));
   Committed = true;
   // The new name is on disk once its directory is.
   if (Durable && !Temp.empty()) {
@@ -556,10 +542,7 @@ bool TOutputFile::Commit(std::string& error) {
   if (Owned) {
     const int fd = Fd;
     Fd = -1;
-    if (close(fd) != 0) {
-      error = WriteError(Name, errno);
-      return false;
-    }
+    if (close(fd) != 0) return TOutcome::Failed(WriteError(Name, errno));
   }
-  return true;
+  return Done();
 }

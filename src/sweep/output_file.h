@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "checksum.h"
+#include "result.h"
 
 /// True for the name of standard output as an output file: "-".
 inline bool IsStandardOutput(std::string_view path) { return path == "-"; }
@@ -29,15 +30,12 @@ inline bool IsStandardOutput(std::string_view path) { return path == "-"; }
 /// replaced.
 class TOutputFile {
  public:
-  /// Starts the file from nothing. Nothing, with the reason in `error`, when
-  /// it cannot be created.
-  static std::unique_ptr<TOutputFile> Create(const std::string& path, std::string& error);
+  /// Starts the file from nothing; the reason when it cannot be created.
+  static TResult<std::unique_ptr<TOutputFile>> Create(const std::string& path);
   /// Takes over what an unfinished write of `path` left, keeping its first
-  /// `keep` bytes and dropping the rest. Nothing when there is no such file or
-  /// it is shorter (with `error` empty), or when it cannot be written (with
-  /// the reason in `error`).
-  static std::unique_ptr<TOutputFile> Resume(const std::string& path, std::uint64_t keep,
-                                             std::string& error);
+  /// `keep` bytes and dropping the rest: none (and no reason) when there is
+  /// no such file or it is shorter; the reason when it cannot be written.
+  static TResult<std::unique_ptr<TOutputFile>> Resume(const std::string& path, std::uint64_t keep);
   /// Removes the temporary file unless Commit succeeded or it is kept.
   ~TOutputFile();
   TOutputFile(const TOutputFile&) = delete;
@@ -61,15 +59,14 @@ class TOutputFile {
   /// Leaves the temporary file in place when the program fails or is
   /// interrupted before Commit, for a later call to take over; commits durably.
   void KeepUnfinished();
-  /// Writes out what is buffered. False, with the file and the reason in
-  /// `error`, when that fails.
-  bool Flush(std::string& error);
-  /// Writes out what is buffered and waits until it is on disk. False, with
-  /// the file and the reason in `error`, when that fails.
-  bool Sync(std::string& error);
-  /// Closes the file and gives it its name. False, with the file and the
-  /// reason in `error`, when writing or renaming failed.
-  bool Commit(std::string& error);
+  /// Writes out what is buffered; the file and the reason when that fails.
+  TOutcome Flush();
+  /// Writes out what is buffered and waits until it is on disk; the file and
+  /// the reason when that fails.
+  TOutcome Sync();
+  /// Closes the file and gives it its name; the file and the reason when
+  /// writing or renaming failed.
+  TOutcome Commit();
   /// The first failed write, naming the file and the reason; empty when none.
   std::string Failure() const;
 
@@ -77,7 +74,7 @@ class TOutputFile {
   class TBuffer;
   TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
               std::uint64_t start, TChecksum hash);
-  bool Drain(std::string& error);
+  TOutcome Drain();
 
   std::string Name;    // as given, for messages
   std::string Target;  // where the file goes, links followed
@@ -105,7 +102,7 @@ bool SameFile(const std::string& a, const std::string& b);
 
 /// Waits until everything written to the file system that holds `path` is on
 /// disk: files renamed into place there keep their contents after a power cut.
-bool SyncFileSystemOf(const std::string& path, std::string& error);
+TOutcome SyncFileSystemOf(const std::string& path);
 
 /// Puts standard input, output and error on /dev/null where they are closed
 /// (a daemon or a scheduler may start a program so), so that no file the

@@ -10,64 +10,50 @@ namespace {
 constexpr const char* kCommaHint = "a comma separates values; use a full stop as decimal separator";
 
 // One item of a list: a number or a range.
-bool ExpandItem(std::string_view list, std::string_view item, std::vector<double>& values,
-                std::string& error) {
+TOutcome ExpandItem(std::string_view list, std::string_view item, std::vector<double>& values) {
   const auto first = item.find(':');
   if (first == std::string_view::npos) {
-    if (const auto misread = MisreadNumber(list, item)) {
-      error = *misread;
-      return false;
-    }
+    if (TOutcome listed = CheckListedNumber(list, item); !listed) return listed;
     const TResult<double> number = ReadNumber(item);
-    if (!number.Value) {
-      error = number.Message;
-      return false;
-    }
+    if (!number.Value) return TOutcome::Refused(number.Message);
     values.push_back(*number.Value);
-    return true;
+    return Done();
   }
   const auto second = item.find(':', first + 1);
   if (second == std::string_view::npos || item.find(':', second + 1) != std::string_view::npos) {
-    error = Quoted(item) + " is not a range start:stop:step";
-    return false;
+    return TOutcome::Refused(Quoted(item) + " is not a range start:stop:step");
   }
   const std::string_view parts[] = {
       item.substr(0, first), item.substr(first + 1, second - first - 1), item.substr(second + 1)};
   for (std::string_view part : parts) {
-    if (const auto misread = MisreadNumber(list, part)) {
-      error = *misread;
-      return false;
-    }
+    if (TOutcome listed = CheckListedNumber(list, part); !listed) return listed;
   }
   const auto start = platform::TryParseDotDecimal(parts[0]);
   const auto stop = platform::TryParseDotDecimal(parts[1]);
   const auto step = platform::TryParseDotDecimal(parts[2]);
   if (!start || !stop || !step) {
-    error = "range " + Quoted(item) + " needs three numbers start:stop:step";
-    return false;
+    return TOutcome::Refused("range " + Quoted(item) + " needs three numbers start:stop:step");
   }
   if (!(*step > 0)) {
-    error = "range " + Quoted(item) + " needs a step above 0";
-    return false;
+    return TOutcome::Refused("range " + Quoted(item) + " needs a step above 0");
   }
   if (*stop < *start) {
-    error = "range " + Quoted(item) + " stops below its start";
-    return false;
+    return TOutcome::Refused("range " + Quoted(item) + " stops below its start");
   }
   // The small allowance keeps the stop when decimal steps reach it only up to
   // rounding (0.98:1.3:0.02 ends at 1.3).
   const double steps = std::floor((*stop - *start) / *step + 1e-9);
   if (!(steps < static_cast<double>(kMaxSweepValues)) ||
       values.size() + static_cast<std::size_t>(steps) + 1 > kMaxSweepValues) {
-    error = "range " + Quoted(item) + " has more than " +
-            platform::IntToStr(static_cast<long long>(kMaxSweepValues)) + " values";
-    return false;
+    return TOutcome::Refused("range " + Quoted(item) + " has more than " +
+                             platform::IntToStr(static_cast<long long>(kMaxSweepValues)) +
+                             " values");
   }
   // The same allowance may put the last value a hair past the stop: it is the stop.
   const auto n = static_cast<long long>(steps);
   for (long long i = 0; i <= n; ++i)
     values.push_back(std::min(*start + static_cast<double>(i) * *step, *stop));
-  return true;
+  return Done();
 }
 
 }  // namespace
@@ -82,15 +68,15 @@ std::vector<std::string_view> SplitList(std::string_view text) {
   }
 }
 
-std::optional<std::string> MisreadNumber(std::string_view text, std::string_view item) {
-  if (auto doubled = DoubledSign(item)) return doubled;
+TOutcome CheckListedNumber(std::string_view text, std::string_view item) {
+  if (TOutcome signs = CheckSigns(item); !signs) return signs;
   std::string_view digits = TrimBlanks(item);
   if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
   if (text.find(',') != std::string_view::npos && digits.size() > 1 && digits[0] == '0' &&
       digits[1] >= '0' && digits[1] <= '9')
-    return Quoted(text) + ": " + Quoted(TrimBlanks(item)) + " has a leading zero (" + kCommaHint +
-           ")";
-  return std::nullopt;
+    return TOutcome::Refused(Quoted(text) + ": " + Quoted(TrimBlanks(item)) +
+                             " has a leading zero (" + kCommaHint + ")");
+  return Done();
 }
 
 std::string RepeatedValue(std::string_view text, std::string_view value) {
@@ -105,9 +91,9 @@ bool IsSweepText(std::string_view text) {
 TResult<std::vector<double>> ExpandNumbers(std::string_view text) {
   using TNumbers = TResult<std::vector<double>>;
   std::vector<double> values;
-  std::string error;
   for (std::string_view item : SplitList(text)) {
-    if (!ExpandItem(text, item, values, error)) return TNumbers::Refused(std::move(error));
+    if (TOutcome expanded = ExpandItem(text, item, values); !expanded)
+      return TNumbers::Refused(std::move(expanded.Message));
     if (values.size() > kMaxSweepValues)
       return TNumbers::Refused(
           "more than " + platform::IntToStr(static_cast<long long>(kMaxSweepValues)) + " values");

@@ -65,10 +65,10 @@ constexpr std::size_t kMaxSweepValues = 1000000;
 /// The items of a comma list, blanks kept ("5, 7" gives "5" and " 7").
 std::vector<std::string_view> SplitList(std::string_view text);
 
-/// Why an item of the list `text` cannot be a number of a sweep, or nothing
-/// when it can: a doubled sign ("+-5"), or in a list of several items a
-/// leading zero before a digit ("0,05", most likely a decimal comma).
-std::optional<std::string> MisreadNumber(std::string_view text, std::string_view item);
+/// Refuses an item of the list `text` that cannot be a number of a sweep: a
+/// doubled sign ("+-5"), or in a list of several items a leading zero before
+/// a digit ("0,05", most likely a decimal comma).
+TOutcome CheckListedNumber(std::string_view text, std::string_view item);
 
 /// The message for a list that gives `value` twice.
 std::string RepeatedValue(std::string_view text, std::string_view value);

@@ -380,7 +380,7 @@ TResult<TMergePlan> PlanMerge(const std::vector<std::string>& paths) {
   return {std::move(plan), {}};
 }
 
-std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
+TOutcome WriteMerge(const TMergePlan& plan, std::ostream& out) {
   AllowOpenFiles(plan.ByShard.size());
   std::vector<TCursor> cursors(plan.ByShard.size());
   for (std::size_t i = 0; i < cursors.size(); ++i) {
@@ -389,21 +389,22 @@ std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
     cursor.In.open(cursor.Path, std::ios::binary);
     if (!cursor.In) {
       const int reason = errno;
-      return "cannot read " + Quoted(cursor.Path) + " again: " + std::strerror(reason) +
-             (reason == EMFILE ? " (a merge keeps every part open; ulimit -n allows more)" : "");
+      return TOutcome::Failed(
+          "cannot read " + Quoted(cursor.Path) + " again: " + std::strerror(reason) +
+          (reason == EMFILE ? " (a merge keeps every part open; ulimit -n allows more)" : ""));
     }
     cursor.Next();  // the header
     cursor.Next();
   }
   const auto changed = [](const TCursor& cursor) {
-    return Quoted(cursor.Path) + " changed while it was merged";
+    return TOutcome::Failed(Quoted(cursor.Path) + " changed while it was merged");
   };
   out << plan.Header;
   for (std::uint64_t run = 0; plan.Ticks > 0 && run < plan.Runs; ++run) {
     TCursor& cursor = cursors[run % plan.Shards];
     if (!cursor.Has || RunOfRow(cursor.Line) != run) return changed(cursor);
     for (; cursor.Has && RunOfRow(cursor.Line) == run; cursor.Next()) out << cursor.Line << '\n';
-    if (!out) return "writing the merged file failed";
+    if (!out) return TOutcome::Failed("writing the merged file failed");
   }
   // Every byte written is one that was checked: the parts hash now as they
   // did when they were read (and, with records, as their shards wrote them).
@@ -413,25 +414,26 @@ std::string WriteMerge(const TMergePlan& plan, std::ostream& out) {
     if (cursor.Bytes != plan.ByShard[i].Bytes || cursor.Hash.Value() != plan.ByShard[i].Hash)
       return changed(cursor);
   }
-  return {};
+  return Done();
 }
 
 TMergeOutcome MergeSweepParts(const std::vector<std::string>& parts, const std::string& out) {
   for (const std::string& part : parts) {
-    if (SameFile(out, part)) return {2, "--out: the same file as the part " + Quoted(part), {}};
+    if (SameFile(out, part))
+      return TMergeOutcome::Refused("--out: the same file as the part " + Quoted(part));
     if (SameFile(out, SweepRecordPath(part)))
-      return {2, "--out: the same file as the record of " + Quoted(part), {}};
+      return TMergeOutcome::Refused("--out: the same file as the record of " + Quoted(part));
   }
   const TResult<TMergePlan> plan = PlanMerge(parts);
-  if (!plan) return {2, plan.Message, {}};
-  std::string error;
-  const auto file = TOutputFile::Create(out, error);
-  if (!file) return {2, "--out: " + error, {}};
-  error = WriteMerge(*plan.Value, file->Stream());
-  if (!error.empty()) {
-    const std::string failure = file->Failure();
-    return {1, failure.empty() ? error : failure, {}};
+  if (!plan) return TMergeOutcome::Refused(plan.Message);
+  auto file = TOutputFile::Create(out);
+  if (!file) return {std::nullopt, "--out: " + file.Message, file.Why};
+  TOutputFile& merged = **file.Value;
+  if (TOutcome written = WriteMerge(*plan.Value, merged.Stream()); !written) {
+    const std::string failure = merged.Failure();
+    return TMergeOutcome::Failed(failure.empty() ? written.Message : failure);
   }
-  if (!file->Commit(error)) return {1, error, {}};
-  return {0, {}, plan.Value->Notes};
+  if (TOutcome committed = merged.Commit(); !committed)
+    return TMergeOutcome::Failed(committed.Message);
+  return {plan.Value->Notes, {}};
 }

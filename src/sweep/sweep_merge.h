@@ -41,17 +41,14 @@ TResult<TMergePlan> PlanMerge(const std::vector<std::string>& parts);
 
 /// Writes the plan's header and every run's rows in run order, reading the
 /// parts again a line at a time, and checks that every part held the bytes
-/// it held when it was planned. Returns why that failed (a part changed
-/// since it was checked), empty when it did not.
-std::string WriteMerge(const TMergePlan& plan, std::ostream& out);
+/// it held when it was planned; the reason when that failed (a part changed
+/// since it was checked).
+TOutcome WriteMerge(const TMergePlan& plan, std::ostream& out);
 
-/// How a merge ended: status 0, 1 when writing failed, 2 when the parts
-/// cannot be merged or the output cannot be opened; the message to show.
-struct TMergeOutcome {
-  int Status = 0;
-  std::string Message;
-  std::vector<std::string> Notes;  ///< for the user, after a merge written
-};
+/// How a merge ended: written, with notes for the user; refused when the
+/// parts cannot be merged or the output cannot be opened; failed when
+/// writing failed.
+using TMergeOutcome = TResult<std::vector<std::string>>;
 
 /// Merges the parts into the file `out` ("-": standard output) when they
 /// pass PlanMerge, through TOutputFile (a temporary name, renamed when

@@ -61,8 +61,8 @@ constexpr std::uint64_t kMostMarkets = 65535;      // a count kept in 16 bits
 constexpr std::uint64_t kMostSide = kMaxAreaSide;  // a position in the area
 constexpr std::uint64_t kMostCellsOfRun = kMaxCells;
 
-// Why a field of a sweep's rows is not as its column holds it; empty when
-// it is. Every field is written one way only (a whole number in plain
+// Refuses a field of a sweep's rows that is not as its column holds it.
+// Every field is written one way only (a whole number in plain
 // digits, a real as AppendCsvField writes it), so a field written otherwise
 // ("1e5", "07", "-1", "x") was not written by a sweep.
 enum class TFieldForm {
@@ -71,27 +71,29 @@ enum class TFieldForm {
   Share,  // a real from 0 to 1
 };
 
-std::string FieldFault(std::string_view field, TFieldForm form, std::uint64_t most) {
+TOutcome CheckField(std::string_view field, TFieldForm form, std::uint64_t most) {
   if (form == TFieldForm::Count) {
     const auto value = Number(field);
     if (!value || (field.size() > 1 && field.front() == '0'))
-      return Quoted(field) + " is not a whole number as a sweep writes it";
-    if (*value > most) return Quoted(field) + " is above " + Count(most);
-    return {};
+      return TOutcome::Refused(Quoted(field) + " is not a whole number as a sweep writes it");
+    if (*value > most) return TOutcome::Refused(Quoted(field) + " is above " + Count(most));
+    return Done();
   }
-  if (form == TFieldForm::Cost && field == "NaN") return {};
+  if (form == TFieldForm::Cost && field == "NaN") return Done();
   const auto value = platform::TryParseDotDecimal(field);
   std::string written;
   if (value) AppendCsvField(written, *value);
-  if (!value || written != field) return Quoted(field) + " is not a number as a sweep writes it";
+  if (!value || written != field)
+    return TOutcome::Refused(Quoted(field) + " is not a number as a sweep writes it");
   if (*value < 0 || (form == TFieldForm::Share && *value > 1))
-    return Quoted(field) + " is outside " + (form == TFieldForm::Share ? "0 to 1" : "0 or more");
-  return {};
+    return TOutcome::Refused(Quoted(field) + " is outside " +
+                             (form == TFieldForm::Share ? "0 to 1" : "0 or more"));
+  return Done();
 }
 
-// Why the row's fields after the sweep's are not as a sweep writes them,
-// naming the column; empty when they are. `markets` bounds the market index.
-std::string ValueFault(const TFields& fields, bool summary, std::uint64_t markets) {
+// Refuses a row whose fields after the sweep's are not as a sweep writes
+// them, naming the column. `markets` bounds the market index.
+TOutcome CheckValues(const TFields& fields, bool summary, std::uint64_t markets) {
   struct TColumn {
     const char* Name;
     TFieldForm Form;
@@ -115,30 +117,27 @@ std::string ValueFault(const TFields& fields, bool summary, std::uint64_t market
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (noShares && i >= 2) break;
     const std::uint64_t most = !summary && i == 1 ? markets - 1 : columns[i].Most;
-    if (std::string why = FieldFault(fields.Field(kSweepFields + i), columns[i].Form, most);
-        !why.empty())
-      return "its " + std::string(columns[i].Name) + " " + why;
+    if (TOutcome field = CheckField(fields.Field(kSweepFields + i), columns[i].Form, most); !field)
+      return TOutcome::Refused("its " + std::string(columns[i].Name) + " " + field.Message);
   }
-  return {};
+  return Done();
 }
 
-// Why the sweep's columns of a row (a run's first) are not a run of a sweep:
-// each setting as its reader takes it and as a sweep writes it; empty when
-// they are.
-std::string LeadFault(const TFields& fields) {
+// Refuses the sweep's columns of a row (a run's first) that are not a run of
+// a sweep: each setting as its reader takes it and as a sweep writes it.
+TOutcome CheckLead(const TFields& fields) {
   for (std::size_t i = 0; i < kSweptSettings.size(); ++i) {
     const TSettingShape& shape = ShapeOf(kSweptSettings[i]);
     const std::string_view field = fields.Field(1 + i);
     TRunSettings settings;
-    std::string note;
     std::string written;
-    if (shape.Read(settings, field, note).empty())
+    if (shape.Read(settings, field))
       AppendSettingValue(written, shape.Setting, shape.Get(settings).Number);
     if (written != field)
-      return "its " + std::string(shape.Name) + " " + Quoted(field) +
-             " is not a value of the setting as a sweep writes it";
+      return TOutcome::Refused("its " + std::string(shape.Name) + " " + Quoted(field) +
+                               " is not a value of the setting as a sweep writes it");
   }
-  return {};
+  return Done();
 }
 
 // The rows of one run, checked as they come: rows of the ticks 0, every,
@@ -150,10 +149,11 @@ class TRunRows {
       : Run(run), PerTick(perTick), Every(every), Lead(lead) {}
 
   std::uint64_t Index() const { return Run; }
-  // Why the row cannot be the run's next one; empty when it can.
-  std::string Take(const TFields& fields, bool summary) {
-    if (fields.Lead() != Lead) return "the settings of run " + Count(Run) + " change within it";
-    if (std::string why = ValueFault(fields, summary, PerTick); !why.empty()) return why;
+  // Refuses a row that cannot be the run's next one.
+  TOutcome Take(const TFields& fields, bool summary) {
+    if (fields.Lead() != Lead)
+      return TOutcome::Refused("the settings of run " + Count(Run) + " change within it");
+    if (TOutcome values = CheckValues(fields, summary, PerTick); !values) return values;
     const std::uint64_t written = Rows / PerTick;
     const std::uint64_t market = Rows % PerTick;
     const auto tickSeen = Number(fields.Field(kSweepFields));
@@ -163,28 +163,32 @@ class TRunRows {
     if (market == 0) {
       if (written == 1 && Every == 0 && tickSeen && *tickSeen > 0) Every = *tickSeen;
       if (written > 0 && Every == 0)
-        return "run " + Count(Run) + " should go on with a tick after tick 0" +
-               ": rows are missing or out of order";
+        return TOutcome::Refused("run " + Count(Run) +
+                                 " should go on with a tick after tick 0: rows are missing or "
+                                 "out of order");
       tick = written * Every;
       // The last tick comes after the one before it, short of the next step.
       const bool last = !Ended && tickSeen && written > 0 && *tickSeen > Tick && *tickSeen < tick;
       if (last) tick = *tickSeen;
       if (Ended || tickSeen != tick || marketSeen != market)
-        return "run " + Count(Run) + " should go on with tick " + Count(tick) +
-               (summary ? "" : ", market 0") + ": rows are missing or out of order";
+        return TOutcome::Refused("run " + Count(Run) + " should go on with tick " + Count(tick) +
+                                 (summary ? "" : ", market 0") +
+                                 ": rows are missing or out of order");
       Ended = last;
       Tick = tick;
     } else if (tickSeen != tick || marketSeen != market) {
-      return "run " + Count(Run) + " should go on with tick " + Count(tick) +
-             (summary ? "" : ", market " + Count(market)) + ": rows are missing or out of order";
+      return TOutcome::Refused("run " + Count(Run) + " should go on with tick " + Count(tick) +
+                               (summary ? "" : ", market " + Count(market)) +
+                               ": rows are missing or out of order");
     }
     ++Rows;
-    return {};
+    return Done();
   }
-  // Why the run is not whole; empty when it is.
-  std::string End() const {
-    if (Rows % PerTick == 0) return {};
-    return "run " + Count(Run) + " stops within tick " + Count(Tick) + ": cut short";
+  // Refuses a run that is not whole.
+  TOutcome End() const {
+    if (Rows % PerTick == 0) return Done();
+    return TOutcome::Refused("run " + Count(Run) + " stops within tick " + Count(Tick) +
+                             ": cut short");
   }
   // The ticks the run went through, as its last rows tell.
   std::uint64_t Ticks() const { return Rows >= PerTick ? Tick + 1 : 0; }
@@ -273,17 +277,16 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
   const std::size_t fields = TFields(line).Count;
 
   std::optional<TRunRows> run;
-  const auto endRun = [&]() -> std::string {
-    if (!run) return {};
-    std::string why = run->End();
-    if (!why.empty()) return why;
+  const auto endRun = [&]() -> TOutcome {
+    if (!run) return Done();
+    if (TOutcome whole = run->End(); !whole) return whole;
     const std::uint64_t ticks = run->Ticks();
     if (rows.Runs.Count == 1 || ticks < rows.FewestTicks) {
       rows.FewestTicks = ticks;
       rows.ShortRun = run->Index();
     }
     rows.MostTicks = std::max(rows.MostTicks, ticks);
-    return {};
+    return Done();
   };
   TPartRuns& runs = rows.Runs;
   // Every run a sweep writes is one of at most 2^64 - 1 (the count of runs
@@ -301,7 +304,7 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
     const auto index = Number(row.Field(0));
     if (!index) return fault("its run " + Quoted(row.Field(0)) + " is not a number");
     if (!run || *index != run->Index()) {
-      if (const std::string why = endRun(); !why.empty()) return fault(why);
+      if (TOutcome ended = endRun(); !ended) return fault(ended.Message);
       // A shard I/N holds runs I, I+N, I+2N, ... with I below N.
       if (runs.Count == 1 && (*index <= runs.First || *index - runs.First <= runs.First))
         return fault("run " + Count(*index) + " follows run " + Count(runs.First) +
@@ -319,8 +322,8 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
       if (sweep) {
         if (*index >= sweep->RunCount() || row.Lead() != SweepColumnsOf(sweep->RunAt(*index)))
           return fault("run " + Count(*index) + " is not that run of the recorded sweep");
-      } else if (std::string why = LeadFault(row); !why.empty()) {
-        return fault(why);
+      } else if (TOutcome lead = CheckLead(row); !lead) {
+        return fault(lead.Message);
       }
       if (leads) leads->emplace_back(row.Lead());
       const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
@@ -328,28 +331,29 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
         return fault("its markets " + Quoted(row.Field(1)) + " are not a count");
       run.emplace(*index, *markets, row.Lead(), rows.Every);
     }
-    if (const std::string why = run->Take(row, summary); !why.empty()) return fault(why);
+    if (TOutcome taken = run->Take(row, summary); !taken) return fault(taken.Message);
   }
   if (in.bad()) return fault("it cannot be read further");
-  if (const std::string why = endRun(); !why.empty()) return fault(why);
+  if (TOutcome ended = endRun(); !ended) return fault(ended.Message);
   rows.Hash = hash.Value();
   return rows;
 }
 
-std::string ShardRowsFault(const TPartRows& rows, const TBatchOptions& options,
-                           std::uint64_t runs) {
-  if (rows.Header != HeaderLine(options.Summary)) return "its first line is not the sweep's";
+TOutcome CheckShardRows(const TPartRows& rows, const TBatchOptions& options, std::uint64_t runs) {
+  if (rows.Header != HeaderLine(options.Summary))
+    return TOutcome::Refused("its first line is not the sweep's");
   const TPartRuns& held = rows.Runs;
   const auto ticks = static_cast<std::uint64_t>(options.Ticks);
   const std::uint64_t expected = ticks > 0 ? runs : 0;
   if (held.Count != expected || (held.Count > 0 && held.First != options.Shard.Index) ||
       (held.Count > 1 && held.Step != options.Shard.Count))
-    return "it holds " + Count(held.Count) + (held.Count == 1 ? " run" : " runs") +
-           " of the sweep, its record " + Count(expected) + (expected == 1 ? " run" : " runs");
+    return TOutcome::Refused("it holds " + Count(held.Count) +
+                             (held.Count == 1 ? " run" : " runs") + " of the sweep, its record " +
+                             Count(expected) + (expected == 1 ? " run" : " runs"));
   if (held.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
-    return "its runs hold " + Count(rows.FewestTicks) + " to " + Count(rows.MostTicks) +
-           " ticks, its record " + Count(ticks);
-  return {};
+    return TOutcome::Refused("its runs hold " + Count(rows.FewestTicks) + " to " +
+                             Count(rows.MostTicks) + " ticks, its record " + Count(ticks));
+  return Done();
 }
 
 std::optional<TShard> TSweepPart::Shard() const {
@@ -364,28 +368,29 @@ std::string Unfinished(const TSweepRecord& record) {
          " runs; the same command with --resume goes on from there";
 }
 
-// Why a part's rows are not what its record says its shard wrote; empty
-// when they are.
-std::string RecordFault(const TSweepPart& part) {
+// Refuses a part whose rows are not what its record says its shard wrote.
+TOutcome CheckAgainstRecord(const TSweepPart& part) {
   const std::string name = Quoted(part.Path);
   const TSweepRecord& record = *part.Record;
   const TBatchOptions& options = *part.Options;
   const TPartRows& rows = part.Rows;
-  if (record.Done < record.Runs) return name + " is unfinished: " + Unfinished(record);
+  if (record.Done < record.Runs)
+    return TOutcome::Refused(name + " is unfinished: " + Unfinished(record));
   if (part.FileBytes != record.OutBytes)
-    return name + " has " + Count(part.FileBytes) + " bytes, its record " + Count(record.OutBytes) +
-           ": it was changed or cut after its shard wrote it";
-  if (!rows.Fault.empty()) return {};  // said already
+    return TOutcome::Refused(name + " has " + Count(part.FileBytes) + " bytes, its record " +
+                             Count(record.OutBytes) +
+                             ": it was changed or cut after its shard wrote it");
+  if (!rows.Fault.empty()) return Done();  // said already
   if (rows.Hash != record.OutHash)
-    return name +
-           ": the hash of its bytes differs from its record's: it was changed after its "
-           "shard wrote it";
+    return TOutcome::Refused(name +
+                             ": the hash of its bytes differs from its record's: it was changed "
+                             "after its shard wrote it");
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
   if (!options.SweepColumns || runs != record.Runs)
-    return name + " is not what its record's arguments write";
-  if (std::string fault = ShardRowsFault(rows, options, runs); !fault.empty())
-    return name + ": " + fault;
-  return {};
+    return TOutcome::Refused(name + " is not what its record's arguments write");
+  if (TOutcome shard = CheckShardRows(rows, options, runs); !shard)
+    return TOutcome::Refused(name + ": " + shard.Message);
+  return Done();
 }
 
 }  // namespace
@@ -394,12 +399,12 @@ TSweepPart ReadSweepPart(const std::string& path, const TBatchOptions* sweep) {
   TSweepPart part;
   part.Path = path;
   const std::string name = Quoted(path);
-  TResult<TSweepRecord> record = ReadSweepRecord(SweepRecordPath(path));
-  if (!record && !record.Message.empty()) {
+  TResult<std::optional<TSweepRecord>> record = ReadSweepRecord(SweepRecordPath(path));
+  if (!record) {
     part.Faults.push_back(name + ": " + record.Message);
     return part;
   }
-  part.Record = std::move(record.Value);
+  part.Record = std::move(*record.Value);
   if (part.Record) {
     TBatchArgs args = ParseRecordedArgs(*part.Record);
     if (!args.Value) {
@@ -438,9 +443,8 @@ TSweepPart ReadSweepPart(const std::string& path, const TBatchOptions* sweep) {
                            : sweep      ? sweep->Every
                                         : 0);
   if (!part.Rows.Fault.empty()) part.Faults.push_back(name + ", " + part.Rows.Fault);
-  if (part.Record) {
-    if (std::string fault = RecordFault(part); !fault.empty())
-      part.Faults.push_back(std::move(fault));
-  }
+  if (part.Record)
+    if (TOutcome recorded = CheckAgainstRecord(part); !recorded)
+      part.Faults.push_back(std::move(recorded.Message));
   return part;
 }

@@ -67,10 +67,10 @@ std::string SweepHeaderLine(bool summary);
 TPartRows ReadPartRows(std::istream& in, const TSweep* sweep = nullptr,
                        std::vector<std::string>* leads = nullptr, int every = 1);
 
-/// Why `rows` are not exactly the first `runs` runs of the shard `options`
-/// ask for, each with every tick (a record counts `runs`); empty when they
-/// are. Rows that could not be read are not judged here.
-std::string ShardRowsFault(const TPartRows& rows, const TBatchOptions& options, std::uint64_t runs);
+/// Refuses `rows` that are not exactly the first `runs` runs of the shard
+/// `options` ask for, each with every tick (a record counts `runs`). Rows
+/// that could not be read are not judged here.
+TOutcome CheckShardRows(const TPartRows& rows, const TBatchOptions& options, std::uint64_t runs);
 
 /// The run a row of a sweep belongs to; nothing for a row without one.
 std::optional<std::uint64_t> RunOfRow(std::string_view row);

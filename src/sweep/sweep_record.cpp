@@ -190,32 +190,31 @@ TResult<TSweepRecord> ParseSweepRecord(std::string_view text) {
   return {std::move(record), {}};
 }
 
-std::string RecordPlaceFault(const std::string& path) {
+TOutcome CheckRecordPlace(const std::string& path) {
   // A record is a regular file: anything else in its place (a pipe would
   // take the record and block) is refused.
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-    return "cannot keep the sweep's record: " + UnreadableReason(path, TReadable::RegularFile);
-  return {};
+    return TOutcome::Refused("cannot keep the sweep's record: " +
+                             CheckReadable(path, TReadable::RegularFile).Message);
+  return Done();
 }
 
-bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error) {
-  error = RecordPlaceFault(path);
-  if (!error.empty()) return false;
-  const auto file = TOutputFile::Create(path, error);
-  if (!file) return false;
-  file->CommitDurably();
-  file->Stream() << FormatSweepRecord(record);
-  return file->Commit(error);
+TOutcome WriteSweepRecord(const std::string& path, const TSweepRecord& record) {
+  if (TOutcome place = CheckRecordPlace(path); !place) return place;
+  auto file = TOutputFile::Create(path);
+  if (!file) return {std::nullopt, file.Message, file.Why};
+  (*file.Value)->CommitDurably();
+  (*file.Value)->Stream() << FormatSweepRecord(record);
+  return (*file.Value)->Commit();
 }
 
-TResult<TSweepRecord> ReadSweepRecord(const std::string& path) {
-  const TResult<std::string> text = ReadSmallFile(path, kMostRecordBytes);
-  if (!text) {
-    if (text.Message.empty()) return {};
-    return TResult<TSweepRecord>::Refused("cannot read the sweep record: " + text.Message);
-  }
-  TResult<TSweepRecord> record = ParseSweepRecord(*text.Value);
-  if (!record) record.Message = Quoted(path) + " is not a sweep record: " + record.Message;
-  return record;
+TResult<std::optional<TSweepRecord>> ReadSweepRecord(const std::string& path) {
+  using TRead = TResult<std::optional<TSweepRecord>>;
+  const TResult<std::optional<std::string>> text = ReadSmallFile(path, kMostRecordBytes);
+  if (!text) return {std::nullopt, "cannot read the sweep record: " + text.Message, text.Why};
+  if (!*text.Value) return {std::optional<TSweepRecord>(), {}};  // no record
+  TResult<TSweepRecord> record = ParseSweepRecord(**text.Value);
+  if (!record) return TRead::Refused(Quoted(path) + " is not a sweep record: " + record.Message);
+  return {std::optional<TSweepRecord>(std::move(*record.Value)), {}};
 }

@@ -83,14 +83,14 @@ std::string FormatSweepRecord(const TSweepRecord& record);
 /// Reads a record's text; the reason for text that is not a record.
 TResult<TSweepRecord> ParseSweepRecord(std::string_view text);
 
-/// Why no record can be kept at `path` (something other than a regular file
-/// has its name); empty when one can.
-std::string RecordPlaceFault(const std::string& path);
+/// Refuses `path` as a place for a record when something other than a
+/// regular file has its name.
+TOutcome CheckRecordPlace(const std::string& path);
 
-/// Replaces the record at `path` whole, and waits until it is on disk. False,
-/// with the reason in `error`, when that fails.
-bool WriteSweepRecord(const std::string& path, const TSweepRecord& record, std::string& error);
+/// Replaces the record at `path` whole, and waits until it is on disk; the
+/// reason when that fails.
+TOutcome WriteSweepRecord(const std::string& path, const TSweepRecord& record);
 
 /// Reads the record at `path`: the reason when it cannot be read or is no
-/// record; no record and no reason when there is none.
-TResult<TSweepRecord> ReadSweepRecord(const std::string& path);
+/// record; nothing (and no reason) when there is none.
+TResult<std::optional<TSweepRecord>> ReadSweepRecord(const std::string& path);

@@ -202,8 +202,8 @@ TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uin
         lock.lock();
       }
   }
-  if (!error.empty()) return {TBatchEnd::Failed, error};
+  if (!error.empty()) return TBatchOutcome::Failed(error);
   if (stop.stop_requested() || work.load() < total) return {TBatchEnd::Stopped, {}};
   if (plan.Progress) plan.Progress(total, total);
-  return {};
+  return {TBatchEnd::Done, {}};
 }

@@ -150,8 +150,8 @@ TEST(RunFile, AFileThatCannotBeReadIsNamed) {
 TEST(RunFile, ASettingComesFromOnePlaceOnly) {
   const TRunFileRead read = Parse("tick,parameter,value\n0,markets,5\n9,travel_rate,0.1\n");
   ASSERT_TRUE(read.Value) << read.Message;
-  EXPECT_EQ(OptionsAlsoInRunFile(*read.Value, kName, {{"--scale", "1.1"}, {"--seed", "3"}}), "");
-  EXPECT_EQ(OptionsAlsoInRunFile(*read.Value, kName, {{"--travel-rate", "0.2"}}),
+  EXPECT_TRUE(CheckGivenOnce(*read.Value, kName, {{"--scale", "1.1"}, {"--seed", "3"}}));
+  EXPECT_EQ(CheckGivenOnce(*read.Value, kName, {{"--travel-rate", "0.2"}}).Message,
             "the run file " + kName +
                 " gives travel_rate, and so does --travel-rate; give each setting in one place");
 }

@@ -53,8 +53,8 @@ struct Output {
 Output RunWith(const TBatchOptions& options, const TBatchPlan& plan) {
   std::ostringstream rows;
   std::ostringstream cells;
-  const std::string error = RunBatch(options, {rows, &cells, {}}, plan).Error;
-  EXPECT_EQ(error, "");
+  const TBatchOutcome ran = RunBatch(options, {rows, &cells, {}}, plan);
+  EXPECT_TRUE(ran) << ran.Message;
   return {rows.str(), cells.str()};
 }
 
@@ -328,8 +328,8 @@ TEST(RunBatch, AStopEndsTheBatchAsStopped) {
     if (++reports == 2) stop.request_stop();
   };
   const TBatchOutcome outcome = RunBatch(*args.Value, {rows, nullptr, {}}, plan, stop.get_token());
-  EXPECT_EQ(outcome.End, TBatchEnd::Stopped);
-  EXPECT_EQ(outcome.Error, "");
+  EXPECT_EQ(outcome.Value, TBatchEnd::Stopped);
+  EXPECT_EQ(outcome.Message, "");
   EXPECT_EQ(rows.str().find("\n399,"), std::string::npos);
 }
 
@@ -407,9 +407,9 @@ TEST(RunBatch, TheFrameIsTheOffScreenPictureAfterTheLastTick) {
                               "3", "--frame", dir + "frame.png"});
   std::ifstream file(dir + "frame.png", std::ios::binary);
   const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(file)), {});
-  std::string error;
-  const auto frame = DecodePng(png, error);
-  ASSERT_TRUE(frame) << error;
+  const auto decoded = DecodePng(png);
+  ASSERT_TRUE(decoded) << decoded.Message;
+  const auto& frame = decoded.Value;
 
   // The picture as the window draws it, at every tick.
   TResult<TRunWorld> run =

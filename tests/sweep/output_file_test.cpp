@@ -43,41 +43,51 @@ class OutputFile : public ::testing::Test {
   std::string Dir;
 };
 
+// The file a test needs made, or nothing (failing the test) with the reason.
+std::unique_ptr<TOutputFile> Made(TResult<std::unique_ptr<TOutputFile>> made) {
+  EXPECT_TRUE(made) << made.Message;
+  return made ? std::move(*made.Value) : nullptr;
+}
+
 TEST_F(OutputFile, AnUnfinishedFileIsTakenOverUpToWhatWasKept) {
   const std::string path = Dir + "rows.csv";
-  std::string error;
   {
-    const auto file = TOutputFile::Create(path, error);
-    ASSERT_TRUE(file) << error;
+    const auto file = Made(TOutputFile::Create(path));
+    ASSERT_TRUE(file);
     file->KeepUnfinished();
     file->Stream() << "header\nrun 0\nrun 1 half";
-    ASSERT_TRUE(file->Sync(error)) << error;
+    const TOutcome synced = file->Sync();
+    ASSERT_TRUE(synced) << synced.Message;
   }  // dropped unfinished, as by a failed or killed program
   EXPECT_EQ(Files(), std::vector<std::string>{".rows.csv.part"});
 
-  // Taking over more than is there, or a file that has none, gives nothing.
-  EXPECT_FALSE(TOutputFile::Resume(path, 1000, error));
-  EXPECT_EQ(error, "");
-  EXPECT_FALSE(TOutputFile::Resume(Dir + "other.csv", 0, error));
-  EXPECT_EQ(error, "");
+  // Taking over more than is there, or a file that has none, gives none, and
+  // no reason.
+  for (const auto& [name, keep] : {std::pair{path, 1000}, std::pair{Dir + "other.csv", 0}}) {
+    const auto none = TOutputFile::Resume(name, static_cast<std::uint64_t>(keep));
+    ASSERT_TRUE(none) << none.Message;
+    EXPECT_EQ(*none.Value, nullptr) << name;
+  }
 
-  const auto file = TOutputFile::Resume(path, 13, error);  // "header\nrun 0\n"
-  ASSERT_TRUE(file) << error;
+  const auto file = Made(TOutputFile::Resume(path, 13));  // "header\nrun 0\n"
+  ASSERT_TRUE(file);
   EXPECT_EQ(file->Size(), 13u);
   file->Stream() << "run 1\n";
-  ASSERT_TRUE(file->Commit(error)) << error;
+  const TOutcome committed = file->Commit();
+  ASSERT_TRUE(committed) << committed.Message;
   EXPECT_EQ(Read(path), "header\nrun 0\nrun 1\n");
   EXPECT_EQ(Files(), std::vector<std::string>{"rows.csv"});
 }
 
 TEST_F(OutputFile, AFileBeingWrittenIsNotWrittenBySomeoneElse) {
-  std::string error;
-  const auto first = TOutputFile::Create(Dir + "a.csv", error);
-  ASSERT_TRUE(first) << error;
-  EXPECT_FALSE(TOutputFile::Create(Dir + "./a.csv", error));
-  EXPECT_NE(error.find("another program is writing"), std::string::npos) << error;
-  EXPECT_FALSE(TOutputFile::Resume(Dir + "a.csv", 0, error));
-  EXPECT_NE(error.find("another program is writing"), std::string::npos) << error;
+  const auto first = Made(TOutputFile::Create(Dir + "a.csv"));
+  ASSERT_TRUE(first);
+  for (const auto& second :
+       {TOutputFile::Create(Dir + "./a.csv"), TOutputFile::Resume(Dir + "a.csv", 0)}) {
+    EXPECT_FALSE(second);
+    EXPECT_NE(second.Message.find("another program is writing"), std::string::npos)
+        << second.Message;
+  }
 }
 
 TEST_F(OutputFile, NamesBesideAFileFitTheFileSystemsLimit) {
@@ -100,22 +110,22 @@ TEST_F(OutputFile, NamesBesideAFileFitTheFileSystemsLimit) {
   EXPECT_NE(NameBeside(Dir + longA, ".", ".part"), NameBeside(Dir + longB, ".", ".part"));
   EXPECT_EQ(NameBeside(Dir + "a.csv", ".", ".part"), Dir + ".a.csv.part");
 
-  std::string error;
-  const auto file = TOutputFile::Create(Dir + longA, error);
-  ASSERT_TRUE(file) << error;
+  const auto file = Made(TOutputFile::Create(Dir + longA));
+  ASSERT_TRUE(file);
   file->Stream() << "x";
-  ASSERT_TRUE(file->Commit(error)) << error;
+  EXPECT_TRUE(file->Commit());
   EXPECT_EQ(Files(), std::vector<std::string>{longA});
 }
 
 TEST_F(OutputFile, AFailedWriteNamesTheFileAndTheReason) {
-  std::string error;
-  const auto file = TOutputFile::Create("/dev/full", error);
-  ASSERT_TRUE(file) << error;
+  const auto file = Made(TOutputFile::Create("/dev/full"));
+  ASSERT_TRUE(file);
   file->Stream() << std::string(1 << 17, 'x');  // more than is buffered
   EXPECT_EQ(file->Failure(), "writing \"/dev/full\": No space left on device");
-  EXPECT_FALSE(file->Commit(error));
-  EXPECT_EQ(error, "writing \"/dev/full\": No space left on device");
+  const TOutcome committed = file->Commit();
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(committed.Why, TWhy::Failed);
+  EXPECT_EQ(committed.Message, "writing \"/dev/full\": No space left on device");
 }
 
 TEST_F(OutputFile, ANameThatCannotTakeTheFileIsRefusedBeforeWriting) {
@@ -131,9 +141,9 @@ TEST_F(OutputFile, ANameThatCannotTakeTheFileIsRefusedBeforeWriting) {
                              {std::string(252, 'n') + ".csv", "File name too long"}};
   if (geteuid() != 0) cases.push_back({"kept.csv", "Permission denied"});  // root may write
   for (const Case& c : cases) {
-    std::string error;
-    EXPECT_FALSE(TOutputFile::Create(Dir + c.Name, error)) << c.Name;
-    EXPECT_EQ(error, "cannot write " + Quoted(Dir + c.Name) + ": " + c.Reason);
+    const auto refused = TOutputFile::Create(Dir + c.Name);
+    EXPECT_FALSE(refused) << c.Name;
+    EXPECT_EQ(refused.Message, "cannot write " + Quoted(Dir + c.Name) + ": " + c.Reason);
   }
   EXPECT_EQ(Files(), (std::vector<std::string>{"kept.csv", "loop-a", "loop-b"}));
   EXPECT_EQ(Read(Dir + "kept.csv"), "kept");
@@ -143,11 +153,10 @@ TEST_F(OutputFile, AReplacedFileKeepsItsPermissions) {
   const std::string path = Dir + "private.csv";
   std::ofstream(path) << "old";
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-  std::string error;
-  const auto file = TOutputFile::Create(path, error);
-  ASSERT_TRUE(file) << error;
+  const auto file = Made(TOutputFile::Create(path));
+  ASSERT_TRUE(file);
   file->Stream() << "new";
-  ASSERT_TRUE(file->Commit(error)) << error;
+  EXPECT_TRUE(file->Commit());
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -166,12 +175,12 @@ TEST_F(OutputFile, ADescriptorOfThisProcessIsWrittenAsItIs) {
   const std::string fd = std::to_string(appending);
   const std::string socket = std::to_string(sockets[0]);
   for (const std::string& path : {"/dev/fd/" + fd, "/proc/self/fd/" + fd, "/dev/fd/" + socket}) {
-    std::string error;
-    const auto file = TOutputFile::Create(path, error);
-    ASSERT_TRUE(file) << path << ": " << error;
+    const auto file = Made(TOutputFile::Create(path));
+    ASSERT_TRUE(file) << path;
     EXPECT_FALSE(file->IsReplaced());
     file->Stream() << "row\n";
-    EXPECT_TRUE(file->Commit(error)) << path << ": " << error;
+    const TOutcome committed = file->Commit();
+    EXPECT_TRUE(committed) << path << ": " << committed.Message;
   }
   EXPECT_EQ(Read(log), "kept\nrow\nrow\n");
   char got[8] = {};

@@ -27,12 +27,11 @@ TEST(PngFrame, ColoursKeepTheirChannels) {
   surface.SetPixel(0, 0, platform::clRed);  // $0000FF: red in the lowest byte
   surface.SetPixel(2, 1, 0xFF0000);         // blue
   surface.SetPixel(1, 1, platform::RGB(1, 2, 3));
-  std::string error;
-  const auto png = EncodePng(surface, error);
-  ASSERT_TRUE(png) << error;
+  const auto png = EncodePng(surface);
+  ASSERT_TRUE(png) << png.Message;
   int width = 0;
   int height = 0;
-  const std::vector<std::uint8_t> rgb = RgbOf(*png, width, height);
+  const std::vector<std::uint8_t> rgb = RgbOf(*png.Value, width, height);
   EXPECT_EQ(width, 3);
   EXPECT_EQ(height, 2);
   const std::vector<std::uint8_t> expected = {255, 0,   0, 0, 128, 0, 0, 128, 0,
@@ -41,11 +40,11 @@ TEST(PngFrame, ColoursKeepTheirChannels) {
 }
 
 TEST(PngFrame, DataThatIsNoPngIsRefused) {
-  std::string error;
   const std::vector<std::uint8_t> junk = {'n', 'o', 't', ' ', 'p', 'n', 'g'};
-  EXPECT_FALSE(DecodePng(junk, error));
-  EXPECT_FALSE(error.empty());
-  EXPECT_FALSE(DecodePng({}, error));
+  const auto decoded = DecodePng(junk);
+  EXPECT_FALSE(decoded);
+  EXPECT_FALSE(decoded.Message.empty());
+  EXPECT_FALSE(DecodePng({}));
 }
 
 }  // namespace

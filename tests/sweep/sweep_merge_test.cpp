@@ -68,7 +68,7 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
     std::vector<std::string> parts = Shards(c.Sweep, c.Shards, c.Records);
     std::reverse(parts.begin(), parts.end());  // the order given does not matter
     const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
-    EXPECT_EQ(merged.Status, 0) << c.Sweep << " in " << c.Shards << "\n" << merged.Message;
+    EXPECT_TRUE(merged) << c.Sweep << " in " << c.Shards << "\n" << merged.Message;
     EXPECT_TRUE(Read(Dir + "merged.csv") == whole) << c.Sweep << " in " << c.Shards;
     std::filesystem::remove_all(Dir);
     std::filesystem::create_directory(Dir);
@@ -81,7 +81,7 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
       Shard("--markets 3,5 --scale 1.0,1.20 --runs 2 --cell-size 020 --ticks 04 --cells c1.csv", 1,
             2, true)};
   const TMergeOutcome merged = MergeSweepParts({parts[0], parts[1]}, Dir + "merged.csv");
-  EXPECT_EQ(merged.Status, 0) << merged.Message;
+  EXPECT_TRUE(merged) << merged.Message;
   EXPECT_TRUE(Read(Dir + "merged.csv") == whole);
 }
 
@@ -162,10 +162,9 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
        [&] {
          std::vector<std::string> parts = Shards(markets, 2, true);
          const std::string record = SweepRecordPath(parts[1]);
-         std::string error;
-         TSweepRecord stopped = *ReadSweepRecord(record).Value;
+         TSweepRecord stopped = **ReadSweepRecord(record).Value;
          stopped.Done = 1;
-         WriteSweepRecord(record, stopped, error);
+         WriteSweepRecord(record, stopped);
          std::filesystem::remove(parts[1]);
          return parts;
        },
@@ -260,7 +259,8 @@ TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {
                             ? std::optional(Read(Dir + "merged.csv"))
                             : std::nullopt;
     const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
-    EXPECT_EQ(merged.Status, 2) << c.What;
+    EXPECT_FALSE(merged) << c.What;
+    EXPECT_EQ(merged.Why, TWhy::Refused) << c.What;
     for (const std::string& says : c.Says)
       EXPECT_NE(merged.Message.find(says), std::string::npos) << c.What << ":\n" << merged.Message;
     EXPECT_EQ(std::filesystem::exists(Dir + "merged.csv") ? std::optional(Read(Dir + "merged.csv"))
@@ -295,8 +295,9 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
   // The cells column, by its name in the header.
   const std::string header = SweepHeaderLine(false);
   const auto cells = static_cast<std::size_t>(
-      std::count(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(header.find(",cells,")),
-                 ',') + 1);
+      std::count(header.begin(),
+                 header.begin() + static_cast<std::ptrdiff_t>(header.find(",cells,")), ',') +
+      1);
   struct Case {
     const char* What;
     std::function<void(TLines&)> Craft;
@@ -344,14 +345,15 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
 
       const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
       if (!record && c.TakenWithoutRecord) {
-        EXPECT_EQ(merged.Status, 0) << what << ": " << merged.Message;
-        ASSERT_EQ(merged.Notes.size(), 1u) << what;
-        EXPECT_NE(merged.Notes[0].find("part-1-of-2.csv\" has no record beside it"),
-                  std::string::npos)
-            << merged.Notes[0];
-        EXPECT_NE(merged.Notes[0].find("its values are taken as they are"), std::string::npos);
+        ASSERT_TRUE(merged) << what << ": " << merged.Message;
+        const std::vector<std::string>& notes = *merged.Value;
+        ASSERT_EQ(notes.size(), 1u) << what;
+        EXPECT_NE(notes[0].find("part-1-of-2.csv\" has no record beside it"), std::string::npos)
+            << notes[0];
+        EXPECT_NE(notes[0].find("its values are taken as they are"), std::string::npos);
       } else {
-        EXPECT_EQ(merged.Status, 2) << what;
+        EXPECT_FALSE(merged) << what;
+        EXPECT_EQ(merged.Why, TWhy::Refused) << what;
         EXPECT_NE(merged.Message.find("part-1-of-2.csv\""), std::string::npos) << what << ":\n"
                                                                                << merged.Message;
         // A record proves the whole file; rows read without one are named by line.
@@ -362,8 +364,7 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
         EXPECT_FALSE(std::filesystem::exists(Dir + "merged.csv")) << what;
       }
       EXPECT_TRUE(!std::filesystem::exists(Dir + "merged.csv") ||
-                  (merged.Status == 0 && !merged.Notes.empty()) ||
-                  Read(Dir + "merged.csv") == whole)
+                  (merged && !merged.Value->empty()) || Read(Dir + "merged.csv") == whole)
           << what;
       std::filesystem::remove_all(Dir);
       std::filesystem::create_directory(Dir);
@@ -378,9 +379,9 @@ TEST_F(SweepMerge, APartThatChangesAfterTheCheckStopsTheMerge) {
   const auto& plan = planned.Value;
   std::filesystem::resize_file(parts[1], std::filesystem::file_size(parts[1]) / 2);
   std::ostringstream out;
-  EXPECT_EQ(WriteMerge(*plan, out), "\"" + parts[1] + "\" changed while it was merged");
+  EXPECT_EQ(WriteMerge(*plan, out).Message, "\"" + parts[1] + "\" changed while it was merged");
   std::filesystem::remove(parts[0]);
-  EXPECT_EQ(WriteMerge(*plan, out),
+  EXPECT_EQ(WriteMerge(*plan, out).Message,
             "cannot read \"" + parts[0] + "\" again: No such file or directory");
 }
 

@@ -24,7 +24,7 @@ TBatchOptions Shard(bool summary) {
 
 std::string RowsOf(const TBatchOptions& options) {
   std::ostringstream rows;
-  EXPECT_EQ(RunBatch(options, {rows, nullptr, {}}).End, TBatchEnd::Done);
+  EXPECT_EQ(RunBatch(options, {rows, nullptr, {}}).Value, TBatchEnd::Done);
   return rows.str();
 }
 

@@ -17,7 +17,7 @@ TBatchOptions Options(const std::vector<std::string>& args) {
 
 std::string BatchRows(const TBatchOptions& options) {
   std::ostringstream rows;
-  EXPECT_EQ(RunBatch(options, {rows, nullptr, {}}).End, TBatchEnd::Done);
+  EXPECT_EQ(RunBatch(options, {rows, nullptr, {}}).Value, TBatchEnd::Done);
   return rows.str();
 }
 
@@ -80,7 +80,7 @@ TEST(FillTable, HoldsTheBatchRunnersRowsAsNumbers) {
     const TBatchOptions options = Options(args);
     TTable table(options);
     const TBatchOutcome outcome = FillTable(options, table.Starts, table.Values);
-    EXPECT_EQ(outcome.End, TBatchEnd::Done) << call << outcome.Error;
+    EXPECT_EQ(outcome.Value, TBatchEnd::Done) << call << outcome.Message;
     EXPECT_EQ(table.Csv(), BatchRows(options)) << call;
   }
 }
@@ -103,7 +103,7 @@ TEST(FillTable, AStopEndsIt) {
     EXPECT_LE(done, total);
     if (++reports == 2) stop.request_stop();
   };
-  EXPECT_EQ(FillTable(options, stopped.Starts, stopped.Values, plan, stop.get_token()).End,
+  EXPECT_EQ(FillTable(options, stopped.Starts, stopped.Values, plan, stop.get_token()).Value,
             TBatchEnd::Stopped);
 }
 

@@ -102,7 +102,7 @@ TEST_F(LabTest, ASessionSavedAsARunIsTheBatchRunnersRunToTheBit) {
   ASSERT_TRUE(args.Value) << args.Message;
   std::ostringstream rows;
   std::ostringstream cells;
-  ASSERT_EQ(RunBatch(*args.Value, {rows, &cells, {}}).End, TBatchEnd::Done);
+  ASSERT_EQ(RunBatch(*args.Value, {rows, &cells, {}}).Value, TBatchEnd::Done);
   EXPECT_TRUE(rows.str() == TicksHeader("", false) + seen.Rows) << "every tick's markets";
   // The command, pasted into a shell, gives the same rows.
   QProcess shell;

@@ -60,6 +60,9 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
+// The exit status of a failure: 2 for what was given, 1 for the machine.
+int StatusOf(TWhy why) { return why == TWhy::Refused ? 2 : 1; }
+
 // An error in the arguments themselves, where the usage text may help.
 int BadArguments(const std::string& message) {
   Fail(2, message);
@@ -96,14 +99,14 @@ int Main(int argc, char** argv) {
   if (options.Merge) {
     const TMergeOutcome merged =
         MergeSweepParts(options.Parts, options.Out.empty() ? "-" : options.Out);
-    for (const std::string& note : merged.Notes) Note("--merge: " + note);
-    return merged.Status == 0 ? 0 : Fail(merged.Status, merged.Message);
+    if (!merged) return Fail(StatusOf(merged.Why), merged.Message);
+    for (const std::string& note : *merged.Value) Note("--merge: " + note);
+    return 0;
   }
-  TOpenedFiles opened = TBatchFiles::Open(options);
-  notes.insert(notes.end(), opened.Notes.begin(), opened.Notes.end());
+  TResult<std::unique_ptr<TBatchFiles>> opened = TBatchFiles::Open(options, notes);
   for (const std::string& note : notes) Note(note);
-  if (!opened.Files) return Fail(opened.Status, opened.Error);
-  const auto& files = opened.Files;
+  if (!opened) return Fail(StatusOf(opened.Why), opened.Message);
+  const auto& files = *opened.Value;
   if (files->Finished()) return 0;
 
   const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
@@ -123,9 +126,8 @@ int Main(int argc, char** argv) {
     plan.Progress = [&bar](std::uint64_t d, std::uint64_t t) { bar.Show(d, t); };
   const TBatchOutcome outcome = RunBatch(options, files->Tables(), plan);
   bar.Clear();
-  if (outcome.End != TBatchEnd::Done) return Fail(1, files->Abandon(outcome.Error));
-  std::string error;
-  if (!files->Commit(error)) return Fail(1, error);
+  if (outcome.Value != TBatchEnd::Done) return Fail(1, files->Abandon(outcome.Message));
+  if (TOutcome committed = files->Commit(); !committed) return Fail(1, committed.Message);
   return 0;
 }
 

@@ -182,8 +182,8 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
          const auto& word : {"--ticks", "5", "--markets", "3,5", "--runs", "3", "--cell-size", "40",
                              "--out", "out.csv", "--cells", "cells.csv"})
       record.Args.emplace_back(word);
-    std::string error;
-    ASSERT_TRUE(WriteSweepRecord(Dir + "out.csv.sweep", record, error)) << error;
+    const TOutcome written = WriteSweepRecord(Dir + "out.csv.sweep", record);
+    ASSERT_TRUE(written) << written.Message;
 
     EXPECT_EQ(Run(sweep + outputs + " --resume"), 0) << c.What << ": " << Stderr;
     if (*c.Says) {
