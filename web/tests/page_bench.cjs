@@ -30,9 +30,9 @@ function batchRate(args, ticks) {
 
 // The page's ticks a second over `seconds`, as the page counts them.
 async function pageRate(page, seconds) {
-  const [t0, n0] = await page.evaluate(() => [performance.now(), window.tomvelarPage.ticks()]);
+  const [t0, n0] = await page.evaluate(() => [performance.now(), window.tomvelar.run.ticks()]);
   await page.waitForTimeout(seconds * 1000);
-  const [t1, n1] = await page.evaluate(() => [performance.now(), window.tomvelarPage.ticks()]);
+  const [t1, n1] = await page.evaluate(() => [performance.now(), window.tomvelar.run.ticks()]);
   return (n1 - n0) * 1000 / (t1 - t0);
 }
 
@@ -47,7 +47,7 @@ async function pageRate(page, seconds) {
   for (const world of worlds) {
     const page = await browser.newPage({ viewport: { width: 1200, height: 750 } });
     await page.goto("file://" + path.resolve(pagePath) + "?" + world.query);
-    await page.waitForFunction(() => window.tomvelarPage !== undefined, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 30000 });
     await page.evaluate(() => document.querySelector('[data-speed="fast"]').click());
     await page.waitForTimeout(1500);  // past the first ticks, which move the most
     // Turn about, the best of three each: the machine's other work shows in

@@ -27,7 +27,7 @@ async function open(browser, query) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 760 }, acceptDownloads: true });
   page.on("pageerror", (error) => check(false, `script error: ${error}`));
   await page.goto(url + query);
-  await page.waitForFunction(() => window.tomvelarPage !== undefined, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 20000 });
   return page;
 }
 
@@ -35,7 +35,7 @@ async function open(browser, query) {
 async function saved(page, action, folder) {
   const [download] = await Promise.all([
     page.waitForEvent("download"),
-    page.evaluate((name) => window.tomvelarActions[name](), action),
+    page.evaluate((name) => window.tomvelar.actions[name](), action),
   ]);
   const file = path.join(folder, action + "-" + download.suggestedFilename());
   await download.saveAs(file);
@@ -63,27 +63,27 @@ async function samePixels(page, a, b) {
 async function world(browser) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tomvelar-page-"));
   const page = await open(browser, "?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.05&prod_cost=120&stopped&plots");
-  const start = await page.evaluate(() => JSON.parse(window.tomvelarPage.status()));
+  const start = await page.evaluate(() => JSON.parse(window.tomvelar.run.status()));
   check(start.tick === 0 && start.seed === 7, "a world by link starts stopped, from its seed");
   check(await page.textContent('[data-name="Lbl_Skalen"]') === "1.3", "the link's scale is in its label");
   check(await page.isVisible("#plots"), "?plots shows the plots");
   for (let t = 0; t < 10; t++) await page.keyboard.press("F6");
   await page.focus('[data-name="SB_FahrtKost"] input');
   await page.keyboard.press("PageDown");
-  for (let t = 0; t < 15; t++) await page.evaluate(() => window.tomvelarActions.step());
-  check(await page.evaluate(() => window.tomvelarPage.ticks()) === 25, "F6 and Step tick while stopped");
+  for (let t = 0; t < 15; t++) await page.evaluate(() => window.tomvelar.actions.step());
+  check(await page.evaluate(() => window.tomvelar.run.ticks()) === 25, "F6 and Step tick while stopped");
   // The inspector: a click on a cell keeps what it pays in the panel.
   const picture = await (await page.$('[data-name="DisplayImage"]')).boundingBox();
   await page.mouse.click(picture.x + 101, picture.y + 57);
-  const cell = await page.evaluate(() => JSON.parse(window.tomvelarPage.inspect(101, 57)));
+  const cell = await page.evaluate(() => JSON.parse(window.tomvelar.views.inspect(101, 57)));
   const inspected = await page.textContent("#inspected");
   check(await page.isVisible("#inspector") &&
         inspected.startsWith(`row ${cell.row}, column ${cell.col}: market ${cell.market}, price `),
         `a click inspects a cell: ${inspected}`);
-  const link = await page.evaluate(() => window.tomvelarActions.copyLink());
+  const link = await page.evaluate(() => window.tomvelar.actions.copyLink());
   check(link.endsWith("?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.06&prod_cost=120&stopped"),
         `Copy link: ${link}`);
-  const command = await page.evaluate(() => window.tomvelarActions.copyCommand());
+  const command = await page.evaluate(() => window.tomvelar.actions.copyCommand());
   check(command.startsWith("tomvelar-batch"), "Copy command names tomvelar-batch");
 
   const runFile = await saved(page, "saveRun", folder);
@@ -105,8 +105,8 @@ async function world(browser) {
   // The run file replays: the page opened anew at its link replays it to the same grid.
   const again = await open(browser, "?stopped");
   await again.setInputFiles("#openFile", runFile);
-  await again.waitForFunction(() => JSON.parse(window.tomvelarPage.status()).replaying);
-  for (let t = 0; t < 25; t++) await again.evaluate(() => window.tomvelarActions.step());
+  await again.waitForFunction(() => JSON.parse(window.tomvelar.run.status()).replaying);
+  for (let t = 0; t < 25; t++) await again.evaluate(() => window.tomvelar.actions.step());
   const replayed = await saved(again, "saveCells", folder);
   check(same(replayed, cells), "Open run replays the run to the same cells");
   check(await samePixels(again, await saved(again, "savePicture", folder), out("frame.png")),
@@ -144,9 +144,9 @@ async function largeRunFile(browser) {
                        "--cells", path.join(folder, "cells.csv")]);
   const page = await open(browser, "?stopped");
   await page.setInputFiles("#openFile", runFile);
-  await page.waitForFunction(() => JSON.parse(window.tomvelarPage.status()).replaying, null,
+  await page.waitForFunction(() => JSON.parse(window.tomvelar.run.status()).replaying, null,
                              { timeout: 60000 });
-  for (let t = 0; t < 40; t++) await page.evaluate(() => window.tomvelarActions.step());
+  for (let t = 0; t < 40; t++) await page.evaluate(() => window.tomvelar.actions.step());
   const cells = await saved(page, "saveCells", folder);
   check(fs.readFileSync(cells).equals(fs.readFileSync(path.join(folder, "cells.csv"))),
         `a run file of ${fs.statSync(runFile).size} bytes, read in slices, replays to the same cells`);
@@ -165,11 +165,11 @@ async function largeRunFile(browser) {
     const errors = [];
     page.on("pageerror", (error) => errors.push(String(error)));
     await page.goto("file://" + path.resolve(pagePath));
-    await page.waitForFunction(() => window.tomvelarPage !== undefined, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 20000 });
 
     // Every control where the form puts it, relative to its parent.
     const placed = await page.evaluate(() => {
-      const controls = JSON.parse(window.tomvelarPage.controls());
+      const controls = JSON.parse(window.tomvelar.form.controls());
       const wrong = [];
       for (const control of controls.slice(1)) {
         const element = document.querySelector(`[data-name="${control.name}"]`);
@@ -185,23 +185,23 @@ async function largeRunFile(browser) {
           `${placed.count} controls at their design places ${placed.wrong.join("; ")}`);
 
     // It ticks from the start, at about the timer's period.
-    const first = await page.evaluate(() => window.tomvelarPage.ticks());
+    const first = await page.evaluate(() => window.tomvelar.run.ticks());
     await page.waitForTimeout(1000);
-    const second = await page.evaluate(() => window.tomvelarPage.ticks());
+    const second = await page.evaluate(() => window.tomvelar.run.ticks());
     check(second - first > 200, `ticks from the start: ${second - first} in a second`);
     const steps = await page.textContent('[data-name="lbl_Steps"]');
     check(/^\d+$/.test(steps), `the timesteps box counts: ${steps}`);
 
     // start / stop stops it; a bad count gets the form's message and keeps the run.
     await page.click('[data-name="B_stop"]');
-    const stopped = await page.evaluate(() => window.tomvelarPage.ticks());
+    const stopped = await page.evaluate(() => window.tomvelar.run.ticks());
     await page.waitForTimeout(200);
-    check(await page.evaluate(() => window.tomvelarPage.ticks()) === stopped, "start / stop stops");
+    check(await page.evaluate(() => window.tomvelar.run.ticks()) === stopped, "start / stop stops");
     await page.fill('[data-name="Edit_anzAg"]', "0");
     await page.click('[data-name="B_setup"]');
     const message = await page.textContent("#message span");
     check(message.startsWith("number of markets: must be at least 1, not 0"), `message: ${message}`);
-    check(await page.evaluate(() => window.tomvelarPage.ticks()) === stopped, "the run is kept");
+    check(await page.evaluate(() => window.tomvelar.run.ticks()) === stopped, "the run is kept");
     await page.click("#message button");
 
     // The scroll bar's keys: a large change, and the label as the form writes it.

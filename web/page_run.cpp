@@ -1,0 +1,163 @@
+#include "page_run.h"
+
+#include <emscripten/emscripten.h>
+
+#include "page_json.h"
+#include "run_csv.h"
+#include "run_settings.h"
+#include "run_ticks.h"
+#include "status_line.h"
+#include "text.h"
+
+std::string TPageRun::LinkSetting(const std::string& name, const std::string& value) {
+  const auto setting = SettingNamed(name);
+  if (!setting) return Quoted(name) + ": unknown setting; known are " + SettingNames();
+  // As the batch runner takes an option once: the address names each
+  // setting once.
+  if (!World.LinkNames.insert(name).second)
+    return name + ": given twice in the address; give each setting once";
+  const TOutcome read = ReadFirstSetting(World.First, *setting, value);
+  return read ? std::string() : name + ": " + read.Message;
+}
+
+void TPageRun::ForgetLink() {
+  World.First = TStartOptions{};
+  World.LinkNames.clear();
+}
+
+void TPageRun::Start(bool stopped) {
+  World.First.Stopped = stopped;
+  ApplyStartOptions(World.Plate, World.First);
+  if (World.Plate.OnCreate) World.Plate.OnCreate();
+}
+
+int TPageRun::TimerInterval() const { return World.Plate.Timer1.Interval; }
+
+bool TPageRun::TimerEnabled() const { return World.Plate.Timer1.Enabled(); }
+
+void TPageRun::Fire(int count) {
+  for (int i = 0; i < count && World.Plate.Timer1.Enabled(); ++i) World.Plate.Timer1.Fire();
+}
+
+int TPageRun::FireFor(double ms) {
+  const double end = emscripten_get_now() + ms;
+  int fired = 0;
+  do {
+    World.Plate.Timer1.Fire();
+    ++fired;
+  } while (World.Plate.Timer1.Enabled() && emscripten_get_now() < end);
+  return fired;
+}
+
+void TPageRun::TickOnce() {
+  if (!World.Plate.Timer1.Enabled() && World.Plate.HasRun()) World.Plate.Timer1Timer();
+}
+
+unsigned TPageRun::Ticks() const { return World.Plate.World().StepCount(); }
+
+std::string TPageRun::SetNextSeed(const std::string& text) {
+  const TResult<std::uint32_t> seed = ReadSeed(text);
+  if (!seed.Value) return seed.Message;
+  World.Plate.RandomGen.State = *seed.Value;
+  return {};
+}
+
+double TPageRun::NextSeed() const { return World.Plate.RandomGen.State; }
+
+double TPageRun::Seed() const { return World.Plate.World().Def().Seed; }
+
+std::string TPageRun::Status() {
+  const TMovePlate& plate = World.Plate;
+  const int active = World.Past.Latest().ActiveMarkets;
+  const TStatusLine line = StatusLineOf(plate.World().StepCount(), plate.Timer1.Enabled(),
+                                        World.Rate.PerSecond(TPageWorld::NowNs()), active);
+  std::string out;
+  TJsonObject(out)
+      .Add("tick", static_cast<int>(plate.World().StepCount()))
+      .Add("active", active)
+      .Add("seed", std::to_string(plate.World().Def().Seed))
+      .Add("replaying", World.Replaying.Active())
+      .Add("left", static_cast<int>(World.Replaying.Left()))
+      .Text("tickText", line.Tick)
+      .Text("rateText", line.Rate)
+      .Text("marketsText", line.Markets);
+  return out;
+}
+
+std::string TPageRun::Link() const {
+  TRunSettings now = World.Journal.Schedule().Start;
+  now.Params = World.Plate.ChoiceParams();
+  std::string query;
+  for (const TSettingShape& shape : kSettingShapes) {
+    if (!TakenByWindow(shape)) continue;
+    if (!query.empty()) query += '&';
+    query.append(shape.Name)
+        .append("=")
+        .append(platform::ShortestDotDecimal(now.Value(shape.Setting)));
+  }
+  return query;
+}
+
+std::string TPageRun::Command() const {
+  return BatchCommand(World.Journal.Schedule(), World.Plate.World().StepCount(), "tomvelar-batch");
+}
+
+std::string TPageRun::RunFile() const { return FormatRunFile(World.Journal.Schedule()); }
+
+std::string TPageRun::Cells() const {
+  std::string csv = CellsHeader("");
+  AppendCellRows(csv, "", World.Plate.World());
+  return csv;
+}
+
+emscripten::val TPageRun::Frame() const {
+  const platform::TSurface& data = World.Plate.BackBitmap->Data();
+  return emscripten::val(emscripten::typed_memory_view(
+      static_cast<std::size_t>(data.BytesPerLine()) * static_cast<std::size_t>(data.Height()),
+      reinterpret_cast<const std::uint8_t*>(data.Bits())));
+}
+
+int TPageRun::FrameWidth() const {
+  return World.Plate.BackBitmap ? World.Plate.BackBitmap->Width() : 0;
+}
+
+int TPageRun::FrameHeight() const {
+  return World.Plate.BackBitmap ? World.Plate.BackBitmap->Height() : 0;
+}
+
+void TPageRun::OpenRunBegin(const std::string& name) {
+  ReadName = name;
+  Opening = std::make_unique<TRunFileText>(name);
+}
+
+std::string TPageRun::OpenRunPiece(const std::string& piece) {
+  if (!Opening) return "Could not open the run: no run file is being read.";
+  if (Opening->Add(piece)) return {};
+  return OpenRunEnd();
+}
+
+std::string TPageRun::OpenRunEnd() {
+  if (!Opening) return "Could not open the run: no run file is being read.";
+  const TRunFileRead read = Opening->Finish();
+  Opening.reset();
+  const TOutcome opened = World.Replaying.Open(read, ReadName);
+  return opened ? std::string() : opened.Message;
+}
+
+std::string TPageRun::OpenRun(const std::string& text, const std::string& name) {
+  OpenRunBegin(name);
+  const std::string refused = OpenRunPiece(text);
+  return Opening ? OpenRunEnd() : refused;
+}
+
+std::string RowsOfRun(const std::string& runFile, int ticks, bool summary) {
+  TRunFileRead read = ParseRunFile(runFile, "the run");
+  if (!read.Value) return "error: " + read.Message;
+  TResult<TRunWorld> run = SetUpWorld(read.Value->Start);
+  if (!run) return "error: " + run.Message;
+  std::string rows = TicksHeader("", summary);
+  TickRows(*run.Value, read.Value->Changes, ticks, 1,
+           summary ? TTickRows::Summary : TTickRows::Markets, "", rows,
+           [](std::string&) { return true; });
+  return rows;
+}

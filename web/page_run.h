@@ -1,0 +1,85 @@
+#pragma once
+
+#include <emscripten/val.h>
+
+#include <memory>
+#include <string>
+
+#include "page_world.h"
+#include "run_file.h"
+
+/// The run as the page drives it: its first setup from the page's address,
+/// the timer, the seed, the status line, and the run's saves, link and
+/// replays.
+class TPageRun {
+ public:
+  explicit TPageRun(TPageWorld* world) : World(*world) {}
+
+  /// A setting of the first setup from the page's address ("markets",
+  /// "scale", ...), read as the window's command line reads it; the reason
+  /// when it cannot be used.
+  std::string LinkSetting(const std::string& name, const std::string& value);
+  /// Forgets the settings of the address: the first setup takes the defaults.
+  void ForgetLink();
+  /// The first setup, with the address's settings; the timer runs unless
+  /// `stopped`.
+  void Start(bool stopped);
+
+  /// The timer's period in milliseconds, and whether it runs.
+  int TimerInterval() const;
+  bool TimerEnabled() const;
+  /// Up to `count` timer events, as many as are due.
+  void Fire(int count);
+  /// Timer events for about `ms` milliseconds, as fast as they go; how many.
+  int FireFor(double ms);
+  /// One tick while the run is stopped, as Run > Step does.
+  void TickOnce();
+  /// Ticks run since the setup.
+  unsigned Ticks() const;
+
+  /// The seed the next setup starts from: a whole number from 0 to
+  /// 4294967295; the reason when it cannot be.
+  std::string SetNextSeed(const std::string& text);
+  double NextSeed() const;
+  /// The seed the current setup started from.
+  double Seed() const;
+  /// The status line: the tick, the markets with customers, the seed and
+  /// the replay's changes to come, and what the line says of them.
+  std::string Status();
+
+  /// The address's settings of the current setup and parameters, so that
+  /// the page opened at it starts from them.
+  std::string Link() const;
+  /// The run so far, as tomvelar-batch's command and as a run file.
+  std::string Command() const;
+  std::string RunFile() const;
+  /// The grid now, as tomvelar-batch --cells writes it.
+  std::string Cells() const;
+  /// The picture tomvelar-batch --frame writes: R, G, B, 255 per pixel.
+  emscripten::val Frame() const;
+  int FrameWidth() const;
+  int FrameHeight() const;
+
+  /// Starts reading a run file that comes in pieces (OpenRunPiece), named
+  /// `name` in messages; the run goes on meanwhile.
+  void OpenRunBegin(const std::string& name);
+  /// The next piece of the run file being read; the message when it is
+  /// refused (reading it then ends), empty while it can go on.
+  std::string OpenRunPiece(const std::string& piece);
+  /// The run file read: replayed from a new setup, its changes moving the
+  /// scroll bars at their ticks; the message when it cannot be.
+  std::string OpenRunEnd();
+  /// A run file's whole text at once.
+  std::string OpenRun(const std::string& text, const std::string& name);
+
+ private:
+  TPageWorld& World;
+  // The run file being read in pieces, and its name in messages.
+  std::unique_ptr<TRunFileText> Opening;
+  std::string ReadName;
+};
+
+/// The rows tomvelar-batch --schedule gives for a run file, ticks and
+/// summary or not: the page's Save data, computed in a worker. A text that
+/// starts with "error: " says why there are none.
+std::string RowsOfRun(const std::string& runFile, int ticks, bool summary);

@@ -1,0 +1,28 @@
+#include "page_world.h"
+
+#include <emscripten/emscripten.h>
+
+TPageWorld::TPageWorld() {
+  Plate.OnShowMessage = [this](const std::string& text) { Messages.push_back(text); };
+  Following.push_back(Plate.SetUpDone.Join([this] {
+    Journal.SetUp(Plate.World(), Plate.ReadableParams());
+    Replaying.SetUp();
+    Past.Reset();
+    Rate.Restart();
+  }));
+  // Started, stopped or at another speed: the rate is measured anew.
+  Following.push_back(Plate.Timer1.StateChanged.Join([this] { Rate.Restart(); }));
+  Following.push_back(Plate.Ticked.Join([this] {
+    // The journal records what the tick used before the replay moves the
+    // scroll bars for the next one.
+    Journal.Ticked(Plate.World(), Plate.ReadableParams());
+    Past.Record(Plate.World());
+    Replaying.Ticked();
+    Rate.Ticked(NowNs());
+  }));
+  Replaying.OnEnded = [this](const std::string& why) {
+    Notes.push_back("Replay of " + Replaying.Name() + " ended: " + why + ".");
+  };
+}
+
+std::int64_t TPageWorld::NowNs() { return std::llround(emscripten_get_now() * 1e6); }

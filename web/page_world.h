@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "facsSteer.h"
+#include "form_replay.h"
+#include "run_journal.h"
+#include "start_options.h"
+#include "structure_history.h"
+#include "tick_rate.h"
+
+/// What the page's parts share: the form and its world, the options of its
+/// first setup, the journal of the run, the replay of a run file, the
+/// statistics over the run, the tick rate, and what the form said for the
+/// page to show.
+class TPageWorld {
+ public:
+  TPageWorld();
+  TPageWorld(const TPageWorld&) = delete;
+  TPageWorld& operator=(const TPageWorld&) = delete;
+
+  TMovePlate Plate;
+  TStartOptions First;
+  std::set<std::string> LinkNames;  ///< the settings the address gave
+  TRunJournal Journal;
+  TFormReplay Replaying{Plate};
+  TStructureHistory Past;
+  /// Ticks per second, measured as the desktop window measures them.
+  TTickRate Rate{std::int64_t{500} * 1000000};
+  /// Messages the form showed, and notes for the status line, not yet shown.
+  std::vector<std::string> Messages;
+  std::vector<std::string> Notes;
+
+  /// The browser's clock in nanoseconds.
+  static std::int64_t NowNs();
+
+ private:
+  std::vector<platform::TEvent<>::TSubscription> Following;
+};
