@@ -46,7 +46,8 @@ void TWorld::Setup(const TWorldDef& def) {
     for (const TCell& cell : row) cellPoints.push_back({cell.PositionX, cell.PositionY});
   std::vector<TPoint> marketPoints;
   marketPoints.reserve(static_cast<std::size_t>(MarketList.Count()));
-  for (const auto& market : MarketList) marketPoints.push_back({market->PositionX, market->PositionY});
+  for (const auto& market : MarketList)
+    marketPoints.push_back({market->PositionX, market->PositionY});
   Choice.Prepare(cellPoints, marketPoints);
   CellMarkets.clear();  // read afresh from the new cells
   LastShown.assign(static_cast<std::size_t>(MarketList.Count()), 0);
@@ -242,23 +243,17 @@ void TWorld::DrawPicture(platform::TCanvas& canvas) const {
   // them: there a market's disc stays as the latest tick that showed it drew
   // it. Discs that reach there are drawn first, in the order they were last
   // drawn (within a tick, in list order).
-  const int gridLeft = Grid.empty() || Grid.front().empty()
-                           ? kMargin
-                           : Grid.front().front().PositionX - Grid.front().front().Size;
-  const int gridRight = Grid.empty() || Grid.front().empty()
-                            ? kMargin
-                            : Grid.back().back().PositionX + Grid.back().back().Size;
-  const int gridTop = Grid.empty() || Grid.front().empty()
-                          ? kMargin
-                          : Grid.front().front().PositionY - Grid.front().front().Size;
-  const int gridBottom = Grid.empty() || Grid.front().empty()
-                             ? kMargin
-                             : Grid.back().back().PositionY + Grid.back().back().Size;
+  const bool noGrid = Grid.empty() || Grid.front().empty();
+  const int gridLeft =
+      noGrid ? kMargin : Grid.front().front().PositionX - Grid.front().front().Size;
+  const int gridTop = noGrid ? kMargin : Grid.front().front().PositionY - Grid.front().front().Size;
+  const int gridRight = noGrid ? kMargin : Grid.back().back().PositionX + Grid.back().back().Size;
+  const int gridBottom = noGrid ? kMargin : Grid.back().back().PositionY + Grid.back().back().Size;
   const auto covered = [&](int left, int top, int right, int bottom) {
     const bool inBackground = left >= kMargin && top >= kMargin && right <= Definition.Width &&
                               bottom <= Definition.Height;
-    const bool inGrid = left >= gridLeft && top >= gridTop && right <= gridRight &&
-                        bottom <= gridBottom;
+    const bool inGrid =
+        left >= gridLeft && top >= gridTop && right <= gridRight && bottom <= gridBottom;
     return inBackground || inGrid;
   };
   std::vector<int> lingering;
