@@ -154,9 +154,12 @@ def test_progress_reports_the_work_up_to_its_end_and_can_stop_it(capsys):
 def test_signatures_name_every_keyword_with_its_default():
     import inspect
     world = inspect.signature(tomvelar.World)
-    assert str(world) == ("(markets: int = 10, cell_size: int = 6, seed: int = 0, "
-                          "width: int = 404, height: int = 404, scale: float = 1.0, "
-                          "travel_rate: float = 0.05, prod_cost: int = 100)")
+    named = ["markets: int = 10", "cell_size: int = 6", "seed: int = 0", "width: int = 404",
+             "height: int = 404", "scale: float = 1.0", "travel_rate: float = 0.05",
+             "prod_cost: int = 100"]
+    given = [str(p) for p in world.parameters.values()]
+    assert [p for p in given if p in named] == named, given
+    assert all(p.default is not inspect.Parameter.empty for p in world.parameters.values())
     run = inspect.signature(tomvelar.run).parameters
     assert list(run)[:2] == ["ticks", "summary"]
     assert set(run) >= set(world.parameters) | {"runs", "every", "jobs", "schedule", "progress"}

@@ -1,5 +1,6 @@
 import math
 import pathlib
+import re
 import subprocess
 import sys
 import threading
@@ -239,8 +240,10 @@ def test_a_world_tells_its_setup_parameters_and_tick():
     world.travel_rate = 0.1
     assert (world.market_count, world.cell_size, world.seed, world.width, world.height) == (
         20, 4, 3, 200, 150)
-    assert repr(world) == ("World(markets=20, cell_size=4, seed=3, width=200, height=150, "
-                           "scale=1.2, travel_rate=0.1, prod_cost=100) at tick 3")
+    shown = re.fullmatch(r"World\((.*)\) at tick 3", repr(world))
+    assert shown, repr(world)
+    assert {"markets=20", "cell_size=4", "seed=3", "width=200", "height=150", "scale=1.2",
+            "travel_rate=0.1", "prod_cost=100"} <= set(shown.group(1).split(", "))
 
 
 def test_a_notebook_shows_a_world_as_the_batch_runners_frame(tmp_path):

@@ -9,6 +9,15 @@
 
 namespace {
 
+// Gives the settings these tests write, so that a setting added later leaves
+// their files and commands as they are.
+void GiveEightSettings(TRunSchedule& schedule) {
+  using enum TRunSetting;
+  for (const TRunSetting setting :
+       {Markets, CellSize, Seed, Width, Height, Scale, TravelRate, ProdCost})
+    schedule.Given[static_cast<std::size_t>(setting)] = true;
+}
+
 const std::string kName = "\"run.csv\"";
 
 TRunFileRead Parse(const std::string& text) { return ParseRunFile(text, kName); }
@@ -48,7 +57,7 @@ TEST(RunFile, WritesWhatReadsBackToTheSameSchedule) {
   schedule.Start.Markets = {"12", 12};
   schedule.Start.Seed = 77;
   schedule.Start.Params = {1.2, 0.3, 0};
-  schedule.Given.fill(true);
+  GiveEightSettings(schedule);
   schedule.Changes = {{1, TRunSetting::TravelRate, 0.123456789012345, 0},
                       {1, TRunSetting::Scale, 0.98, 0},
                       {40, TRunSetting::ProdCost, 2147483647, 0}};
@@ -160,7 +169,7 @@ TEST(RunFile, TheCommandGivesPlainOptionsUnlessSomethingChangesLater) {
   TRunSchedule schedule;
   schedule.Start.Markets = {"20", 20};
   schedule.Start.Params.Scale = 1.25;
-  schedule.Given.fill(true);
+  GiveEightSettings(schedule);
   EXPECT_EQ(BatchCommand(schedule, 57),
             "tomvelar-batch --ticks 57 --markets 20 --cell-size 6 --seed 0 --scale 1.25 "
             "--travel-rate 0.05 --prod-cost 100");

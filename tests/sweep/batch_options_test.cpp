@@ -204,9 +204,8 @@ TEST(BatchOptions, TheUsageAndTheDocsNameTheColumnsThatAreWritten) {
     header.pop_back();  // its line end, or a sweep's comma before the rest
     return header;
   };
-  for (const std::string& header :
-       {columns(TicksHeader("", false)), columns(TicksHeader("", true)),
-        columns(CellsHeader("")), columns(SweepColumnsHeader())}) {
+  for (const std::string& header : {columns(TicksHeader("", false)), columns(TicksHeader("", true)),
+                                    columns(CellsHeader("")), columns(SweepColumnsHeader())}) {
     EXPECT_NE(std::string(BatchUsage()).find(header), std::string::npos) << header;
     EXPECT_NE(docs.str().find(header), std::string::npos) << "docs/batch.md: " << header;
   }

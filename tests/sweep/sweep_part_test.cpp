@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "batch_run.h"
 
@@ -118,16 +120,22 @@ TEST(ReadPartRows, RowsThatNoShardWritesAreRefused) {
       Lines(text, 3).substr(Lines(text, 2).size()) + text.substr(Lines(text, 4).size());
   // Runs 1 and 2 of a sweep are not the first runs of one shard (I and I+N with I < N).
   const std::string seeds = RowsOf(Options({"--seed", "0:2:1", "--summary", "--ticks", "1"}));
+  // Run 1's first row, cut short by its last three fields, and with a run that is no number.
+  const std::string row = Lines(text, 2).substr(header.size());
+  const auto columns = std::count(header.begin(), header.end(), ',') + 1;
+  std::string shortRow = row;
+  for (int k = 0; k < 3; ++k) shortRow.erase(shortRow.rfind(','));
   struct Case {
     std::string Text;
-    const char* Fault;
+    std::string Fault;
   };
   const Case cases[] = {
       {"tick,market,x,y,cells,price\n0,0,1,2,3,4\n", "line 1: it does not start with the header"},
       {"run,markets,cell_size,scale,travel_rate,prod_cost,seed,row,col,market\n",
        "line 1: it does not start with the header"},
-      {header + "1,3,20,1,0.05,100,0,0,3\n", "line 2: it has 9 fields, the header 12"},
-      {header + "x,3,20,1,0.05,100,0,0,3,0.5,0.5,80\n", "line 2: its run \"x\" is not a number"},
+      {header + shortRow + "\n", "line 2: it has " + std::to_string(columns - 3) +
+                                     " fields, the header " + std::to_string(columns)},
+      {header + "x" + row.substr(row.find(',')), "line 2: its run \"x\" is not a number"},
       {swapped, "line 3: run 1 should go on with tick 1: rows are missing or out of order"},
       {Lines(text, 9) + run1, "line 10: run 1 follows run 4, where run 7 belongs"},
       {Lines(seeds, 1) + seeds.substr(seeds.find("\n1,") + 1),

@@ -1,5 +1,6 @@
 // The Plots panel: the market structure over the run.
 
+#include <QRegularExpression>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -166,10 +167,15 @@ TEST_F(LabTest, SavedPlotIsThePanelAsShown) {
   ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
   const QString drawing = QString::fromUtf8(svg.readAll());
   EXPECT_TRUE(drawing.contains(QStringLiteral("<svg")));
-  EXPECT_TRUE(drawing.contains(QStringLiteral(
-      "Tomvelar: markets 10, cell size 6, seed 0, width 404, height 404, scale 1, travel rate "
-      "0.05, product cost 100; 1 change of the parameters; ticks 0 to 6.")))
-      << drawing.left(2000).toStdString();
+  // The caption: each setting with its value, the changes and the ticks.
+  const QRegularExpressionMatch caption =
+      QRegularExpression(QStringLiteral("<desc>Tomvelar: ([^;<]*); ([^<]*)</desc>")).match(drawing);
+  ASSERT_TRUE(caption.hasMatch()) << drawing.left(2000).toStdString();
+  const QStringList settings = caption.captured(1).split(QStringLiteral(", "));
+  for (const char* setting : {"markets 10", "cell size 6", "seed 0", "width 404", "height 404",
+                              "scale 1", "travel rate 0.05", "product cost 100"})
+    EXPECT_TRUE(settings.contains(QString::fromUtf8(setting))) << setting;
+  EXPECT_EQ(caption.captured(2).toStdString(), "1 change of the parameters; ticks 0 to 6.");
 
   const QString nowhere = dir.filePath("no/such/dir/plots.png");
   EXPECT_FALSE(Lab().SavePlotAs(nowhere));
