@@ -94,7 +94,9 @@ TEST(FillTable, ColumnsAreRealOrWholeWhateverTheirValues) {
 }
 
 TEST(FillTable, AStopEndsIt) {
-  const TBatchOptions options = Options({"--markets", "20", "--runs", "50", "--ticks", "100000"});
+  // Runs far longer than the stop takes to come, in a small table.
+  const TBatchOptions options = Options(
+      {"--markets", "20", "--runs", "50", "--ticks", "100000", "--summary", "--every", "1000"});
   TTable stopped(options);
   std::stop_source stop;
   TBatchPlan plan;
