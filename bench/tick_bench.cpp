@@ -201,7 +201,8 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   const double world = SecondsPer([&] { run.Tick(); }, 0.2, 2);
   const double worldFresh = SecondsPer(
       [&] {
-        run.Params = LabelledParams({.Scale = scale, .TravelRate = rates[turn++ % 3], .ProdCost = 100});
+        run.Params =
+            LabelledParams({.Scale = scale, .TravelRate = rates[turn++ % 3], .ProdCost = 100});
         run.Tick();
       },
       0.2, 2);

@@ -98,9 +98,10 @@ PYBIND11_MODULE(_tomvelar, m) {
       "Markets competing in space under economies of scale: World to set up and step one world,\n"
       "run() for the rows of tomvelar-batch.";
 
-  py::class_<TSteppedWorld> world(m, "World",
-                           "A world set up as tomvelar-batch sets up a run. Bad settings raise\n"
-                           "ValueError with the batch runner's message.");
+  py::class_<TSteppedWorld> world(
+      m, "World",
+      "A world set up as tomvelar-batch sets up a run. Bad settings raise\n"
+      "ValueError with the batch runner's message.");
   {
     // One keyword per setting, in the table's order, each with its default.
     static const std::string init = [] {
@@ -134,7 +135,8 @@ PYBIND11_MODULE(_tomvelar, m) {
       .def("copy", copy, "A world in the same state, which ticks on exactly as this one.")
       .def("__copy__", copy)
       .def(
-          "__deepcopy__", [copy](TSteppedWorld& w, const py::dict&) { return copy(w); }, py::arg("memo"))
+          "__deepcopy__", [copy](TSteppedWorld& w, const py::dict&) { return copy(w); },
+          py::arg("memo"))
       .def(py::pickle([](TSteppedWorld& w) { return StateOf(w); },
                       [](const py::tuple& saved) { return WorldOfState(saved); }))
       .def_static("_from_state", &WorldOfState, "A world of a state that __getstate__ gave.")
@@ -169,9 +171,11 @@ PYBIND11_MODULE(_tomvelar, m) {
           "seed", [](const TSteppedWorld& w) { return w.Setup().Seed; },
           "The generator's state the setup started from.")
       .def_property_readonly(
-          "width", [](const TSteppedWorld& w) { return w.Setup().Width; }, "The drawing area's width.")
+          "width", [](const TSteppedWorld& w) { return w.Setup().Width; },
+          "The drawing area's width.")
       .def_property_readonly(
-          "height", [](const TSteppedWorld& w) { return w.Setup().Height; }, "The drawing area's height.")
+          "height", [](const TSteppedWorld& w) { return w.Setup().Height; },
+          "The drawing area's height.")
       .def_property_readonly("cells", &TSteppedWorld::Cells,
                              "Each cell's market index as a NumPy array, rows x columns.")
       .def_property_readonly(
@@ -191,12 +195,14 @@ PYBIND11_MODULE(_tomvelar, m) {
     std::string& doc = docs[i];
     doc = std::string(shape.Meaning) + ", from the next tick on.";
     doc[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(doc[0])));
-    world.def_property(
-        std::string(shape.Name).c_str(), py::cpp_function([parameter](TSteppedWorld& w) {
-          return AsPython(parameter, w.Parameter(parameter));
-        }),
-        py::cpp_function([parameter](TSteppedWorld& w, py::handle v) { w.SetParameter(parameter, v); }),
-        doc.c_str());
+    world.def_property(std::string(shape.Name).c_str(),
+                       py::cpp_function([parameter](TSteppedWorld& w) {
+                         return AsPython(parameter, w.Parameter(parameter));
+                       }),
+                       py::cpp_function([parameter](TSteppedWorld& w, py::handle v) {
+                         w.SetParameter(parameter, v);
+                       }),
+                       doc.c_str());
   }
 
   m.attr("__version__") = TomvelarVersion();

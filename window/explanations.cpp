@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 #include <string_view>
 
+#include "bitmap.h"
 #include "facsSteer.h"
 #include "qt_controls.h"
 #include "qt_form.h"
-#include "bitmap.h"
 #include "run_settings.h"
 #include "run_ticks.h"
 

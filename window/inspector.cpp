@@ -170,8 +170,7 @@ void TInspector::ClickAt(QPoint pixel) {
 }
 
 void TInspector::Select(std::optional<int> market) {
-  if (market && (*market < 0 || *market >= Plate.World().Markets().Count()))
-    market.reset();
+  if (market && (*market < 0 || *market >= Plate.World().Markets().Count())) market.reset();
   Market = market;
   UpdateOutline();
   ShowMarket();
@@ -239,7 +238,8 @@ void TInspector::ShowMarket() {
 
 void TInspector::UpdateOutline() {
   if (!Layer) return;
-  if (OutlineSetup == Setups && OutlineTick == Plate.World().StepCount() && OutlineMarket == Market) return;
+  if (OutlineSetup == Setups && OutlineTick == Plate.World().StepCount() && OutlineMarket == Market)
+    return;
   OutlineSetup = Setups;
   OutlineTick = Plate.World().StepCount();
   OutlineMarket = Market;

@@ -13,13 +13,13 @@
 #include "calm_picture.h"
 #include "dock_panels.h"
 #include "examples.h"
+#include "form_replay.h"
 #include "inspector.h"
 #include "plots_panel.h"
 #include "run_file.h"
 #include "run_journal.h"
 #include "run_saving.h"
 #include "run_status.h"
-#include "form_replay.h"
 
 class QAction;
 class TLargePicture;

@@ -10,8 +10,8 @@
 #include "output_file.h"
 #include "qt_application.h"
 #include "qt_form.h"
-#include "sweep_record.h"
 #include "start_options.h"
+#include "sweep_record.h"
 
 namespace {
 

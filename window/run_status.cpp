@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "facsSteer.h"
+#include "form_replay.h"
 #include "market_stats.h"
 #include "status_line.h"
-#include "form_replay.h"
 
 namespace {
 

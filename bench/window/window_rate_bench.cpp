@@ -142,7 +142,7 @@ void WindowAsFastAsPossible(benchmark::State& state, const char* markets, const 
   for (auto _ : state) {
     TMovePlate plate;
     ApplyStartOptions(plate,
-                       *ParseWindowArgs({"--markets", markets, "--cell-size", cellSize}).Value);
+                      *ParseWindowArgs({"--markets", markets, "--cell-size", cellSize}).Value);
     platform::qt::TQtForm window(plate);
     window.AddTimer(plate.Timer1);
     TLabWindow lab(plate, window);

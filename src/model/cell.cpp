@@ -46,8 +46,7 @@ void DrawGrid(platform::TCanvas& canvas, const std::vector<std::vector<TCell>>& 
                      canvas.Brush.Style == platform::TBrushStyle::bsSolid;
   if (!plain || pitch < 1 || 2 * size <= pitch) {
     for (std::size_t i = 0; i < cells.size(); ++i)
-      for (std::size_t j = 0; j < cells[i].size(); ++j)
-        drawOne(i, j, colourOf(i, j, cells[i][j]));
+      for (std::size_t j = 0; j < cells[i].size(); ++j) drawOne(i, j, colourOf(i, j, cells[i][j]));
     return;
   }
   canvas.Pen.Width = 0;
@@ -87,8 +86,7 @@ void DrawGrid(platform::TCanvas& canvas, const std::vector<std::vector<TCell>>& 
         for (int j = 0; j < cols; ++j) {
           const int width = j + 1 < cols ? pitch : 2 * size;
           const auto col = static_cast<std::size_t>(j);
-          const auto color =
-              static_cast<platform::TColor>(colourOf(row, col, cells[row][col]));
+          const auto color = static_cast<platform::TColor>(colourOf(row, col, cells[row][col]));
           out[0] = black;
           std::fill(out + 1, out + width, platform::TSurface::Opaque(color));
           out += width;
@@ -106,7 +104,8 @@ void DrawGrid(platform::TCanvas& canvas, const std::vector<std::vector<TCell>>& 
 
 void DrawCellGrid(platform::TCanvas& canvas, std::vector<std::vector<TCell>>& cells, int pitch) {
   DrawGrid(
-      canvas, cells, pitch, [](std::size_t, std::size_t, const TCell& cell) { return cell.FillColor; },
+      canvas, cells, pitch,
+      [](std::size_t, std::size_t, const TCell& cell) { return cell.FillColor; },
       // Drawn through the cell itself, as the model draws it.
       [&canvas, &cells](std::size_t row, std::size_t col, int) { cells[row][col].Draw(canvas); });
 }

@@ -145,7 +145,7 @@ TResult<TRunWorld> SetUpWorld(const TRunSettings& settings) {
   stored.CellSize.Stored = check.Value->CellSize;
   TRunWorld run{std::make_unique<TWorld>(), LabelledParams(settings.Params)};
   run.World->Setup(WorldDefOf(stored));
-  return {std::move(run), JoinMessages(check.Message,
-                                       EmptyGridNote(check.Value->CellSize, settings.Width,
-                                                     settings.Height))};
+  return {std::move(run),
+          JoinMessages(check.Message,
+                       EmptyGridNote(check.Value->CellSize, settings.Width, settings.Height))};
 }

@@ -8,7 +8,6 @@
 
 #include "market_stats.h"
 #include "run_schedule.h"
-
 #include "run_settings.h"
 
 /// What each tick of a run writes: one row per market, or one summary row.

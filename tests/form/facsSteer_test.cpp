@@ -55,15 +55,15 @@ TEST_F(StartedPlate, StartsWithTheDefaultSettingsAndTheFixedFirstLayout) {
   EXPECT_EQ(Plate.World().Def().MarketCount, 10);
   EXPECT_EQ(Plate.World().Def().CellSize, 6);
   EXPECT_EQ(MarketPositions(Plate.World()), (Positions{{0, 12},
-                                               {110, 271},
-                                               {150, 171},
-                                               {28, 339},
-                                               {370, 148},
-                                               {281, 341},
-                                               {65, 133},
-                                               {333, 112},
-                                               {353, 116},
-                                               {198, 358}}));
+                                                       {110, 271},
+                                                       {150, 171},
+                                                       {28, 339},
+                                                       {370, 148},
+                                                       {281, 341},
+                                                       {65, 133},
+                                                       {333, 112},
+                                                       {353, 116},
+                                                       {198, 358}}));
   for (const auto& m : Plate.World().Markets()) {
     EXPECT_EQ(m->Customers, 1);
     EXPECT_EQ(m->Price, 100.0);

@@ -331,7 +331,8 @@ TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
     const TWorld& b = *yardstick.Run.World;
     for (std::size_t i = 0; i < a.Cells().size(); ++i) {
       for (std::size_t j = 0; j < a.Cells()[i].size(); ++j) {
-        ASSERT_EQ(a.Cells()[i][j].MarketIndex, b.Cells()[i][j].MarketIndex) << "cell " << i << "," << j;
+        ASSERT_EQ(a.Cells()[i][j].MarketIndex, b.Cells()[i][j].MarketIndex)
+            << "cell " << i << "," << j;
         ASSERT_EQ(a.Cells()[i][j].FillColor, b.Cells()[i][j].FillColor) << "cell " << i << "," << j;
         ASSERT_EQ(split.World->Cells()[i][j].MarketIndex, b.Cells()[i][j].MarketIndex)
             << "two threads, cell " << i;

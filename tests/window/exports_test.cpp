@@ -10,7 +10,8 @@ TEST_F(LabTest, TheSeedForTheNextSetupIsCheckedThenUsedAndShown) {
   Open();
   EXPECT_FALSE(Lab().SetNextSeed("4294967296"));
   ASSERT_NE(ShownBox(), nullptr);
-  EXPECT_TRUE(ShownBox()->text().startsWith("seed for next setup: \"4294967296\" is outside 0 to "));
+  EXPECT_TRUE(
+      ShownBox()->text().startsWith("seed for next setup: \"4294967296\" is outside 0 to "));
   ShownBox()->hide();
   EXPECT_TRUE(Lab().SetNextSeed(" 42 "));
   Plate().B_setup.Click();

@@ -82,7 +82,8 @@ TEST_F(LabTest, ClickingADiscSelectsItsMarket) {
   Lab().Step();
   for (int k = 0; k < Plate().World().Markets().Count(); ++k) {
     const TAgent& market = Plate().World().Markets()[k];
-    if (market.Customers <= 1 || MarketDiscAt(Plate().World(), market.PositionX, market.PositionY) != k)
+    if (market.Customers <= 1 ||
+        MarketDiscAt(Plate().World(), market.PositionX, market.PositionY) != k)
       continue;
     Lab().Inspector().ClickAt(QPoint(market.PositionX, market.PositionY));
     EXPECT_EQ(Lab().Inspector().Selected(), k);
@@ -102,7 +103,9 @@ TEST_F(LabTest, TheInspectorCountsOneCellAndOnePixelAsOne) {
   } markets[] = {{0, "customers 0 cells\n"}, {1, "customers 1 cell\n"}, {2, "customers 2 cells\n"}};
   for (const auto& c : markets) {
     int k = 0;
-    while (k < Plate().World().Markets().Count() && InspectMarket(Plate().World(), k).Cells != c.Cells) ++k;
+    while (k < Plate().World().Markets().Count() &&
+           InspectMarket(Plate().World(), k).Cells != c.Cells)
+      ++k;
     ASSERT_LT(k, Plate().World().Markets().Count()) << c.Says;
     inspector.Select(k);
     EXPECT_TRUE(text->text().contains(c.Says)) << text->text().toStdString();
@@ -116,7 +119,9 @@ TEST_F(LabTest, TheInspectorCountsOneCellAndOnePixelAsOne) {
     for (int y = 0; y < 404 && !pixel; ++y) {
       for (int x = 0; x < 404 && !pixel; ++x) {
         const auto place = CellAt(Plate().World(), x, y);
-        if (place && InspectCell(Plate().World(), Plate().ChoiceParams(), *place).Distance == c.Distance) pixel = QPoint(x, y);
+        if (place &&
+            InspectCell(Plate().World(), Plate().ChoiceParams(), *place).Distance == c.Distance)
+          pixel = QPoint(x, y);
       }
     }
     ASSERT_TRUE(pixel) << c.Says;

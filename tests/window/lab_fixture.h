@@ -50,8 +50,8 @@
 #include "run_csv.h"
 #include "series_chart.h"
 #include "share_chart.h"
-#include "text.h"
 #include "start_options.h"
+#include "text.h"
 
 /// The program's window as main() builds it, with command-line options.
 struct TShownLab {
@@ -102,7 +102,8 @@ class LabTest : public testing::Test {
   }
   /// The centre of a cell's visible square, in pixels of the picture.
   static QPoint PixelOf(const TMovePlate& plate, int row, int col) {
-    const TCell& cell = plate.World().Cells()[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+    const TCell& cell =
+        plate.World().Cells()[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
     return {cell.PositionX, cell.PositionY};
   }
 

@@ -73,7 +73,8 @@ TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   Lab().RefreshStatus();
   std::vector<TMarketRow> rows;
   MarketRowsOf(Plate().World(), rows);
-  EXPECT_EQ(Lab().TickField()->text(), QStringLiteral("tick %1").arg(Plate().World().StepCount() - 1));
+  EXPECT_EQ(Lab().TickField()->text(),
+            QStringLiteral("tick %1").arg(Plate().World().StepCount() - 1));
   EXPECT_EQ(Lab().TickField()->text(), "tick " + Widget<QLabel>(Plate().lbl_Steps).text());
   EXPECT_TRUE(Lab().RateField()->text().endsWith(" ticks/s"));
   EXPECT_GT(Lab().RateField()->text().section(' ', 0, 0).toInt(), 0);

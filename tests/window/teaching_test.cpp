@@ -111,8 +111,8 @@ TEST_F(LabTest, TheCalmPictureHoldsAnAlternatingMapAndTheLargePictureFollowsIt) 
   const std::uint32_t tick = Plate().World().StepCount();
   for (int t = 0; t < 3; ++t) Lab().Step();
   RunFor(10);
-  EXPECT_EQ(shown(), held);                // no flashing
-  EXPECT_NE(live(), held);                 // while the map swings
+  EXPECT_EQ(shown(), held);                          // no flashing
+  EXPECT_NE(live(), held);                           // while the map swings
   EXPECT_EQ(Plate().World().StepCount(), tick + 3);  // and the run goes on
   RunFor(TCalmPicture::kCalmMs + 50);
   Lab().Step();
