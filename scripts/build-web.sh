@@ -17,4 +17,4 @@ mkdir -p build/web
 node web/page/assemble.cjs web/page/tomvelar.html build/web/tomvelar.html \
   CSS=web/page/page.css CHARTS_CSS=web/node_modules/uplot/dist/uPlot.min.css \
   CHARTS=web/node_modules/uplot/dist/uPlot.iife.min.js MODULE=build/wasm/web/tomvelar_page.js \
-  SCRIPT=web/page/start.js,web/page/controls.js,web/page/views.js,web/page/run.js,web/page/main.js
+  SCRIPT=web/page/start.js,web/page/controls.js,web/page/views.js,web/page/saves.js,web/page/run.js,web/page/main.js

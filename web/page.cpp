@@ -21,7 +21,12 @@ TPart* PartOf(TPageWorld* world) {
 
 EMSCRIPTEN_BINDINGS(tomvelar_page) {
   using emscripten::allow_raw_pointers;
-  emscripten::function("rowsOfRun", &RowsOfRun);
+  emscripten::class_<TPageRows>("PageRows")
+      .constructor<>()
+      .function("open", &TPageRows::Open)
+      .function("next", &TPageRows::Next)
+      .function("finished", &TPageRows::Finished)
+      .function("ticksDone", &TPageRows::TicksDone);
   emscripten::class_<TPageWorld>("PageWorld").constructor<>();
   emscripten::class_<TPageControls>("PageControls")
       .constructor(&PartOf<TPageControls>, allow_raw_pointers())

@@ -2,6 +2,10 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 #include "page_json.h"
 #include "run_csv.h"
 #include "run_settings.h"
@@ -150,14 +154,26 @@ std::string TPageRun::OpenRun(const std::string& text, const std::string& name) 
   return Opening ? OpenRunEnd() : refused;
 }
 
-std::string RowsOfRun(const std::string& runFile, int ticks, bool summary) {
-  TRunFileRead read = ParseRunFile(runFile, "the run");
-  if (!read.Value) return "error: " + read.Message;
-  TResult<TRunWorld> run = SetUpWorld(read.Value->Start);
-  if (!run) return "error: " + run.Message;
-  std::string rows = TicksHeader("", summary);
-  TickRows(*run.Value, read.Value->Changes, ticks, 1,
-           summary ? TTickRows::Summary : TTickRows::Markets, "", rows,
-           [](std::string&) { return true; });
-  return rows;
+std::string TPageRows::Open(const std::string& runFile, int ticks, bool summary) {
+  Rows.reset();
+  const TRunFileRead read = ParseRunFile(runFile, "the run");
+  if (!read) return read.Message;
+  TResult<std::unique_ptr<TRowPieces>> rows =
+      TRowPieces::Open(*read.Value, ticks, 1, summary ? TTickRows::Summary : TTickRows::Markets);
+  if (!rows) return rows.Message;
+  Rows = std::move(*rows.Value);
+  return {};
 }
+
+emscripten::val TPageRows::Next(int bytes, double ms) {
+  const std::string_view piece =
+      Rows ? Rows->Next(static_cast<std::size_t>(std::max(bytes, 1)),
+                        std::chrono::microseconds(std::llround(ms * 1000)))
+           : std::string_view();
+  return emscripten::val(emscripten::typed_memory_view(
+      piece.size(), reinterpret_cast<const std::uint8_t*>(piece.data())));
+}
+
+bool TPageRows::Finished() const { return !Rows || Rows->Finished(); }
+
+int TPageRows::TicksDone() const { return Rows ? Rows->TicksDone() : 0; }

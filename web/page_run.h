@@ -6,6 +6,7 @@
 #include <string>
 
 #include "page_world.h"
+#include "row_pieces.h"
 #include "run_file.h"
 
 /// The run as the page drives it: its first setup from the page's address,
@@ -79,7 +80,22 @@ class TPageRun {
   std::string ReadName;
 };
 
-/// The rows tomvelar-batch --schedule gives for a run file, ticks and
-/// summary or not: the page's Save data, computed in a worker. A text that
-/// starts with "error: " says why there are none.
-std::string RowsOfRun(const std::string& runFile, int ticks, bool summary);
+/// The rows tomvelar-batch --schedule gives for a run file, made a piece at
+/// a time in a worker of their own: the page's Save data and Save plot data,
+/// written while they are computed.
+class TPageRows {
+ public:
+  /// Starts the rows of `ticks` ticks of the run file, per market or as
+  /// summary rows; the reason when the run cannot be set up, empty when fine.
+  std::string Open(const std::string& runFile, int ticks, bool summary);
+  /// The next piece of about `bytes` bytes, or what `ms` milliseconds
+  /// made, as a view of the module's memory that is good until the next call.
+  emscripten::val Next(int bytes, double ms);
+  /// True once the last piece has been given.
+  bool Finished() const;
+  /// Ticks computed so far.
+  int TicksDone() const;
+
+ private:
+  std::unique_ptr<TRowPieces> Rows;
+};

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "market_stats.h"
 #include "run_schedule.h"
@@ -25,18 +26,53 @@ constexpr std::uint64_t WrittenTicks(int ticks, int every) {
   return last / step + 1 + (last % step != 0 ? 1 : 0);
 }
 
+/// A run ticked one tick at a time, `ticks` ticks in all, with the changes
+/// of its schedule made before the ticks they name (run.Params then holds
+/// what the next tick reads). Every run without a form ticks through here,
+/// drawing nothing: whole (TickRun) or a piece at a time, as a save that is
+/// written while it is computed.
+class TRunTicker {
+ public:
+  /// The run must outlive the ticker.
+  TRunTicker(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every);
+
+  /// One tick more; false when all `ticks` have run.
+  bool Tick();
+  /// The number the window showed for the tick just run.
+  std::uint32_t LastTick() const { return Last; }
+  /// True when the tick just run writes rows (every `every`-th and the last).
+  bool Writes() const { return Done > 0 && WritesTick(Done - 1, Ticks, Every); }
+  /// The markets after the tick just run (refreshed only by ticks that write rows).
+  const std::vector<TMarketRow>& Markets() const { return Rows; }
+  /// Ticks run so far, and in all.
+  int TicksDone() const { return Done; }
+  int TicksInAll() const { return Ticks; }
+
+ private:
+  TRunWorld& Run;
+  TScheduleReplay Replay;
+  int Ticks;
+  int Every;
+  int Done = 0;
+  std::uint32_t Last = 0;
+  std::vector<TMarketRow> Rows;
+};
+
 /// Called after each tick of a run with the tick's number as the window
 /// shows it and, when the tick writes rows, the markets after it (nullptr
 /// otherwise). False stops the run.
 using TTicked = std::function<bool(std::uint32_t tick, const std::vector<TMarketRow>* markets)>;
 
-/// Ticks the run `ticks` times, making the changes in `changes` before the
-/// ticks they name (run.Params then holds what the next tick reads), and
-/// calls `ticked` after each tick, with the markets after the ticks that
-/// write rows (every `every`-th and the last). False when `ticked` stopped
-/// it. Every run without a form runs through here, drawing nothing.
+/// Ticks the run `ticks` times (TRunTicker) and calls `ticked` after each
+/// tick, with the markets after the ticks that write rows. False when
+/// `ticked` stopped it.
 bool TickRun(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every,
              const TTicked& ticked);
+
+/// Appends the rows of the tick just run, when it writes rows, to `rows` as
+/// CSV after `prefix`.
+void AppendTickRows(const TRunTicker& ticker, TTickRows kind, std::string_view prefix,
+                    std::string& rows);
 
 /// TickRun, appending the rows of the ticks that write them (after `prefix`)
 /// to `rows` as CSV. After each tick `ticked` is called with the rows made so

@@ -1,5 +1,5 @@
-// The page's script: the form's timer and the speeds around it; saves, links
-// and replays; the menus and the keys.
+// The page's script: the form's timer and the speeds around it; links and
+// replays; the menus and the keys.
 // --- The timer and the speeds -------------------------------------------------------
 // "designed": the form's timer asks for a tick every millisecond. Browsers
 // hold a timeout of less than 4 ms to about 4 ms, so each turn runs one
@@ -39,16 +39,7 @@ function setSpeed(chosen) {
     entry.classList.toggle("chosen", entry.dataset.speed === String(chosen));
 }
 
-// --- Saves, links and replays -----------------------------------------------------------
-function download(name, data, type) {
-  const link = document.createElement("a");
-  link.href = URL.createObjectURL(data instanceof Blob ? data : new Blob([data], { type }));
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-}
+// --- Links, copies and replays -------------------------------------------------------------
 async function copy(text, what) {
   try {
     await navigator.clipboard.writeText(text);
@@ -67,41 +58,6 @@ function hasRun() {
   if (run.frameWidth() > 0) return true;
   say("There is no run to save.");
   return false;
-}
-// The picture tomvelar-batch --frame writes, as PNG.
-function picturePng() {
-  const width = run.frameWidth();
-  const height = run.frameHeight();
-  const canvas = document.createElement("canvas");
-  canvas.width = width;
-  canvas.height = height;
-  const pixels = new Uint8ClampedArray(run.frame());
-  canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
-  return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
-}
-// Save data: the rows tomvelar-batch --schedule gives, computed in a
-// worker of its own, so that the page goes on while they are.
-let worker = null;
-function saveRows(summary) {
-  if (!hasRun()) return;
-  if (worker) return say("The data of the run are still being saved.");
-  const source = document.getElementById("module").textContent +
-    "\nTomvelarModule().then((m) => { onmessage = (e) => " +
-    "postMessage(m.rowsOfRun(e.data.run, e.data.ticks, e.data.summary)); postMessage('ready'); });";
-  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-  worker = new Worker(url);
-  const ticks = run.ticks();
-  const request = { run: run.runFile(), ticks, summary };
-  note(`Saving the ${summary ? "plot data" : "data"} of ${ticks} ticks…`);
-  worker.onmessage = (event) => {
-    if (event.data === "ready") return worker.postMessage(request);
-    worker.terminate();
-    worker = null;
-    URL.revokeObjectURL(url);
-    if (event.data.startsWith("error: ")) return say("Could not save the data: " + event.data.slice(7));
-    download(summary ? "tomvelar-summary.csv" : "tomvelar-data.csv", event.data, "text/csv");
-    note(`Saved the ${summary ? "plot data" : "data"} of ${ticks} ticks.`);
-  };
 }
 function linkOfRun() {
   const base = location.href.split(/[?#]/)[0];
@@ -141,11 +97,11 @@ async function openRun(file) {
 
 const actions = {
   open: () => document.getElementById("openFile").click(),
-  saveRun: () => hasRun() && download("tomvelar-run.csv", run.runFile(), "text/csv"),
-  savePicture: async () => hasRun() && download("tomvelar.png", await picturePng()),
-  saveCells: () => hasRun() && download("tomvelar-cells.csv", run.cells(), "text/csv"),
-  saveData: () => saveRows(false),
-  saveSummary: () => saveRows(true),
+  saveRun: () => hasRun() && saveText("the run file", "tomvelar-run.csv", run.runFile()),
+  savePicture: () => hasRun() && savePicture(),
+  saveCells: () => hasRun() && saveText("the cells", "tomvelar-cells.csv", run.cells()),
+  saveData: () => hasRun() && saveRows(false),
+  saveSummary: () => hasRun() && saveRows(true),
   copyCommand: () => hasRun() && copy(run.command(), "the tomvelar-batch command that gives the run's ticks so far"),
   copyLink: () => copy(linkOfRun(), "the link to this world"),
   startStop: () => act(() => form.click("B_stop")),

@@ -23,9 +23,18 @@ function check(ok, what) {
 
 const url = "file://" + path.resolve(pagePath);
 
-async function open(browser, query) {
+// A browser without the File System Access API (Firefox, Safari): saves
+// are downloads. (Headless Chromium has the API but no dialog: it answers
+// every request as though the user had cancelled it.)
+const noFileDialog = (page) => page.addInitScript(() => {
+  delete Window.prototype.showSaveFilePicker;
+  delete window.showSaveFilePicker;
+});
+
+async function open(browser, query, before = noFileDialog) {
   const page = await browser.newPage({ viewport: { width: 1300, height: 760 }, acceptDownloads: true });
   page.on("pageerror", (error) => check(false, `script error: ${error}`));
+  await before(page);
   await page.goto(url + query);
   await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 20000 });
   return page;
@@ -112,6 +121,83 @@ async function world(browser) {
   check(await samePixels(again, await saved(again, "savePicture", folder), out("frame.png")),
         "and to the batch runner's frame");
   await again.close();
+  await page.close();
+  fs.rmSync(folder, { recursive: true });
+}
+
+// A file dialog that writes into a file of the test's (`file.path`), a
+// piece at a time as the page hands them over; `file.failAt` makes the write
+// of that piece fail as a full disk would.
+async function fileDialog(page, file) {
+  await page.exposeFunction("testWrite", (base64) => {
+    if (file.pieces === file.failAt) return "the disk is full";
+    fs.appendFileSync(file.path, Buffer.from(base64, "base64"));
+    file.pieces += 1;
+    return "";
+  });
+  await page.addInitScript(() => {
+    window.showSaveFilePicker = async () => ({
+      createWritable: async () => ({
+        async write(bytes) {
+          if (window.testBeforeWrite) window.testBeforeWrite();
+          let text = "";
+          for (let at = 0; at < bytes.length; at += 8192)
+            text += String.fromCharCode.apply(null, bytes.subarray(at, at + 8192));
+          const error = await window.testWrite(btoa(text));
+          if (error) throw new Error(error);
+        },
+        async close() { window.testSaved = "closed"; },
+        async abort() { window.testSaved = "aborted"; },
+      }),
+    });
+  });
+}
+
+// Save data of a large run is written in pieces as it is computed, the page
+// holding a few of them, and is the batch runner's file; a cancelled or a
+// failed save says so, and the next save works.
+async function largeSave(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tomvelar-page-"));
+  const file = { path: path.join(folder, "saved.csv"), pieces: 0, failAt: -1 };
+  const page = await open(browser, "?markets=4464&cell_size=2&seed=5&stopped", (p) => fileDialog(p, file));
+  await page.evaluate(() => { for (let t = 0; t < 120; t++) window.tomvelar.run.tickOnce(); });
+  const runFile = path.join(folder, "run.csv");
+  fs.writeFileSync(runFile, await page.evaluate(() => window.tomvelar.run.runFile()));
+  const saveData = () => page.evaluate(async () => {
+    await window.tomvelar.actions.saveData();
+    return { saved: window.testSaved, note: document.getElementById("note").textContent,
+             message: document.getElementById("message").style.display === "block" ?
+               document.querySelector("#message span").textContent : "",
+             heap: performance.memory.usedJSHeapSize, ...window.tomvelar.lastSave };
+  });
+
+  // Cancelled after its first piece: the file is thrown away.
+  await page.evaluate(() => {
+    window.testBeforeWrite = () => document.querySelector("#saving button").click();
+  });
+  let said = await saveData();
+  check(said.saved === "aborted" && said.note.includes("cancelled"), `Cancel stops a save: ${said.note}`);
+  await page.evaluate(() => { delete window.testBeforeWrite; });
+
+  fs.rmSync(file.path, { force: true });
+  file.pieces = 0;
+  file.failAt = 3;
+  said = await saveData();
+  check(said.saved === "aborted" && said.message.startsWith("Could not save the data of 120 ticks: the disk is full"),
+        `a failed write is a message: ${said.message}`);
+  await page.click("#message button");
+
+  fs.rmSync(file.path, { force: true });
+  file.pieces = 0;
+  file.failAt = -1;
+  said = await saveData();
+  execFileSync(batch, ["--schedule", runFile, "--ticks", "120", "--out", path.join(folder, "rows.csv")]);
+  const size = fs.statSync(file.path).size;
+  check(said.saved === "closed" && fs.readFileSync(file.path).equals(fs.readFileSync(path.join(folder, "rows.csv"))),
+        `the next save works, and ${size} bytes in ${file.pieces} pieces are tomvelar-batch's rows`);
+  check(file.pieces >= 10 && said.heap < 48e6 && said.workerMemory < 64e6 && said.largestPiece < 4e6,
+        `the page held a few pieces: largest ${said.largestPiece} bytes, script heap ${said.heap}, ` +
+        `worker memory ${said.workerMemory}`);
   await page.close();
   fs.rmSync(folder, { recursive: true });
 }
@@ -219,6 +305,7 @@ async function largeRunFile(browser) {
     await world(browser);
     await badLink(browser);
     await largeRunFile(browser);
+    await largeSave(browser);
     if (screenshot) await page.screenshot({ path: screenshot });
   } finally {
     await browser.close();

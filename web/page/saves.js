@@ -1,0 +1,210 @@
+// The page's script: saves. Each save is written a piece at a time as it is
+// made, where the browser lets a page write a file (the File System Access
+// API); elsewhere its pieces are gathered for one download, up to a limit.
+// One save at a time, with its progress and Cancel in the status line; a
+// failure is a message, and the next save can start at once.
+
+// The most a browser without the File System Access API is asked to hold
+// for one download.
+const kWholeSaveLimit = 512 * 1024 * 1024;
+const kSavePiece = 1 << 20;
+const savingBox = document.getElementById("saving");
+let saving = null;  // the save under way
+
+function download(name, blob) {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// Where a save goes: { write(bytes), close(), abort() }, or null when the
+// user chose no file. Called in the user's gesture, which the file dialog
+// needs; a browser that refuses the dialog (no gesture) gets a download.
+async function saveTarget(name, type) {
+  if (typeof window.showSaveFilePicker === "function") {
+    let handle = null;
+    try {
+      const extension = name.slice(name.lastIndexOf("."));
+      handle = await window.showSaveFilePicker({
+        suggestedName: name,
+        types: [{ description: extension.slice(1).toUpperCase(), accept: { [type]: [extension] } }],
+      });
+    } catch (error) {
+      if (error.name === "AbortError") return null;
+    }
+    if (handle) {
+      const file = await handle.createWritable();
+      return { write: (bytes) => file.write(bytes), close: () => file.close(), abort: () => file.abort() };
+    }
+  }
+  let parts = [];
+  let size = 0;
+  return {
+    async write(bytes) {
+      size += bytes.byteLength;
+      if (size > kWholeSaveLimit)
+        throw new Error(`this browser can save a file only whole, and this one is over ` +
+                        `${kWholeSaveLimit >> 20} MB; Chromium, Chrome or Edge write it in pieces, ` +
+                        `and File > Copy command gives the tomvelar-batch command that writes it`);
+      parts.push(new Blob([bytes]));
+    },
+    async close() { download(name, new Blob(parts, { type })); },
+    async abort() { parts = []; },
+  };
+}
+
+// Saves what `pieces(job)` yields (Uint8Arrays) as `name`. `what` names it
+// in the status line and in messages ("the data of 430 ticks"). A job's
+// `stop` is called when it is cancelled or fails.
+async function save(what, name, type, pieces) {
+  if (saving) return say(`${capitalized(saving.what)} is being saved: wait for it, or Cancel it.`);
+  const job = { what, cancelled: false, stop: () => {}, done: 0, largestPiece: 0, workerMemory: 0 };
+  saving = job;
+  const target = saveTarget(name, type);  // now, in the user's gesture
+  showSaving(job);
+  let sink = null;
+  try {
+    sink = await target;
+    if (!sink) return note(`${capitalized(what)}: not saved.`);
+    for await (const piece of pieces(job)) {
+      if (job.cancelled) break;
+      job.largestPiece = Math.max(job.largestPiece, piece.byteLength);
+      await sink.write(piece);
+    }
+    if (job.cancelled) {
+      await sink.abort();
+      note(`Saving ${what}: cancelled.`);
+    } else {
+      await sink.close();
+      note(`Saved ${what}.`);
+    }
+  } catch (error) {
+    job.stop();
+    if (sink) await sink.abort().catch(() => {});
+    say(`Could not save ${what}: ${error && error.message ? error.message : String(error)}.`);
+  } finally {
+    saving = null;
+    showSaving(null);
+    // What the save held at most, for the tests and the curious.
+    window.tomvelar.lastSave = { largestPiece: job.largestPiece, workerMemory: job.workerMemory };
+  }
+}
+function capitalized(text) { return text.charAt(0).toUpperCase() + text.slice(1); }
+
+// The save under way in the status line: what, how far, and Cancel.
+function showSaving(job) {
+  savingBox.hidden = !job;
+  if (!job) return;
+  savingBox.querySelector("span").textContent = `Saving ${job.what}`;
+  const bar = savingBox.querySelector("progress");
+  if (job.done > 0) bar.value = job.done;
+  else bar.removeAttribute("value");  // not begun: a bar that only says "busy"
+}
+savingBox.querySelector("button").addEventListener("click", () => {
+  if (!saving) return;
+  saving.cancelled = true;
+  saving.stop();
+});
+
+// A text (a run file, the cells) in pieces.
+function* textPieces(text) {
+  const bytes = new TextEncoder().encode(text);
+  for (let at = 0; at < bytes.length; at += kSavePiece) yield bytes.subarray(at, at + kSavePiece);
+}
+function saveText(what, name, text) {
+  return save(what, name, "text/csv", function* () { yield* textPieces(text); });
+}
+
+// The picture tomvelar-batch --frame writes, as PNG.
+function picturePng() {
+  const width = run.frameWidth();
+  const height = run.frameHeight();
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = height;
+  const pixels = new Uint8ClampedArray(run.frame());
+  canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+  return new Promise((resolve) => canvas.toBlob(resolve, "image/png"));
+}
+function savePicture() {
+  const png = picturePng();
+  return save("the picture", "tomvelar.png", "image/png", async function* () {
+    yield new Uint8Array(await (await png).arrayBuffer());
+  });
+}
+
+// The worker that makes a run's rows, a piece each time it is asked: the
+// module's PageRows, the rows tomvelar-batch --schedule gives.
+function rowsWorker() {
+  TomvelarModule().then((module) => {
+    const rows = new module.PageRows();
+    const give = () => {
+      const piece = rows.next(1 << 20, 200).slice();  // out of the module's memory
+      postMessage({ piece: piece.buffer, done: rows.ticksDone(), last: rows.finished(),
+                    memory: module.HEAPU8.length }, [piece.buffer]);
+    };
+    onmessage = ({ data }) => {
+      if (data === "more") return give();
+      const error = rows.open(data.run, data.ticks, data.summary);
+      if (error) postMessage({ error });
+      else give();
+    };
+    postMessage({ ready: true });
+  });
+}
+
+// The rows of the run so far, each piece made in the worker while the one
+// before is written: at most a piece written, one waiting and one in the
+// making, whatever the run's size.
+async function* rowPieces(job, request) {
+  const source = document.getElementById("module").textContent + `\n(${rowsWorker})();`;
+  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  const worker = new Worker(url);
+  const inbox = [];
+  let failure = null;
+  let wake = () => {};
+  const arrived = () => wake();
+  worker.onmessage = ({ data }) => {
+    if (data.ready) return worker.postMessage(request);
+    if (data.error) failure = new Error(data.error);
+    else inbox.push(data);
+    arrived();
+  };
+  worker.onerror = (event) => {
+    event.preventDefault();
+    failure = new Error(`the computation stopped (${event.message || "the worker failed"})`);
+    arrived();
+  };
+  job.stop = () => { worker.terminate(); arrived(); };
+  try {
+    for (;;) {
+      while (inbox.length === 0 && !failure && !job.cancelled)
+        await new Promise((resolve) => { wake = resolve; });
+      if (failure) throw failure;
+      if (job.cancelled) return;
+      const message = inbox.shift();
+      if (!message.last) worker.postMessage("more");  // the next piece, while this one is written
+      job.done = request.ticks > 0 ? message.done / request.ticks : 1;
+      job.workerMemory = Math.max(job.workerMemory, message.memory);
+      showSaving(job);
+      yield new Uint8Array(message.piece);
+      if (message.last) return;
+    }
+  } finally {
+    worker.terminate();
+    URL.revokeObjectURL(url);
+  }
+}
+// Save data and Save plot data: the rows of the run so far, per market or
+// as summary rows.
+function saveRows(summary) {
+  const ticks = run.ticks();
+  const request = { run: run.runFile(), ticks, summary };
+  return save(`the ${summary ? "plot data" : "data"} of ${ticks} ticks`,
+              summary ? "tomvelar-summary.csv" : "tomvelar-data.csv", "text/csv",
+              (job) => rowPieces(job, request));
+}
