@@ -144,9 +144,10 @@ PYBIND11_MODULE(_tomvelar, m) {
           "save_run",
           [](TSteppedWorld& w, const std::filesystem::path& path) { w.SaveRun(path.string()); },
           py::arg("path"),
-          "Writes the run so far as a run file (the window's File > Save run): its setup and\n"
-          "every change of its parameters by tick. tomvelar-batch --schedule, the window and\n"
-          "World.from_run give the same run from it.")
+          "Writes the run as a run file (the window's File > Save run): its setup, every\n"
+          "change of its parameters by tick, a parameter set for the next tick, and the\n"
+          "changes still to come of a run file it replays. tomvelar-batch --schedule, the\n"
+          "window and World.from_run give the same run from it.")
       .def_static(
           "from_run",
           [](const std::filesystem::path& path) {

@@ -127,7 +127,19 @@ std::unique_ptr<TSteppedWorld> TSteppedWorld::FromState(const TState& state) {
 }
 
 void TSteppedWorld::SaveRun(const std::string& path) {
-  const std::string text = WithWorld([this] { return FormatRunFile(Journal.Schedule()); });
+  const std::string text = WithWorld([this] {
+    // What the next tick uses, and the changes of a run file still to come
+    // (which win over a parameter set for the same tick, as they will).
+    TRunSchedule run = Journal.ScheduleWithNext(Run.World->StepCount(), Run.Params);
+    if (Replay)
+      for (const TScheduledChange& change : Replay->Pending()) {
+        std::erase_if(run.Changes, [&](const TScheduledChange& mine) {
+          return mine.Tick == change.Tick && mine.Parameter == change.Parameter;
+        });
+        run.Changes.push_back(change);
+      }
+    return FormatRunFile(run);
+  });
   auto file = TOutputFile::Create(path);
   std::string error = file.Message;
   if (file) {

@@ -106,7 +106,10 @@ std::string TPageRun::Command() const {
   return BatchCommand(World.Journal.Schedule(), World.Plate.World().StepCount(), "tomvelar-batch");
 }
 
-std::string TPageRun::RunFile() const { return FormatRunFile(World.Journal.Schedule()); }
+std::string TPageRun::RunFile() const {
+  return FormatRunFile(World.Journal.ScheduleWithNext(World.Plate.World().StepCount(),
+                                                      World.Plate.ReadableParams()));
+}
 
 std::string TPageRun::Cells() const {
   std::string csv = CellsHeader("");

@@ -152,7 +152,8 @@ void TRunSaving::AskToSave(TSaved what) {
 
 std::optional<TRunSaving::TRunSnapshot> TRunSaving::Snapshot() const {
   if (!Log.HasRun()) return std::nullopt;
-  return TRunSnapshot{Log.Schedule(), Plate.World().StepCount()};
+  const std::uint32_t ticks = Plate.World().StepCount();
+  return TRunSnapshot{Log.ScheduleWithNext(ticks, Plate.ReadableParams()), ticks};
 }
 
 bool TRunSaving::SaveRunAs(const QString& path) { return SaveRunFile(path, Snapshot()); }

@@ -265,14 +265,10 @@ def test_a_copied_world_ticks_on_exactly_as_the_original(how, tmp_path):
     world.step(4)
     world.prod_cost = 80  # for the next tick
     if how == "run file":
-        world.step(1)
+        # The file keeps the change for the next tick and the one to come.
         world.save_run(str(tmp_path / "saved.csv"))
         other = tomvelar.World.from_run(str(tmp_path / "saved.csv"))
         other.step(world.tick)
-        assert repr(other) == repr(world)
-        world.step(4)
-        other.step(4)
-        other.travel_rate = 0.2  # the file's change at tick 9 is not in the run so far
     else:
         other = {"copy": lambda w: w.copy(), "copy.copy": copy.copy,
                  "copy.deepcopy": copy.deepcopy,

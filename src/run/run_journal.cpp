@@ -42,3 +42,22 @@ void TRunJournal::Ticked(const TWorld& world, const std::optional<TChoiceParams>
     ++Revisions;
   }
 }
+
+TRunSchedule TRunJournal::ScheduleWithNext(std::uint32_t nextTick,
+                                           const std::optional<TChoiceParams>& next) const {
+  TRunSchedule run = Run;
+  if (!Started || !next) return run;
+  TRunSettings coming;  // only its parameters are read
+  coming.Params = *next;
+  for (const TRunSetting parameter : kParameters) {
+    const TSettingShape& shape = ShapeOf(parameter);
+    const TSettingValue value = shape.Get(coming);
+    if (value.Number == shape.Get(Current).Number) continue;
+    if (nextTick == 0) {
+      shape.Set(run.Start, value);
+    } else {
+      run.Changes.push_back({nextTick, parameter, value.Number});
+    }
+  }
+  return run;
+}

@@ -28,6 +28,14 @@ class TRunJournal {
   /// The run so far: the setup values as stored, the parameters the first
   /// tick used, and the later changes. Every setting counts as given.
   const TRunSchedule& Schedule() const { return Run; }
+  /// The run so far and what the next tick, numbered `nextTick`, will use:
+  /// Schedule() with a change at that tick of each parameter in `next` that
+  /// differs from what the latest tick used (before the first tick, the
+  /// start's parameters), so that a run file saved between two ticks keeps a
+  /// parameter moved since the last.
+  /// Nothing in `next` (labels that cannot be read): Schedule().
+  TRunSchedule ScheduleWithNext(std::uint32_t nextTick,
+                                const std::optional<TChoiceParams>& next) const;
   /// Every change of a parameter from the first tick that used it; a move
   /// made before the first tick is a change from tick 0 on.
   const std::vector<TScheduledChange>& Changes() const { return Moves; }

@@ -151,4 +151,37 @@ TEST(RunJournal, GivesTheScheduleThatReproducesTheRun) {
   for (const TSettingShape& shape : kSettingShapes) EXPECT_TRUE(schedule.Gives(shape.Setting));
 }
 
+// A run saved between two ticks keeps a parameter moved since the last:
+// before the first tick as where the run starts, later as a change at the
+// next tick; a move back to the value in effect adds nothing.
+TEST(RunJournal, AScheduleWithTheNextTickKeepsAMoveNotYetTicked) {
+  const struct {
+    const char* What;
+    int Ticks;
+    int Position;  // of the scale bar, before the save
+    double StartScale;
+    std::vector<std::pair<std::uint32_t, double>> Changes;
+  } cases[] = {
+      {"before the first tick", 0, 200, 1.1, {}},
+      {"after three ticks", 3, 200, 1.0, {{3, 1.1}}},
+      {"moved back", 3, 100, 1.0, {}},
+  };
+  for (const auto& c : cases) {
+    TRunJournal journal;
+    TJournaledWorld world = World(journal);
+    for (int t = 0; t < c.Ticks; ++t) world.Tick();
+    world.Move(TRunSetting::Scale, c.Position);
+    const TRunSchedule saved =
+        journal.ScheduleWithNext(world.Run.World->StepCount(), world.Run.Params);
+    EXPECT_EQ(saved.Start.Params.Scale, c.StartScale) << c.What;
+    std::vector<std::pair<std::uint32_t, double>> changes;
+    for (const TScheduledChange& change : saved.Changes)
+      changes.emplace_back(change.Tick, change.Value);
+    EXPECT_EQ(changes, c.Changes) << c.What;
+    EXPECT_TRUE(
+        journal.ScheduleWithNext(world.Run.World->StepCount(), std::nullopt).Changes.empty())
+        << c.What << ": labels that cannot be read add nothing";
+  }
+}
+
 }  // namespace
