@@ -128,7 +128,9 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
     // A signal handler or the progress report that raised (Ctrl-C) stops the
     // runs; its exception is set.
     plan.Progress = [&](std::uint64_t done, std::uint64_t total) {
-      if (!check.Due() && done < total) return;
+      // Once stopped, Python is not called again: its exception stays set
+      // as it was raised, for run() to raise.
+      if (stop.stop_requested() || (!check.Due() && done < total)) return;
       const bool goOn = check.GoOn([&] {
         if (!progress.is_none()) progress(done, total);
       });

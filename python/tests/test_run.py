@@ -151,6 +151,25 @@ def test_progress_reports_the_work_up_to_its_end_and_can_stop_it(capsys):
     assert "100%" in capsys.readouterr().err
 
 
+@pytest.mark.parametrize("jobs", [1, 2, 4])
+def test_what_progress_raises_comes_out_of_run_as_itself(jobs):
+    # Raised at once or after some reports. A setup of these runs takes longer
+    # than the time between two reports, so that reports come due while the
+    # runs are still stopping.
+    for after in (0, 3):
+        calls = []
+
+        def progress(done, total):
+            calls.append(done)
+            if len(calls) > after:
+                raise ValueError(f"after {after}")
+
+        with pytest.raises(ValueError, match=f"^after {after}$"):
+            tomvelar.run(ticks=3, markets=65535, cell_size=4, width=4096, height=4096, runs=4,
+                         jobs=jobs, progress=progress)
+        assert len(calls) == after + 1
+
+
 def test_signatures_name_every_keyword_with_its_default():
     import inspect
     world = inspect.signature(tomvelar.World)
