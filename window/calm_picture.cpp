@@ -7,24 +7,7 @@
 #include "facsSteer.h"
 #include "qt_controls.h"
 
-namespace {
-
-// The market structure after a tick: every market's customers, hashed. Two
-// ticks with the same map have the same; an alternating map gives two values
-// by turns.
-std::uint64_t MapHash(const TMovePlate& plate) {
-  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
-  if (!plate.HasRun()) return hash;
-  for (const auto& market : plate.World().Markets()) {
-    hash ^= static_cast<std::uint64_t>(market->Customers);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-}  // namespace
-
-TCalmPicture::TCalmPicture(const TMovePlate& plate) : Plate(plate) {}
+TCalmPicture::TCalmPicture(const TMovePlate& plate) : Plate(plate) { Clock.start(); }
 
 void TCalmPicture::SetCalm(bool calm) {
   IsCalm = calm;
@@ -40,16 +23,12 @@ void TCalmPicture::Watch(QWidget* picture) {
 }
 
 void TCalmPicture::SetUp() {
-  Before = Last = 0;
-  Flips = 0;
+  Rule.SetUp();
   Held = QImage();
 }
 
 void TCalmPicture::Ticked() {
-  const std::uint64_t now = MapHash(Plate);
-  Flips = now == Before && now != Last ? Flips + 1 : 0;
-  Before = Last;
-  Last = now;
+  const bool anew = Plate.HasRun() && Rule.Ticked(Plate.World(), Clock.elapsed());
   if (!Alternating()) {
     Held = QImage();
     return;
@@ -59,9 +38,9 @@ void TCalmPicture::Ticked() {
     Told = true;
     return;
   }
-  if (Held.isNull() || SinceHeld.elapsed() >= kCalmMs) {
+  if (anew || Held.isNull()) {
+    if (!anew) Rule.Taken(Clock.elapsed());
     Held = Live();
-    SinceHeld.start();
     if (Picture) Picture->update();
   }
 }

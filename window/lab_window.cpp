@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -22,12 +24,15 @@
 
 #include "explanations.h"
 #include "facsSteer.h"
+#include "guide_view.h"
 #include "large_picture.h"
+#include "lesson_bar.h"
 #include "message_placement.h"
 #include "qt_form.h"
 #include "run_file.h"
 #include "setting_values.h"
 #include "start_options.h"
+#include "status_line.h"
 
 namespace {
 
@@ -38,6 +43,7 @@ QAction* AddEntry(QMenu& menu, const QString& text, const QKeySequence& shortcut
                   std::function<void()> handler) {
   QAction* action = menu.addAction(text);
   action->setShortcut(shortcut);
+  menu.setToolTipsVisible(true);
   QObject::connect(action, &QAction::triggered, action,
                    [handler = std::move(handler)] { handler(); });
   return action;
@@ -53,8 +59,11 @@ QMessageBox& InfoBox(QWidget& parent, const QString& title, const QString& text)
 
 }  // namespace
 
-// The example run files and the icon, in the window's library.
-static void LoadExamples() { Q_INIT_RESOURCE(examples); }
+/// A menu entry whose tooltip is the lesson's for `command`.
+static QAction* Explained(QAction* entry, const char* command) {
+  entry->setToolTip(Tip(TLesson::Get().CommandTip(QString::fromUtf8(command))));
+  return entry;
+}
 
 TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
     : Plate(plate),
@@ -65,7 +74,7 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
       Saving(std::make_unique<TRunSaving>(plate, *form.MainWindow(), Log, Plotting,
                                           [this](QWidget& box) { PlaceBesidePanel(box); })),
       Calming(plate) {
-  LoadExamples();
+  TLesson::Get();  // the lesson and the icon, from the resources
   Main().setWindowIcon(QIcon(QStringLiteral(":/icons/tomvelar.svg")));
   BuildMenus();
   BuildStatusBar();
@@ -104,6 +113,13 @@ void TLabWindow::Show() {
   Form.Show();
   ExplainControls(Plate, Form);
   UpdateRunActions();
+  ShowHint();
+}
+
+void TLabWindow::ShowHint() {
+  if (QSettings().value(QStringLiteral("hintClosed"), false).toBool()) return;
+  Lesson->ShowNote({}, TLesson::Get().Hint(), Buttons(TLesson::Get().HintActions(), 0),
+                   [] { QSettings().setValue(QStringLiteral("hintClosed"), true); });
 }
 
 void TLabWindow::ShowPlots() {
@@ -118,21 +134,26 @@ void TLabWindow::BuildMenus() {
   bar.setFont(QApplication::font());
 
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
-  OpenRunEntry = AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                          [this] { AskToOpenRun(); });
+  OpenRunEntry =
+      Explained(AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
+                         [this] { AskToOpenRun(); }),
+                "open");
   Saving->AddEntries(file, AddEntry);
   file.addSeparator();
   AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
            [this] { Main().close(); });
 
   QMenu& run = *bar.addMenu(QStringLiteral("&Run"));
-  StartStop = AddEntry(run, QStringLiteral("&Start / Stop"), QKeySequence(Qt::Key_F5),
-                       [this] { Form.Call([this] { Plate.B_stop.Click(); }); });
-  StepOnce = AddEntry(run, QStringLiteral("S&tep"), QKeySequence(Qt::Key_F6), [this] { Step(); });
+  StartStop = Explained(AddEntry(run, QStringLiteral("&Start / Stop"), QKeySequence(Qt::Key_F5),
+                                 [this] { Form.Call([this] { Plate.B_stop.Click(); }); }),
+                        "startStop");
+  StepOnce = Explained(
+      AddEntry(run, QStringLiteral("S&tep"), QKeySequence(Qt::Key_F6), [this] { Step(); }), "step");
   // The run's keys work in every window of the program: over a message too.
   for (QAction* action : {StartStop, StepOnce}) action->setShortcutContext(Qt::ApplicationShortcut);
-  AddEntry(run, QStringLiteral("&New Setup"), QKeySequence(Qt::CTRL | Qt::Key_N),
-           [this] { Form.Call([this] { Plate.B_setup.Click(); }); });
+  Explained(AddEntry(run, QStringLiteral("&New Setup"), QKeySequence(Qt::CTRL | Qt::Key_N),
+                     [this] { Form.Call([this] { Plate.B_setup.Click(); }); }),
+            "newSetup");
   run.addSeparator();
   QMenu& speed = *run.addMenu(QStringLiteral("S&peed"));
   auto* speeds = new QActionGroup(&speed);
@@ -147,15 +168,16 @@ void TLabWindow::BuildMenus() {
     Speeds[i] = action;
   }
   run.addSeparator();
-  SeedEntry = AddEntry(run, QStringLiteral("Seed for next setup…"), QKeySequence(),
-                       [this] { AskForSeed(); });
+  SeedEntry = Explained(AddEntry(run, QStringLiteral("Seed for next setup…"), QKeySequence(),
+                                 [this] { AskForSeed(); }),
+                        "seed");
 
-  QMenu& examples = *bar.addMenu(QStringLiteral("E&xamples"));
-  examples.setToolTipsVisible(true);
-  for (const TExample& example : kExamples) {
-    QAction* entry = AddEntry(examples, QString::fromUtf8(example.Title), QKeySequence(),
+  ExamplesMenu = bar.addMenu(QStringLiteral("E&xamples"));
+  ExamplesMenu->setToolTipsVisible(true);
+  for (const TLessonExample& example : TLesson::Get().Examples()) {
+    QAction* entry = AddEntry(*ExamplesMenu, example.Title, QKeySequence(),
                               [this, &example] { OpenExample(example); });
-    entry->setToolTip(QString::fromUtf8(example.Watch));
+    entry->setToolTip(Tip(example.Shows));
   }
 
   QMenu& view = *bar.addMenu(QStringLiteral("&View"));
@@ -164,30 +186,51 @@ void TLabWindow::BuildMenus() {
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
                            QKeySequence(Qt::CTRL | Qt::Key_P));
-  Large = new TLargePicture([this] { return Calming.Shown(); });
-  LargePanel = Panels->Add(QStringLiteral("LargePicture"), QStringLiteral("Large picture"), Large,
-                           QKeySequence(Qt::CTRL | Qt::Key_L));
+  GuidePanel = Panels->Add(QStringLiteral("Guide"), QStringLiteral("How the model works"),
+                           new TGuideView);
+  Explained(InspectorPanel->toggleViewAction(), "inspector");
+  Explained(PlotsPanel->toggleViewAction(), "plots");
+  Explained(GuidePanel->toggleViewAction(), "guide");
+  Large = new TLargePicture([this] { return Calming.Shown(); },
+                            [this] {
+                              if (!Plate.HasRun()) return QString();
+                              return QString::fromStdString(PictureCaption(
+                                  Plate.World().StepCount(), Log.Schedule().Start,
+                                  Plate.ChoiceParams()));
+                            },
+                            &main);
+  Explained(AddEntry(view, QStringLiteral("&Large picture"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                     [this] { ShowLargePicture(); }),
+            "large");
   view.addSeparator();
-  CalmEntry = AddEntry(view, QStringLiteral("&Calm picture"), QKeySequence(),
-                       [this] { SetCalm(CalmEntry->isChecked()); });
+  CalmEntry = Explained(AddEntry(view, QStringLiteral("&Calm picture"), QKeySequence(),
+                                 [this] { SetCalm(CalmEntry->isChecked()); }),
+                        "calm");
   CalmEntry->setCheckable(true);
-  CalmEntry->setToolTip(QStringLiteral(
-      "When the map alternates between two states at every tick, show a new picture at most "
-      "three times a second. The run itself is not changed."));
-  view.setToolTipsVisible(true);
   Saving->FollowPlots(*PlotsPanel);
-  InspectorPanel->setToolTip(QStringLiteral(
-      "What a cell pays where it buys, under the pointer; a click on a market shows its history."));
-  PlotsPanel->setToolTip(QStringLiteral(
-      "The market structure over the run: markets with customers, the largest share, the "
-      "concentration and the mean price, each change of a parameter marked."));
 
   QMenu& help = *bar.addMenu(QStringLiteral("&Help"));
-  AddEntry(help, QStringLiteral("&How the model works"), QKeySequence(Qt::SHIFT | Qt::Key_F1),
-           [this] { ShowGuide(); });
-  AddEntry(help, QStringLiteral("&Command line"), QKeySequence(Qt::Key_F1),
-           [this] { ShowUsage(); });
+  Explained(AddEntry(help, QStringLiteral("&How the model works"), QKeySequence(Qt::Key_F1),
+                     [this] { ShowGuide(); }),
+            "guide")
+      ->setShortcutContext(Qt::ApplicationShortcut);
+  AddEntry(help, QStringLiteral("&Command line"), QKeySequence(), [this] { ShowUsage(); });
   AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); });
+
+  Lesson = new TLessonBar(&main);
+  main.addToolBar(Qt::TopToolBarArea, Lesson);
+  // Not maximized, the window grows with the note rather than take the
+  // form's room.
+  Lesson->OnHeightChanged = [this](int change) {
+    if (change <= 0) return;
+    // Once the window has taken the state it is going to and laid out.
+    QTimer::singleShot(0, Lesson, [this] {
+      if (!Main().isVisible() || Main().windowState() != Qt::WindowNoState) return;
+      Main().layout()->activate();
+      const int shortOf = Form.DesignClientSize().height() - Main().centralWidget()->height();
+      if (shortOf > 0) Main().resize(Main().width(), Main().height() + shortOf);
+    });
+  };
 }
 
 void TLabWindow::BuildStatusBar() {
@@ -232,10 +275,7 @@ void TLabWindow::FollowTheRun() {
     Calming.Ticked();
   }));
   Calming.OnFlashing = [this] {
-    Main().statusBar()->showMessage(
-        QStringLiteral("The map alternates between two states at every tick, so the picture "
-                       "flashes; View > Calm picture shows it at most three times a second."),
-        15000);
+    Main().statusBar()->showMessage(TLesson::Get().Note(QStringLiteral("flashing")), 15000);
   };
   Replaying.OnEnded = [this](const std::string& why) {
     Main().statusBar()->showMessage(
@@ -317,16 +357,84 @@ bool TLabWindow::OpenRun(const QString& path) {
   return OpenRun(ReadRunFile(file), RunFileName(file));
 }
 
-bool TLabWindow::OpenExample(const TExample& example) {
-  QFile file(QStringLiteral(":/examples/%1").arg(QString::fromUtf8(example.File)));
-  if (!file.open(QIODevice::ReadOnly)) {
-    Plate.ShowMessage(std::string("Could not open the example \"") + example.Title + "\".");
+bool TLabWindow::OpenExample(const TLessonExample& example) {
+  const QString text = TLesson::Get().RunFile(example);
+  if (text.isEmpty()) {
+    Plate.ShowMessage("Could not open the example \"" + example.Title.toStdString() + "\".");
     return false;
   }
-  const QByteArray text = file.readAll();
-  if (!OpenRun(ParseRunFile(text.toStdString(), example.File), example.File)) return false;
-  Main().statusBar()->showMessage(QString::fromUtf8(example.Watch), 20000);
+  const std::string name = example.File.toStdString();
+  if (!OpenRun(ParseRunFile(text.toStdString(), name), name)) return false;
+  SetSpeed(example.Speed);
+  if (Plate.Timer1.Enabled() == example.Stopped) Form.Call([this] { Plate.B_stop.Click(); });
+  Lesson->ShowNote(example.Title, example.Shows + QLatin1Char(' ') + example.Notice,
+                   Buttons(example.Actions, example.Watch));
   return true;
+}
+
+std::vector<std::pair<QString, std::function<void()>>> TLabWindow::Buttons(
+    const QStringList& actions, int watch) {
+  std::vector<std::pair<QString, std::function<void()>>> buttons;
+  for (const QString& action : actions)
+    buttons.emplace_back(TLesson::Get().ActionLabel(action, watch),
+                         [this, action, watch] { Act(action, watch); });
+  return buttons;
+}
+
+void TLabWindow::Act(const QString& action, int watch) {
+  const auto start = [this] {
+    if (!Plate.Timer1.Enabled()) Form.Call([this] { Plate.B_stop.Click(); });
+  };
+  if (action == QStringLiteral("guide")) {
+    ShowGuide();
+  } else if (action == QStringLiteral("examples")) {
+    ExamplesMenu->popup(Lesson->mapToGlobal(Lesson->rect().bottomLeft()));
+  } else if (action == QStringLiteral("start")) {
+    start();
+  } else if (action == QStringLiteral("step")) {
+    if (Plate.Timer1.Enabled()) Form.Call([this] { Plate.B_stop.Click(); });
+    Step();
+  } else if (action == QStringLiteral("runTo")) {
+    RunTo(static_cast<std::uint32_t>(watch));
+  } else if (action.startsWith(QStringLiteral("speed-"))) {
+    if (const auto speed = SpeedKeyed(action.mid(6).toStdString())) {
+      SetSpeed(*speed);
+      start();
+    }
+  } else if (action == QStringLiteral("plots")) {
+    ShowPlots();
+  } else if (action == QStringLiteral("inspector")) {
+    InspectorPanel->show();
+    InspectorPanel->raise();
+  } else if (action == QStringLiteral("calm")) {
+    SetCalm(true);
+  } else if (action == QStringLiteral("everyTick")) {
+    SetCalm(false);
+  } else if (action == QStringLiteral("large")) {
+    ShowLargePicture();
+  }
+}
+
+void TLabWindow::RunTo(std::uint32_t tick) {
+  if (Plate.Timer1.Enabled()) Form.Call([this] { Plate.B_stop.Click(); });
+  if (!Runner) {
+    Runner = new QTimer(&Main());
+    Runner->setInterval(0);
+  }
+  Runner->disconnect();
+  // Slices of ticks, the window answering between them; any start or
+  // stop by the user ends the run to the tick.
+  QObject::connect(Runner, &QTimer::timeout, Runner, [this, tick] {
+    QElapsedTimer slice;
+    slice.start();
+    while (Plate.HasRun() && Plate.World().StepCount() < tick && slice.elapsed() < 20)
+      Form.Call([this] { Plate.Timer1Timer(); });
+    if (!Plate.HasRun() || Plate.World().StepCount() >= tick || Plate.Timer1.Enabled()) {
+      Runner->stop();
+      RefreshStatus();
+    }
+  });
+  Runner->start();
 }
 
 bool TLabWindow::OpenRun(TRunFileRead read, const std::string& name) {
@@ -377,11 +485,11 @@ void TLabWindow::SetCalm(bool calm) {
 }
 
 void TLabWindow::ShowGuide() {
-  if (!Guide) Guide = ModelGuide(&Main());
-  Guide->show();
-  Guide->raise();
-  Guide->activateWindow();
+  GuidePanel->show();
+  GuidePanel->raise();
 }
+
+void TLabWindow::ShowLargePicture() { Large->Open(); }
 
 void TLabWindow::ShowUsage() {
   // Preformatted: the usage is a table in columns, which wrapping would break.

@@ -12,7 +12,7 @@
 
 #include "calm_picture.h"
 #include "dock_panels.h"
-#include "examples.h"
+#include "lesson.h"
 #include "form_replay.h"
 #include "inspector.h"
 #include "plots_panel.h"
@@ -22,10 +22,13 @@
 #include "run_status.h"
 
 class QAction;
+class TGuideView;
 class TLargePicture;
+class TLessonBar;
 class QDockWidget;
 class QLabel;
 class QMainWindow;
+class QMenu;
 class QMessageBox;
 class QProgressDialog;
 class QTimer;
@@ -80,15 +83,27 @@ class TLabWindow {
   /// naming the file, the line and the reason, when it cannot be replayed
   /// (the run goes on as it was).
   bool OpenRun(const QString& path);
-  /// Opens a world of the Examples menu as OpenRun opens a file, and says
-  /// what to watch in the status bar.
-  bool OpenExample(const TExample& example);
+  /// Opens a world of the Examples menu as OpenRun opens a file, at its
+  /// speed, stopped or running as it says, with its note in the lesson bar.
+  bool OpenExample(const TLessonExample& example);
+  /// Does what a note's button says (an action of the lesson: "runTo",
+  /// "speed-1", "plots", ...); `watch` is the example's tick to watch.
+  void Act(const QString& action, int watch = 0);
+  /// Ticks as fast as it can, the window answering meanwhile, until the
+  /// tick numbered `tick` is the next; then stops.
+  void RunTo(std::uint32_t tick);
+  /// The lesson bar above the form.
+  TLessonBar& LessonBar() { return *Lesson; }
+  /// Help > How the model works, the panel beside the form.
+  QDockWidget* GuideDock() const { return GuidePanel; }
+  void ShowGuide();
   TFormReplay& Replayer() { return Replaying; }
   /// View > Calm picture, and the picture for the projector.
   TCalmPicture& Calm() { return Calming; }
   void SetCalm(bool calm);
+  /// View > Large picture: the picture for the projector.
   TLargePicture& LargePicture() { return *Large; }
-  QDockWidget* LargePictureDock() const { return LargePanel; }
+  void ShowLargePicture();
 
   /// Saves the run file of the run up to the current tick; false, with a
   /// message naming the file and the reason, when that failed.
@@ -151,8 +166,11 @@ class TLabWindow {
   void AskToOpenRun();
   void ShowUsage();
   void ShowAbout();
-  /// Help > How the model works.
-  void ShowGuide();
+  /// The first start's hint, until the user closes it once.
+  void ShowHint();
+  /// The buttons of a note.
+  std::vector<std::pair<QString, std::function<void()>>> Buttons(const QStringList& actions,
+                                                                 int watch);
   void RestoreSettings();
   void SaveSettings() const;
   /// Replays a run file read from `name`; false, with the message, when it
@@ -169,10 +187,12 @@ class TLabWindow {
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
-  QWidget* Guide = nullptr;  ///< How the model works, once asked for
+  QDockWidget* GuidePanel = nullptr;
+  TLessonBar* Lesson = nullptr;
+  QMenu* ExamplesMenu = nullptr;
+  QTimer* Runner = nullptr;  ///< ticks up to a tick (RunTo)
   TCalmPicture Calming;
   TLargePicture* Large = nullptr;
-  QDockWidget* LargePanel = nullptr;
   QAction* CalmEntry = nullptr;
   int MessagesAtSetup = -1;  ///< the form's messages when new Setup was pressed
   /// The run's setups and ticks and its timer's changes, followed while this lives.

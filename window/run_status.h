@@ -5,29 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "run_speeds.h"
 #include "tick_rate.h"
 
 class QLabel;
 class QStatusBar;
 class TMovePlate;
 class TFormReplay;
-
-/// A speed the run can tick at: the timer's interval (0: back to back).
-struct TRunSpeed {
-  const char* Name;
-  int IntervalMs;
-};
-
-/// The speeds offered, slowest first; "as designed" is the form's own timer.
-inline constexpr std::array<TRunSpeed, 5> kRunSpeeds = {{
-    {"1 tick per second", 1000},
-    {"10 ticks per second", 100},
-    {"100 ticks per second", 10},
-    {"As designed (1 ms timer)", 1},
-    {"As fast as possible", 0},
-}};
-/// Index of "as designed" in kRunSpeeds.
-inline constexpr std::size_t kDesignedSpeed = 3;
 
 /// The status bar's account of the run: the last tick's number, the ticks
 /// per second measured from tick to tick, the markets with customers, the

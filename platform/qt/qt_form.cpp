@@ -206,7 +206,8 @@ void TQtForm::Show() {
     Call(Form.OnCreate);
     Created = true;
   }
-  ShowInState(*Win, Form.WindowState());
+  Synced = Form.WindowState();
+  ShowInState(*Win, Synced);
   SyncBounds();
 }
 
@@ -248,8 +249,11 @@ QTimer* TQtForm::TimerOf(const TTimer& timer) const {
 void TQtForm::SyncForm() {
   Win->setWindowTitle(QString::fromStdString(Form.Caption()));
   SetBackground(*Win, Form.Color);
-  if (Win->isVisible() && StateOf(Win->windowState()) != Form.WindowState())
-    ShowInState(*Win, Form.WindowState());
+  if (Win->isVisible() && Form.WindowState() != Synced &&
+      StateOf(Win->windowState()) != Form.WindowState()) {
+    Synced = Form.WindowState();
+    ShowInState(*Win, Synced);
+  }
 }
 
 void TQtForm::SyncBounds() {
@@ -272,7 +276,10 @@ void TQtForm::SyncBounds() {
   if (resized && Created && !Closed) Call(Form.OnResize);
 }
 
-void TQtForm::SyncState() { Form.SetWindowState(StateOf(Win->windowState())); }
+void TQtForm::SyncState() {
+  Synced = StateOf(Win->windowState());
+  Form.SetWindowState(Synced);
+}
 
 void TQtForm::RestoreDesignSize() {
   const QScreen* screen = Win->screen();

@@ -109,6 +109,10 @@ class TQtForm : public THandlerCaller {
   std::vector<TTimerLink> Timers;
   QMessageBox* Box = nullptr;
   int Shown = 0;
+  /// The form's state as last given to the window or taken from it: only a
+  /// state the program set since is given to the window, never one the
+  /// window is leaving while its resizes come in.
+  TWindowState Synced = TWindowState::wsNormal;
   bool Created = false;
   bool Closed = false;
 };

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "start_options.h"
+#include "text.h"
+
 TStatusLine StatusLineOf(std::uint32_t steps, bool running, std::optional<double> perSecond,
                          int active) {
   TStatusLine line;
@@ -18,4 +21,23 @@ TStatusLine StatusLineOf(std::uint32_t steps, bool running, std::optional<double
   line.Markets =
       active == 1 ? "1 market with customers" : std::to_string(active) + " markets with customers";
   return line;
+}
+
+std::string PictureCaption(std::uint32_t steps, const TRunSettings& setup,
+                           const TChoiceParams& next) {
+  TRunSettings shown = setup;
+  shown.Params = next;
+  const TRunSettings design;
+  std::string setupPart;
+  std::string paramsPart;
+  for (const TSettingShape& shape : kSettingShapes) {
+    const double value = shown.Value(shape.Setting);
+    // The drawing area is the form's own: worth saying only where it is not.
+    if (!TakenByWindow(shape) && value == design.Value(shape.Setting)) continue;
+    std::string& part = shape.Setup ? setupPart : paramsPart;
+    if (!part.empty()) part += ", ";
+    part.append(shape.Caption).append(" ").append(platform::ShortestDotDecimal(value));
+  }
+  return StatusLineOf(steps, false, std::nullopt, 0).Tick + " \u00b7 " + setupPart + " \u00b7 " +
+         paramsPart;
 }

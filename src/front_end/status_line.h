@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "run_settings.h"
+
 /// What the status line says of a run, as every front end shows it.
 struct TStatusLine {
   std::string Tick;     ///< the last tick's number ("tick 41"), "tick –" before the first
@@ -16,3 +18,11 @@ struct TStatusLine {
 /// customers.
 TStatusLine StatusLineOf(std::uint32_t steps, bool running, std::optional<double> perSecond,
                          int active);
+
+/// What the large picture says under the map for the audience: the last
+/// tick, the setup and the parameters the next tick uses, each setting by
+/// its caption ("tick 41 · markets 10, cell size 6, seed 0 · scale 1.1,
+/// travel rate 0.05, product cost 100"); the drawing area only where it is
+/// not the design's.
+std::string PictureCaption(std::uint32_t steps, const TRunSettings& setup,
+                           const TChoiceParams& next);

@@ -111,6 +111,11 @@ class LabTest : public testing::Test {
   std::unique_ptr<TShownLab> Shown;
 };
 
+/// The window on a wide offscreen screen (tests/data/wide_screen.json, 1920 ×
+/// 1080), and at scale factor 2 on it: CTest runs these suites so.
+class LabOnAWideScreenTest : public LabTest {};
+class LabAtScaleFactorTwoTest : public LabTest {};
+
 /// Writes `text` to `name` in `dir`; returns the path.
 inline QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
   QFile file(dir.filePath(name));

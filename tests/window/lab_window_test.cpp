@@ -88,7 +88,7 @@ TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
 TEST_F(LabTest, HelpShowsTheCommandLineWithEachLineWhole) {
   Open();
   for (QAction* entry : Lab().Main().menuBar()->actions().last()->menu()->actions())
-    if (entry->shortcut() == QKeySequence(Qt::Key_F1)) entry->trigger();  // Help > Command line
+    if (entry->text() == "&Command line") entry->trigger();
   QMessageBox* box = nullptr;
   ASSERT_TRUE(RunUntil([&] {
     for (QMessageBox* b : Lab().Main().findChildren<QMessageBox*>())
@@ -364,7 +364,6 @@ TEST_F(LabTest, APanelFloatedWhereTheScreenHasNoRoomBesideTheFormDocksAgain) {
 
 // On a screen with room (run on a wide offscreen screen), a panel floated or
 // shown over the form moves beside it, whole on the screen.
-class LabOnAWideScreenTest : public LabTest {};
 
 TEST_F(LabOnAWideScreenTest, AFloatedPanelMovesBesideTheFormAndStaysThere) {
   Open({"--plots"});
@@ -374,7 +373,7 @@ TEST_F(LabOnAWideScreenTest, AFloatedPanelMovesBesideTheFormAndStaysThere) {
   main.showNormal();
   ASSERT_TRUE(RunUntil([&] { return !main.isMaximized(); }));
   const QRect screen = main.screen()->availableGeometry();
-  for (QDockWidget* panel : {Lab().PlotsDock(), Lab().LargePictureDock()}) {
+  for (QDockWidget* panel : {Lab().PlotsDock(), Lab().GuideDock()}) {
     panel->show();
     panel->setFloating(true);
     const QRect form = FormOnScreen(Lab(), Form(), Plate());
@@ -418,7 +417,6 @@ namespace {
 // At scale factor 2 (run so, on the wide offscreen screen: 960 × 540 in the
 // window's pixels), with the Plots open beside the form, no panel covers the
 // form's area and every control can be scrolled into view.
-class LabAtScaleFactorTwoTest : public LabTest {};
 
 TEST_F(LabAtScaleFactorTwoTest, EveryControlStaysReachableWithThePlotsOpen) {
   if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("2"))

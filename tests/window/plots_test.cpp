@@ -102,6 +102,7 @@ TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
     EXPECT_TRUE(plots.Chart(stat)->Points().empty());
   EXPECT_TRUE(plots.Shares()->Bars().empty());
   // Nothing of the last run's bars is left: the chart looks as a new one.
+  RunFor(20);  // the window laid out
   TShareChart fresh(plots.Shares()->parentWidget());
   fresh.resize(plots.Shares()->size());
   EXPECT_TRUE(plots.Shares()->grab().toImage() == fresh.grab().toImage());

@@ -1,145 +1,217 @@
-// What the window tells a class: tooltips, How the model works, the examples.
+// What the window teaches a class, all of it from the lesson (lessons/ in
+// the source, which the page reads too): the tooltips, the first start's
+// hint, How the model works, the examples and their notes, the calm and the
+// large picture.
 
-#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
 
 #include "explanations.h"
 #include "lab_fixture.h"
 #include "large_picture.h"
+#include "lesson.h"
+#include "lesson_bar.h"
+#include "lesson_picture.h"
 #include "qt_controls.h"
 
 namespace {
 
-// Every control of the form says what it does in the model, the picture too
-// after a new setup, and so do the panels.
-TEST_F(LabTest, EveryControlAndPanelExplainsItself) {
-  Open({"--stopped"});
+std::vector<const platform::TControl*> ControlsOf(const TMovePlate& plate) {
   std::vector<const platform::TControl*> controls;
   const std::function<void(const platform::TControl&)> collect = [&](const platform::TControl& c) {
     controls.push_back(&c);
     for (const platform::TControl* child : c.Children()) collect(*child);
   };
+  for (const platform::TControl* child : plate.Children()) collect(*child);
+  return controls;
+}
+
+QString Untipped(const QString& tip) {
+  QTextDocument document;
+  document.setHtml(tip);
+  return document.toPlainText();
+}
+
+// Every control of the form, the picture too after a new setup, and every
+// menu entry that has a tooltip says what the lesson says, and nothing of
+// the window's own.
+TEST_F(LabTest, EveryTooltipIsTheLessons) {
+  Open({"--stopped"});
+  const QStringList lesson = TLesson::Get().Texts();
   for (int setup = 0; setup < 2; ++setup) {
-    controls.clear();
-    for (const platform::TControl* child : Plate().Children()) collect(*child);
+    const auto controls = ControlsOf(Plate());
     ASSERT_GE(controls.size(), 25u);
     for (const platform::TControl* control : controls) {
       const QWidget* widget = Form().WidgetOf(*control);
       ASSERT_NE(widget, nullptr) << control->Name;
+      EXPECT_EQ(Untipped(widget->toolTip()), ExplanationOf(*control)) << control->Name;
       EXPECT_FALSE(widget->toolTip().isEmpty()) << control->Name;
     }
     Plate().B_setup.Click();
   }
-  EXPECT_TRUE(Form().WidgetOf(Plate().SB_Skalen)->toolTip().contains("Above 1"));
-  EXPECT_EQ(Form().WidgetOf(Plate().Label12)->toolTip(),
-            Form().WidgetOf(Plate().SB_Skalen)->toolTip());
-  EXPECT_FALSE(Lab().InspectorDock()->toolTip().isEmpty());
-  EXPECT_FALSE(Lab().PlotsDock()->toolTip().isEmpty());
+  int explained = 0;
+  for (const QMenu* menu : Lab().Main().menuBar()->findChildren<QMenu*>())
+    for (const QAction* entry : menu->actions()) {
+      if (entry->toolTip() == entry->text().remove('&')) continue;  // Qt's own: the entry's text
+      EXPECT_TRUE(lesson.contains(Untipped(entry->toolTip()))) << entry->text().toStdString();
+      ++explained;
+    }
+  EXPECT_GE(explained, 16);
 }
 
-// Help > How the model works: the rules, the price, and pictures the program
-// made of three small worlds, which differ as the scale does.
-TEST_F(LabTest, HowTheModelWorksShowsTheRulesWithPicturesOfTheModel) {
+// The first start shows the hint above the form, whose buttons open the
+// guide and the examples; once closed, it stays closed.
+TEST_F(LabTest, TheFirstStartPointsToTheGuideAndTheExamples) {
   Open({"--stopped"});
-  QWidget* guide = ModelGuide(&Lab().Main());
-  guide->show();
-  const auto* text = guide->findChild<QTextBrowser*>();
+  TLessonBar& bar = Lab().LessonBar();
+  ASSERT_TRUE(bar.isVisible());
+  EXPECT_TRUE(bar.Text().contains(TLesson::Get().Hint().left(40).toHtmlEscaped()));
+  EXPECT_EQ(bar.Buttons(), QStringList({TLesson::Get().ActionLabel("guide"),
+                                         TLesson::Get().ActionLabel("examples")}));
+  for (QPushButton* button : bar.findChildren<QPushButton*>())
+    if (button->text() == TLesson::Get().ActionLabel("guide")) button->click();
+  EXPECT_TRUE(Lab().GuideDock()->isVisible());
+  bar.findChild<QToolButton*>("lessonClose")->click();
+  EXPECT_FALSE(bar.isVisible());
+  Open({"--stopped"});
+  EXPECT_FALSE(Lab().LessonBar().isVisible());
+}
+
+// F1 opens How the model works as a panel beside the form, never over it:
+// the lesson's guide with its sections and pictures the program made.
+TEST_F(LabTest, F1OpensTheGuideBesideTheFormWithPicturesOfTheModel) {
+  Open({"--stopped"});
+  ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &Lab().Main(); }));
+  QTest::keyClick(&Lab().Main(), Qt::Key_F1);
+  QDockWidget& dock = *Lab().GuideDock();
+  ASSERT_TRUE(RunUntil([&] { return dock.isVisible(); }));
+  EXPECT_FALSE(dock.isFloating());
+  EXPECT_FALSE(Global(dock).intersects(Global(*Form().WidgetOf(Plate().Panel1)) &
+                                       Global(*Lab().Main().centralWidget())));
+  auto* text = dock.findChild<QTextBrowser*>();
   ASSERT_NE(text, nullptr);
   const QString shown = text->toPlainText();
-  for (const char* says : {"A tick", "price = product cost", "scale above 1", "red ring"})
-    EXPECT_TRUE(shown.contains(QString::fromUtf8(says))) << says;
-  std::vector<QImage> pictures;
-  for (const char* name : {"above", "one", "below"}) {
-    const QVariant image = text->document()->resource(
-        QTextDocument::ImageResource, QUrl(QStringLiteral("tomvelar:%1").arg(name)));
-    pictures.push_back(image.value<QImage>());
-    EXPECT_EQ(pictures.back().size(), QSize(160, 160)) << name;
+  for (const char* section : {"A tick", "Returns to scale", "The picture", "Using it",
+                              "The measures", "Things to notice", "Things to try",
+                              "Questions for a class", "References"})
+    EXPECT_TRUE(shown.contains(QString::fromUtf8(section))) << section;
+  // Its pictures are the worlds they name, drawn by the program.
+  int pictures = 0;
+  const QRegularExpression address(QStringLiteral(R"(\((world:[^)\s]+))"));
+  for (auto m = address.globalMatch(TLesson::Get().Guide()); m.hasNext(); ++pictures) {
+    const QString world = m.next().captured(1);
+    const QImage image =
+        text->document()->resource(QTextDocument::ImageResource, QUrl(world)).value<QImage>();
+    const auto picture = ReadLessonPicture(world.toStdString());
+    ASSERT_TRUE(picture) << picture.Message;
+    EXPECT_EQ(image, platform::qt::ImageOf(DrawLessonPicture(*picture.Value)->Data()))
+        << world.toStdString();
   }
-  EXPECT_NE(pictures[0], pictures[1]);
-  EXPECT_NE(pictures[1], pictures[2]);
-  delete guide;
+  EXPECT_GE(pictures, 6);
 }
 
-// Each example is a run file shipped with the program, opened as Open run
-// opens one, with what to watch in the status bar; tomvelar-batch runs it too.
-TEST_F(LabTest, EachExampleOpensAsARunFileAndSaysWhatToWatch) {
+// Each example opens at its speed, stopped or running as it says, with its
+// note above the form until closed, and replays to the batch runner's cells.
+TEST_F(LabTest, EachExampleOpensAtItsSpeedAndStateAndReplaysAsTheBatchRunnerRunsIt) {
   Open({"--stopped"});
-  for (const TExample& example : kExamples) {
-    ASSERT_TRUE(Lab().OpenExample(example)) << example.Title << ": " << Plate().LastMessage();
-    EXPECT_EQ(Lab().Main().statusBar()->currentMessage(), QString::fromUtf8(example.Watch));
-    EXPECT_EQ(Plate().World().StepCount(), 0u);
-    QFile file(QStringLiteral(":/examples/%1").arg(example.File));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << example.File;
+  ASSERT_GE(TLesson::Get().Examples().size(), 6u);
+  for (const TLessonExample& example : TLesson::Get().Examples()) {
+    const std::string title = example.Title.toStdString();
+    ASSERT_TRUE(Lab().OpenExample(example)) << title << ": " << Plate().LastMessage();
+    EXPECT_EQ(Lab().Speed(), example.Speed) << title;
+    EXPECT_EQ(Plate().Timer1.Enabled(), !example.Stopped) << title;
+    EXPECT_TRUE(Lab().LessonBar().isVisible()) << title;
+    EXPECT_TRUE(Lab().LessonBar().Text().contains(example.Notice.toHtmlEscaped())) << title;
+    QStringList buttons;
+    for (const QString& action : example.Actions)
+      buttons << TLesson::Get().ActionLabel(action, example.Watch);
+    EXPECT_EQ(Lab().LessonBar().Buttons(), buttons) << title;
+
+    if (Plate().Timer1.Enabled()) Plate().B_stop.Click();
+    const int ticks = std::max(example.Watch + 3, 5);
+    for (int t = 0; t < ticks; ++t) Lab().Step();
     QTemporaryDir dir;
-    const QString run = WriteFile(dir, "run.csv", file.readAll());
-    EXPECT_TRUE(RunBatchProgram({"--schedule", run, "--ticks", "3", "--out", "/dev/null"}))
-        << example.File;
+    ASSERT_TRUE(Lab().SaveCellsAs(dir.filePath("window.csv")));
+    const QString run =
+        WriteFile(dir, "run.csv", TLesson::Get().RunFile(example).toUtf8());
+    ASSERT_TRUE(RunBatchProgram({"--schedule", run, "--ticks", QString::number(ticks), "--out",
+                                 "/dev/null", "--cells", dir.filePath("batch.csv")}));
+    EXPECT_EQ(Contents(dir.filePath("window.csv")), Contents(dir.filePath("batch.csv"))) << title;
   }
-  QStringList titles;
-  for (QAction* menu : Lab().Main().menuBar()->actions()) titles << menu->text();
-  EXPECT_TRUE(titles.contains("E&xamples"));
 }
 
-}  // namespace
-
-namespace {
+// A note's "Run to tick" runs the world up to the tick to watch and stops
+// there, the window answering meanwhile.
+TEST_F(LabTest, RunToTickStopsAtTheTickToWatch) {
+  Open({"--stopped"});
+  const TLessonExample& merger = TLesson::Get().Examples()[5];
+  ASSERT_TRUE(merger.Actions.contains("runTo"));
+  ASSERT_TRUE(Lab().OpenExample(merger));
+  Lab().Act("runTo", merger.Watch);
+  ASSERT_TRUE(RunUntil([&] { return Plate().World().StepCount() >= 100; }));
+  RunFor(100);
+  EXPECT_EQ(Plate().World().StepCount(), static_cast<std::uint32_t>(merger.Watch));
+  EXPECT_FALSE(Plate().Timer1.Enabled());
+}
 
 // The calm picture: a map that alternates at every tick is told once in the
-// status bar; calm, the picture holds for a third of a second while the run
-// goes on unchanged, and the large picture shows what the form shows.
-TEST_F(LabTest, TheCalmPictureHoldsAnAlternatingMapAndTheLargePictureFollowsIt) {
+// status bar; calm, a new picture comes at most three times a second while
+// the run goes on unchanged.
+TEST_F(LabTest, TheCalmPictureChangesAtMostThreeTimesASecond) {
   Open({"--stopped"});
-  ASSERT_TRUE(Lab().OpenExample(kExamples[1]));  // prices that swing every tick
-  for (int t = 0; t < 80; ++t) Lab().Step();
+  ASSERT_TRUE(Lab().OpenExample(TLesson::Get().Examples()[1]));  // prices that swing
+  for (int t = 0; t < 30; ++t) Lab().Step();
   ASSERT_TRUE(Lab().Calm().Alternating());
-  EXPECT_TRUE(Lab().Main().statusBar()->currentMessage().contains("Calm picture"));
-
-  QWidget* picture = Form().WidgetOf(*Plate().DisplayImage);
-  const auto shown = [picture] {
-    return picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  };
-  const auto live = [this] {
-    return platform::qt::ImageOf(Plate().DisplayImage->Picture.Data())
-        .convertToFormat(QImage::Format_RGB32);
-  };
+  EXPECT_EQ(Lab().Main().statusBar()->currentMessage(), TLesson::Get().Note("flashing"));
   Lab().SetCalm(true);
-  Lab().Step();
-  RunFor(10);
-  const QImage held = shown();
-  EXPECT_EQ(held, live());
-  const std::uint32_t tick = Plate().World().StepCount();
-  for (int t = 0; t < 3; ++t) Lab().Step();
-  RunFor(10);
-  EXPECT_EQ(shown(), held);                          // no flashing
-  EXPECT_NE(live(), held);                           // while the map swings
-  EXPECT_EQ(Plate().World().StepCount(), tick + 3);  // and the run goes on
-  RunFor(TCalmPicture::kCalmMs + 50);
-  Lab().Step();
-  RunFor(10);
-  EXPECT_EQ(shown(), live());  // a third of a second later, the map as it is
-
-  // The picture for the projector: whole-number scaling, cell edges sharp.
-  QDockWidget* dock = Lab().LargePictureDock();
-  dock->show();
-  dock->raise();
-  RunFor(100);
-  TLargePicture& large = Lab().LargePicture();
-  large.resize(900, 850);
-  large.Refresh();
-  const int k = large.Factor();
-  EXPECT_EQ(k, 2);  // 404 pixels twice in 850
-  const QImage big = large.grab().toImage().convertToFormat(QImage::Format_RGB32);
-  const QImage small = large.Picture().convertToFormat(QImage::Format_RGB32);
-  const QPoint origin((900 - 404 * k) / 2, (850 - 404 * k) / 2);
-  for (const QPoint p : {QPoint(0, 0), QPoint(101, 57), QPoint(403, 403), QPoint(200, 300)})
-    for (const QPoint d : {QPoint(0, 0), QPoint(k - 1, k - 1)})
-      EXPECT_EQ(big.pixel(origin + p * k + d), small.pixel(p)) << p.x() << "," << p.y();
+  Lab().SetSpeed(kDesignedSpeed);
+  Plate().B_stop.Click();
+  QWidget* picture = Form().WidgetOf(*Plate().DisplayImage);
+  QImage last;
+  int changes = 0;
+  QElapsedTimer clock;
+  clock.start();
+  const std::uint32_t from = Plate().World().StepCount();
+  while (clock.elapsed() < 1500) {
+    RunFor(15);
+    const QImage shown = picture->grab().toImage();
+    if (shown != last) ++changes;
+    last = shown;
+  }
+  EXPECT_GT(Plate().World().StepCount(), from + 20);  // it ran on
+  EXPECT_LE(changes, 6) << "pictures shown in 1.5 s";
 }
 
-}  // namespace
-
-namespace {
+// The picture for the projector opens whole, at the largest whole factor the
+// screen allows, cell edges sharp, with the tick and the settings below.
+TEST_F(LabOnAWideScreenTest, TheLargePictureIsAWholeScaleOfTheFrameWithItsCaption) {
+  Open({"--stopped"});
+  if (Lab().Main().screen()->availableGeometry().height() < 1000)
+    GTEST_SKIP() << "needs a screen 1000 pixels high";
+  for (int t = 0; t < 12; ++t) Lab().Step();
+  Lab().ShowLargePicture();
+  TLargePicture& large = Lab().LargePicture();
+  ASSERT_TRUE(RunUntil([&] { return large.isVisible(); }));
+  RunFor(100);
+  large.Refresh();
+  const int k = large.Factor();
+  EXPECT_EQ(k, 2);  // 404 pixels twice on 1080
+  EXPECT_TRUE(large.Caption().startsWith("tick 11 \u00b7 markets 10, cell size 6, seed 0"));
+  EXPECT_TRUE(Lab().Main().screen()->availableGeometry().contains(large.frameGeometry()));
+  const QImage big = large.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage frame = platform::qt::ImageOf(Plate().DisplayImage->Picture.Data())
+                           .convertToFormat(QImage::Format_RGB32);
+  const QPoint origin = large.PictureRect().topLeft();
+  bool same = true;
+  for (int y = 0; y < frame.height() && same; ++y)
+    for (int x = 0; x < frame.width() && same; ++x)
+      for (const QPoint d : {QPoint(0, 0), QPoint(k - 1, 0), QPoint(0, k - 1), QPoint(k - 1, k - 1)})
+        same = same && big.pixel(origin + QPoint(x, y) * k + d) == frame.pixel(x, y);
+  EXPECT_TRUE(same) << "the large picture is the frame scaled by " << k << ", pixel for pixel";
+}
 
 // The speed, the calm picture and the panels come back in the next session;
 // the run does not: it starts from the design's settings as always.
@@ -162,43 +234,34 @@ TEST_F(LabTest, TheNextSessionKeepsTheWindowsSettingsButNotTheRun) {
   EXPECT_TRUE(Plate().Timer1.Enabled());
 }
 
-}  // namespace
-
-namespace {
-
 // The pictures of docs/window.md, made from the window itself when
 // TOMVELAR_SCREENSHOTS names a folder (scripts/screenshots.sh).
 TEST_F(LabTest, ScreenshotsForTheDocs) {
   const QString folder = qEnvironmentVariable("TOMVELAR_SCREENSHOTS");
   if (folder.isEmpty()) GTEST_SKIP() << "TOMVELAR_SCREENSHOTS names no folder";
-  Open({"--stopped", "--plots"});
+  Open({"--stopped"});
   Lab().Main().showNormal();
   Lab().Main().resize(1280, 760);
-  ASSERT_TRUE(Lab().OpenExample(kExamples[3]));  // travel getting dearer halfway
+  RunFor(300);
+  Lab().Main().grab().save(folder + "/window-first-start.png");
+
+  Lab().LessonBar().CloseNote();
+  ASSERT_TRUE(Lab().OpenExample(TLesson::Get().Examples()[3]));  // travel getting dearer
+  Lab().ShowPlots();
   for (int t = 0; t < 420; ++t) Lab().Step();
   RunFor(300);
   Lab().Plots().Refresh();
-  TSeriesChart& structure = *Lab().Plots().Chart(TStructureStat::ActiveMarkets);
-  structure.ZoomTicks(0.5, structure.Plot()->plotArea().center().x());
   RunFor(100);
   Lab().Main().grab().save(folder + "/window-plots.png");
 
-  QWidget* guide = ModelGuide(&Lab().Main());
-  guide->resize(720, 900);
-  guide->show();
-  RunFor(200);
-  guide->grab().save(folder + "/how-the-model-works.png");
-  delete guide;
-
   Lab().PlotsDock()->hide();
-  QDockWidget& large = *Lab().LargePictureDock();
-  large.setFloating(true);
-  large.show();
-  RunFor(100);
-  // Beside the form, which it keeps clear of.
-  const QWidget& form = *Form().WidgetOf(Plate().Panel1);
-  large.move(form.mapToGlobal(QPoint(form.width() + 20, 0)));
-  large.resize(900, 880);
+  Lab().ShowGuide();
+  RunFor(300);
+  Lab().Main().grab().save(folder + "/how-the-model-works.png");
+  Lab().GuideDock()->hide();
+
+  Lab().LargePicture().resize(900, 900);
+  Lab().LargePicture().show();
   RunFor(300);
   Lab().LargePicture().Refresh();
   RunFor(100);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QTextBrowser>
+#include <QVariant>
+
+/// Help > How the model works: the lesson's guide, its pictures made by the
+/// program from their "world:" addresses. A panel beside the form that
+/// scrolls at any size.
+class TGuideView : public QTextBrowser {
+ public:
+  explicit TGuideView(QWidget* parent = nullptr);
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
