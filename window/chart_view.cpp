@@ -2,7 +2,9 @@
 
 #include <QChart>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLegend>
+#include <algorithm>
 
 #include "text.h"
 
@@ -26,10 +28,42 @@ TChartView::TChartView(const QString& title, QWidget* parent)
   Chart->legend()->hide();
   Chart->setMargins(QMargins(2, 2, 2, 2));
   Chart->setBackgroundRoundness(0);
-  Chart->setTitle(title);
+  FullTitle = title;
+  FitTitle();
+}
+
+void TChartView::resizeEvent(QResizeEvent* event) {
+  QChartView::resizeEvent(event);
+  FitTitle();
+}
+
+QString TChartView::ShownTitle() const { return Chart->title(); }
+
+void TChartView::FitTitle() {
+  // Bold at the view's size where it fits; else a little smaller; else on
+  // two lines, broken at the space nearest its middle.
   QFont heading = font();
   heading.setBold(true);
-  Chart->setTitleFont(heading);
+  const int room = std::max(width() - 8, 40);
+  QString shown = FullTitle;
+  if (QFontMetrics(heading).horizontalAdvance(FullTitle) > room) {
+    heading.setPointSizeF(heading.pointSizeF() * 0.85);
+    if (QFontMetrics(heading).horizontalAdvance(FullTitle) > room) {
+      const qsizetype middle = FullTitle.size() / 2;
+      qsizetype cut = -1;
+      for (qsizetype d = 0; d <= middle && cut < 0; ++d) {
+        if (middle + d < FullTitle.size() && FullTitle[middle + d] == QLatin1Char(' '))
+          cut = middle + d;
+        else if (middle - d >= 0 && FullTitle[middle - d] == QLatin1Char(' '))
+          cut = middle - d;
+      }
+      if (cut > 0)
+        shown = FullTitle.left(cut).toHtmlEscaped() + QStringLiteral("<br>") +
+                FullTitle.mid(cut + 1).toHtmlEscaped();
+    }
+  }
+  if (Chart->titleFont() != heading) Chart->setTitleFont(heading);
+  if (Chart->title() != shown) Chart->setTitle(shown);
 }
 
 void TChartView::paintEvent(QPaintEvent* event) {

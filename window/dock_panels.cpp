@@ -150,9 +150,22 @@ void TDockPanels::KeepClear(QDockWidget& dock) {
   if (!screen || kept.isEmpty()) return;
   const QRect outer = dock.frameGeometry();
   const QSize frame = outer.size() - dock.size();
-  const std::optional<QRect> place =
-      PlaceClearOf(outer, dock.minimumSizeHint().expandedTo(dock.minimumSize()) + frame, kept,
-                   screen->availableGeometry());
+  const QSize minimum = dock.minimumSizeHint().expandedTo(dock.minimumSize()) + frame;
+  std::optional<QRect> place = PlaceClearOf(outer, minimum, kept, screen->availableGeometry());
+  // Nor over the status bar, which says what the run does: cut above it,
+  // or moved up where the screen has room.
+  if (place && Window.statusBar() && Window.statusBar()->isVisible()) {
+    const QRect bar = platform::qt::ScreenRect(*Window.statusBar());
+    if (place->intersects(bar)) {
+      const int over = place->bottom() - bar.top() + 1;
+      const QRect up = place->translated(0, -over);
+      if (up.top() >= screen->availableGeometry().top() && !up.intersects(kept)) {
+        place = up;
+      } else if (place->height() - over >= minimum.height()) {
+        place->setBottom(bar.top() - 1);
+      }
+    }
+  }
   if (!place) {
     dock.setFloating(false);
     Window.statusBar()->showMessage(

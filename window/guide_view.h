@@ -9,6 +9,7 @@
 class TGuideView : public QTextBrowser {
  public:
   explicit TGuideView(QWidget* parent = nullptr);
+  QSize sizeHint() const override { return {520, 640}; }
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;

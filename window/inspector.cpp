@@ -12,6 +12,7 @@
 
 #include "cell_inspection.h"
 #include "facsSteer.h"
+#include "lesson.h"
 #include "picture_overlay.h"
 #include "qt_form.h"
 #include "series_chart.h"
@@ -101,11 +102,11 @@ TInspector::TInspector(TMovePlate& plate, platform::qt::TQtForm& form)
   layout->addLayout(heading);
   MarketText = Value(QStringLiteral("market"), Content);
   layout->addWidget(MarketText);
-  PriceChart = new TSeriesChart(QStringLiteral("Price"), QStringLiteral("price"),
-                                QColor(200, 60, 30), Content);
+  PriceChart = new TSeriesChart(TLesson::Get().ChartText(QStringLiteral("price")),
+                                QStringLiteral("price"), QColor(200, 60, 30), Content);
   PriceChart->setObjectName(QStringLiteral("priceChart"));
-  CellsChart = new TSeriesChart(QStringLiteral("Customers"), QStringLiteral("cells"),
-                                QColor(30, 90, 200), Content);
+  CellsChart = new TSeriesChart(TLesson::Get().ChartText(QStringLiteral("customers")),
+                                QStringLiteral("cells"), QColor(30, 90, 200), Content);
   CellsChart->setObjectName(QStringLiteral("cellsChart"));
   CellsChart->SetValueBounds(0.0, std::nullopt);
   layout->addWidget(PriceChart);

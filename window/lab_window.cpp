@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -90,6 +91,12 @@ TLabWindow::TLabWindow(TMovePlate& plate, platform::qt::TQtForm& form)
     }
   }
 
+  // Escape closes a message, which is shown without taking the keys.
+  auto* closeMessage = new QShortcut(QKeySequence(Qt::Key_Escape), &Main());
+  QObject::connect(closeMessage, &QShortcut::activated, closeMessage, [this] {
+    if (QMessageBox* box = Form.MessageBox(); box && box->isVisible()) box->hide();
+  });
+
   Refresher = new QTimer(&Main());
   Refresher->setInterval(kRefreshMs);
   QObject::connect(Refresher, &QTimer::timeout, Refresher, [this] {
@@ -134,10 +141,9 @@ void TLabWindow::BuildMenus() {
   bar.setFont(QApplication::font());
 
   QMenu& file = *bar.addMenu(QStringLiteral("&File"));
-  OpenRunEntry =
-      Explained(AddEntry(file, QStringLiteral("&Open run…"), QKeySequence(Qt::CTRL | Qt::Key_O),
-                         [this] { AskToOpenRun(); }),
-                "open");
+  OpenRunEntry = Explained(AddEntry(file, QStringLiteral("&Open run…"),
+                                    QKeySequence(Qt::CTRL | Qt::Key_O), [this] { AskToOpenRun(); }),
+                           "open");
   Saving->AddEntries(file, AddEntry);
   file.addSeparator();
   AddEntry(file, QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
@@ -186,19 +192,19 @@ void TLabWindow::BuildMenus() {
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
                            QKeySequence(Qt::CTRL | Qt::Key_P));
-  GuidePanel = Panels->Add(QStringLiteral("Guide"), QStringLiteral("How the model works"),
-                           new TGuideView);
+  GuidePanel =
+      Panels->Add(QStringLiteral("Guide"), QStringLiteral("How the model works"), new TGuideView);
   Explained(InspectorPanel->toggleViewAction(), "inspector");
   Explained(PlotsPanel->toggleViewAction(), "plots");
   Explained(GuidePanel->toggleViewAction(), "guide");
-  Large = new TLargePicture([this] { return Calming.Shown(); },
-                            [this] {
-                              if (!Plate.HasRun()) return QString();
-                              return QString::fromStdString(PictureCaption(
-                                  Plate.World().StepCount(), Log.Schedule().Start,
-                                  Plate.ChoiceParams()));
-                            },
-                            &main);
+  Large = new TLargePicture(
+      [this] { return Calming.Shown(); },
+      [this] {
+        if (!Plate.HasRun()) return QString();
+        return QString::fromStdString(
+            PictureCaption(Plate.World().StepCount(), Log.Schedule().Start, Plate.ChoiceParams()));
+      },
+      &main);
   Explained(AddEntry(view, QStringLiteral("&Large picture"), QKeySequence(Qt::CTRL | Qt::Key_L),
                      [this] { ShowLargePicture(); }),
             "large");

@@ -12,9 +12,9 @@
 
 #include "calm_picture.h"
 #include "dock_panels.h"
-#include "lesson.h"
 #include "form_replay.h"
 #include "inspector.h"
+#include "lesson.h"
 #include "plots_panel.h"
 #include "run_file.h"
 #include "run_journal.h"

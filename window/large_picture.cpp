@@ -42,7 +42,8 @@ void TLargePicture::Open() {
     const int k = FactorFor(area.size() - frame);
     const QSize size(std::max(Taken.width() * k, minimumWidth()),
                      Taken.height() * k + CaptionHeight());
-    setGeometry(QRect(QPoint(0, 0), size).translated(area.center() - QRect(QPoint(), size).center()));
+    setGeometry(
+        QRect(QPoint(0, 0), size).translated(area.center() - QRect(QPoint(), size).center()));
   }
   show();
   raise();

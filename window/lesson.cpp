@@ -49,9 +49,10 @@ TLesson::TLesson() {
   }
   for (const QJsonValue measure : root[QStringLiteral("measures")].toArray()) {
     const QJsonObject m = measure.toObject();
-    Measures.push_back({m[QStringLiteral("column")].toString(),
-                        {m[QStringLiteral("title")].toString(), m[QStringLiteral("axis")].toString(),
-                         m[QStringLiteral("meaning")].toString()}});
+    Measures.push_back(
+        {m[QStringLiteral("column")].toString(),
+         {m[QStringLiteral("title")].toString(), m[QStringLiteral("axis")].toString(),
+          m[QStringLiteral("meaning")].toString()}});
   }
   for (const QJsonValue world : root[QStringLiteral("examples")].toArray()) {
     const QJsonObject w = world.toObject();
@@ -111,7 +112,8 @@ QStringList TLesson::Texts() const {
   QStringList texts{HintText};
   for (const auto* named : {&Controls, &Commands, &Actions, &Notes, &Charts})
     for (const TNamed& entry : *named) texts << entry.Text;
-  for (const auto& [name, measure] : Measures) texts << measure.Title << measure.Axis << measure.Meaning;
+  for (const auto& [name, measure] : Measures)
+    texts << measure.Title << measure.Axis << measure.Meaning;
   for (const TLessonExample& example : Worlds)
     texts << example.Title << example.Shows << example.Notice;
   return texts;

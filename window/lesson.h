@@ -13,10 +13,10 @@
 /// A world of the Examples menu: a run file, what it shows, what to notice,
 /// how it opens, and the buttons of its note.
 struct TLessonExample {
-  QString File;    ///< in lessons/examples/ and the resources' /lessons/examples/
-  QString Title;   ///< the menu entry
-  QString Shows;   ///< what it shows
-  QString Notice;  ///< what to notice
+  QString File;           ///< in lessons/examples/ and the resources' /lessons/examples/
+  QString Title;          ///< the menu entry
+  QString Shows;          ///< what it shows
+  QString Notice;         ///< what to notice
   std::size_t Speed = 0;  ///< index in kRunSpeeds
   bool Stopped = false;   ///< opens stopped
   int Watch = 0;          ///< the tick to watch; 0 for none

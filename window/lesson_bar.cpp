@@ -55,9 +55,10 @@ TLessonBar::TLessonBar(QWidget* parent) : QToolBar(parent) {
 void TLessonBar::ShowNote(const QString& title, const QString& text, std::vector<TButton> buttons,
                           std::function<void()> closed) {
   Closed = std::move(closed);
-  Note->setText(title.isEmpty() ? text.toHtmlEscaped()
-                                : QStringLiteral("<b>%1</b> %2").arg(title.toHtmlEscaped(),
-                                                                     text.toHtmlEscaped()));
+  Note->setText(
+      title.isEmpty()
+          ? text.toHtmlEscaped()
+          : QStringLiteral("<b>%1</b> %2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
   while (QLayoutItem* item = ButtonRow->takeAt(0)) {
     delete item->widget();
     delete item;
@@ -83,8 +84,8 @@ void TLessonBar::FitHeight() {
   // worked out from the room the buttons leave it.
   const QMargins margins = Content->layout()->contentsMargins();
   const int room = std::max(100, width() - Row->sizeHint().width() - 60);
-  const int high = std::max(Note->heightForWidth(room), Row->sizeHint().height()) +
-                   margins.top() + margins.bottom();
+  const int high = std::max(Note->heightForWidth(room), Row->sizeHint().height()) + margins.top() +
+                   margins.bottom();
   const int before = Content->height();
   if (before == high) return;
   Content->setFixedHeight(high);

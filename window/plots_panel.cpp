@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "facsSteer.h"
+#include "lesson.h"
 #include "run_journal.h"
 #include "series_chart.h"
 #include "share_chart.h"
@@ -13,10 +14,9 @@
 
 namespace {
 
-/// Title, value axis, colour and the values the axis always reaches.
+/// Colour and the values the axis always reaches; title, axis and meaning
+/// are the lesson's.
 struct TStatLook {
-  const char* Title;
-  const char* Axis;
   QColor Color;
   std::optional<double> Floor;
   std::optional<double> Ceiling;
@@ -25,14 +25,13 @@ struct TStatLook {
 TStatLook LookOf(TStructureStat stat) {
   switch (stat) {
     case TStructureStat::ActiveMarkets:
-      return {"Markets with customers", "markets", QColor(30, 90, 200), 0.0, std::nullopt};
+      return {QColor(30, 90, 200), 0.0, std::nullopt};
     case TStructureStat::LargestShare:
-      return {"Largest market's share of cells", "share", QColor(200, 60, 30), 0.0, 1.0};
+      return {QColor(200, 60, 30), 0.0, 1.0};
     case TStructureStat::Hhi:
-      return {"Herfindahl–Hirschman index", "HHI", QColor(20, 140, 60), 0.0, 1.0};
+      return {QColor(20, 140, 60), 0.0, 1.0};
     case TStructureStat::MeanPrice:
-      return {"Customer-weighted mean price", "price", QColor(130, 50, 170), std::nullopt,
-              std::nullopt};
+      return {QColor(130, 50, 170), std::nullopt, std::nullopt};
   }
   return {};
 }
@@ -47,9 +46,10 @@ TPlotsPanel::TPlotsPanel(const TMovePlate& plate, const TRunJournal& journal)
   layout->setSpacing(4);
   for (const TStructureStat stat : kStructureStats) {
     const TStatLook look = LookOf(stat);
-    auto* chart = new TSeriesChart(QString::fromUtf8(look.Title), QString::fromUtf8(look.Axis),
-                                   look.Color, Content);
-    chart->setObjectName(QString::fromUtf8(look.Axis));
+    const TLessonMeasure measure = TLesson::Get().Measure(StatColumn(stat));
+    auto* chart = new TSeriesChart(measure.Title, measure.Axis, look.Color, Content);
+    chart->setObjectName(measure.Axis);
+    chart->SetMeaning(measure.Meaning);
     chart->SetValueBounds(look.Floor, look.Ceiling);
     const int i = static_cast<int>(stat);
     layout->addWidget(chart, i / 2, i % 2);

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringList>
 #include <QSvgGenerator>
@@ -88,6 +89,13 @@ std::string SaveWidgetSvg(QWidget& widget, const QString& caption, const QString
   painter.drawText(QRect(4, widget.height(), size.width() - 8, captionHeight),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
   painter.end();
+  // Qt names its fonts as fontconfig knows them ("Sans Serif"), a name
+  // browsers do not know: every family ends with the generic one, so that a
+  // reader without the font still gets a sans-serif.
+  static const QRegularExpression family(QStringLiteral(R"re(font-family="([^"]*)")re"));
+  QString text = QString::fromUtf8(svg);
+  text.replace(family, QStringLiteral(R"re(font-family="\1, sans-serif")re"));
+  svg = text.toUtf8();
   return Write(path, svg.constData(), svg.size());
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "lesson.h"
 
 TNiceScale NiceScale(double low, double high, int steps) {
   if (!(high > low)) {
@@ -79,15 +82,20 @@ TSeriesChart::TSeriesChart(const QString& title, const QString& valueTitle, QCol
   connect(Plot(), &QChart::plotAreaChanged, this, [this] { PlaceMarkers(); });
   setMouseTracking(true);
   DefaultTip = HelpTip();
-  setToolTip(DefaultTip);
+  setToolTip(Tip(DefaultTip));
 }
 
 TSeriesChart::~TSeriesChart() = default;
 
-QString TSeriesChart::HelpTip() {
-  return QStringLiteral(
-      "The wheel zooms on the ticks, a drag moves along them, a double click shows all again. "
-      "A band is the least to the greatest value of the ticks one point stands for.");
+QString TSeriesChart::HelpTip() const {
+  const QString use = TLesson::Get().ChartText(QStringLiteral("use"));
+  return Meaning.isEmpty() ? use : Meaning + QLatin1Char(' ') + use;
+}
+
+void TSeriesChart::SetMeaning(const QString& meaning) {
+  Meaning = meaning;
+  DefaultTip = HelpTip();
+  setToolTip(Tip(DefaultTip));
 }
 
 void TSeriesChart::SetValueBounds(std::optional<double> floor, std::optional<double> ceiling) {
@@ -140,8 +148,8 @@ void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
     DefaultTip = HelpTip();
     if (dropped > 0)
       DefaultTip +=
-          QStringLiteral("\n%1 earlier changes of the parameters are not marked.").arg(dropped);
-    setToolTip(DefaultTip);
+          QStringLiteral(" %1 earlier changes of the parameters are not marked.").arg(dropped);
+    setToolTip(Tip(DefaultTip));
   }
   if (markers == Marks) return;
   Marks = std::move(markers);
@@ -165,7 +173,6 @@ void TSeriesChart::SetMarkers(std::vector<TChartMarker> markers) {
     const bool used = i < Marks.size();
     if (used) {
       MarkItems[i].Text->setText(Marks[i].Label);
-      MarkItems[i].Ground->setRect(MarkItems[i].Text->boundingRect());
     } else {
       MarkItems[i].Line->hide();
       MarkItems[i].Ground->hide();
@@ -186,19 +193,40 @@ void TSeriesChart::ZoomTicks(double factor, double atX) {
   const double last = Ticks->max();
   const double at = first + (atX - area.left()) / area.width() * (last - first);
   const double span = std::max((last - first) * factor, 2.0);
+  if (span >= AllLast - AllFirst) return ResetZoom();
   const double from = at - (at - first) * span / (last - first);
   Zoomed = true;
-  Ticks->setRange(from, from + span);
-  PlaceMarkers();
+  ShowTicks(from, from + span);
 }
 
 void TSeriesChart::PanTicks(double pixels) {
   const QRectF area = Plot()->plotArea();
-  if (area.isEmpty()) return;
+  if (area.isEmpty() || !Zoomed) return;
   const double shift = pixels / area.width() * (Ticks->max() - Ticks->min());
-  Zoomed = true;
-  Ticks->setRange(Ticks->min() - shift, Ticks->max() - shift);
+  ShowTicks(Ticks->min() - shift, Ticks->max() - shift);
+}
+
+int TSeriesChart::StepsFor(double pixels, double each) {
+  return std::clamp(static_cast<int>(pixels / each), 1, 6);
+}
+
+void TSeriesChart::ShowTicks(double from, double to) {
+  // Within the ticks there are: a span moved past an end is moved back.
+  const double span = std::min(to - from, AllLast - AllFirst);
+  from = std::clamp(from, AllFirst, AllLast - span);
+  const TNiceScale scale = NiceScale(from, from + span, StepsFor(width() - 70, 60));
+  SetScale(*Ticks, from, from + span, std::max(scale.Step, 1.0), 0);
   PlaceMarkers();
+}
+
+void TSeriesChart::resizeEvent(QResizeEvent* event) {
+  TChartView::resizeEvent(event);
+  // Another size numbers the axes at other steps.
+  if (Zoomed) {
+    ShowTicks(Ticks->min(), Ticks->max());
+  } else {
+    FitAxes();
+  }
 }
 
 void TSeriesChart::wheelEvent(QWheelEvent* event) {
@@ -246,7 +274,7 @@ void TSeriesChart::ShowMarkerAt(QPointF at) {
     if (std::abs(MarkItems[i].Line->line().x1() - at.x()) <= 4 && area.contains(at))
       near << QStringLiteral("tick %1: %2").arg(Marks[i].Tick).arg(Marks[i].Label);
   }
-  const QString tip = near.isEmpty() ? DefaultTip : near.join(QLatin1Char('\n'));
+  const QString tip = Tip(near.isEmpty() ? DefaultTip : near.join(QStringLiteral("; ")));
   if (toolTip() != tip) setToolTip(tip);
 }
 
@@ -276,11 +304,15 @@ void TSeriesChart::FitAxes() {
 
   // The time axis ends at the next half step past the last tick, so that it
   // stays put for a while as the run goes on.
-  const TNiceScale ticks = NiceScale(first, last, 4);
+  // As many numbers on an axis as the view has room for (its width, less
+  // the value axis's numbers and title).
+  const TNiceScale ticks = NiceScale(first, last, StepsFor(width() - 70, 60));
   const double step = std::max(ticks.Step, 1.0);
   const double half = std::max(std::floor(step / 2), 1.0);
-  if (!Zoomed) SetScale(*Ticks, first, std::max(std::ceil(last / half) * half, first + 1), step, 0);
-  TNiceScale values = NiceScale(low, high, 4);
+  AllFirst = first;
+  AllLast = std::max(std::ceil(last / half) * half, first + 1);
+  if (!Zoomed) SetScale(*Ticks, AllFirst, AllLast, step, 0);
+  TNiceScale values = NiceScale(low, high, std::min(StepsFor(height() - 80, 30), 4));
   // The bounds are the axis's ends where the values stay within them.
   if (Floor && low >= *Floor) values.Low = std::max(values.Low, *Floor);
   if (Ceiling && high <= *Ceiling) values.High = std::min(values.High, *Ceiling);
@@ -299,44 +331,72 @@ void TSeriesChart::PlaceMarkers() {
   const QRectF area = Plot()->plotArea();
   const double first = Ticks->min();
   const double last = Ticks->max();
-  // Labels go on the first of a few lines at the plot's top where they do not
-  // run into a label before, right of their line or else left of it; where
-  // none has room, only the line shows.
-  constexpr int kLines = 4;
-  std::array<double, kLines> lineEnd;
-  lineEnd.fill(-1e9);
+  std::vector<std::optional<double>> lines(Marks.size());
   for (std::size_t i = 0; i < Marks.size(); ++i) {
     const TMarkItem& item = MarkItems[i];
     const double tick = Marks[i].Tick;
-    if (tick < first || tick > last || area.isEmpty()) {
+    item.Ground->hide();
+    if (tick < first || tick > last || area.isEmpty() || last <= first) {
       item.Line->hide();
-      item.Ground->hide();
       continue;
     }
     const double x = area.left() + (tick - first) / (last - first) * area.width();
     item.Line->setLine(x, area.top(), x, area.bottom());
     item.Line->show();
-    const QRectF box = item.Text->boundingRect();
-    const double right = x + 2;
-    const double left = x - 2 - box.width();
-    int line = 0;
-    double place = 0;
-    for (; line < kLines; ++line) {
-      if (right + box.width() <= area.right() && right >= lineEnd[line]) {
-        place = right;
-        break;
-      }
-      if (left >= area.left() && left >= lineEnd[line]) {
-        place = left;
-        break;
-      }
-    }
-    if (line == kLines) {
-      item.Ground->hide();
-      continue;
-    }
-    item.Ground->setPos(place, area.top() + 1 + line * box.height());
-    item.Ground->show();
-    lineEnd[line] = place + box.width() + 4;
+    lines[i] = x;
   }
+  // Labels go on the first of a few rows at the plot's top where they fit
+  // beside their own line (right of it, else left), within the plot and
+  // over no label placed before, on a pale ground over the lines they
+  // cross; the latest marks first. Where none has room, only the line shows
+  // (its label is its tooltip).
+  const QFontMetricsF metrics(SmallFont(0.8));
+  const double high = metrics.height();
+  const int rows = std::clamp(static_cast<int>(area.height() * 0.4 / high), 1, 4);
+  std::vector<std::vector<std::pair<double, double>>> taken(static_cast<std::size_t>(rows));
+  const auto clear = [&](double from, double to, std::size_t row) {
+    if (from < area.left() + 1 || to > area.right() - 1) return false;
+    for (const auto& [a, b] : taken[row])
+      if (from < b + 4 && to > a - 4) return false;
+    return true;
+  };
+  for (std::size_t i = Marks.size(); i-- > 0;) {
+    if (!lines[i]) continue;
+    const TMarkItem& item = MarkItems[i];
+    const double wide = metrics.horizontalAdvance(Marks[i].Label) + 2;
+    const double x = *lines[i];
+    for (std::size_t row = 0; row < taken.size(); ++row) {
+      std::optional<double> from;
+      if (clear(x + 3, x + 3 + wide, row)) {
+        from = x + 3;
+      } else if (clear(x - 3 - wide, x - 3, row)) {
+        from = x - 3 - wide;
+      }
+      if (!from) continue;
+      item.Ground->setRect(0, 0, wide, high);
+      item.Text->setPos(1, 0);
+      item.Ground->setPos(*from, area.top() + 1 + static_cast<double>(row) * high);
+      item.Ground->show();
+      taken[row].emplace_back(*from, *from + wide);
+      break;
+    }
+  }
+}
+
+std::vector<std::optional<double>> TSeriesChart::MarkerLines() const {
+  std::vector<std::optional<double>> lines;
+  for (std::size_t i = 0; i < Marks.size(); ++i)
+    lines.push_back(MarkItems[i].Line->isVisible()
+                        ? std::optional<double>(MarkItems[i].Line->line().x1())
+                        : std::nullopt);
+  return lines;
+}
+
+std::vector<std::optional<QRectF>> TSeriesChart::MarkerLabels() const {
+  std::vector<std::optional<QRectF>> labels;
+  for (std::size_t i = 0; i < Marks.size(); ++i)
+    labels.push_back(MarkItems[i].Ground->isVisible()
+                         ? std::optional<QRectF>(MarkItems[i].Ground->sceneBoundingRect())
+                         : std::nullopt);
+  return labels;
 }

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -59,6 +60,8 @@ class TSeriesChart : public TChartView {
   /// The value axis always reaches these values where given, and ends there
   /// while the values stay within them (a share from 0 to 1, a count from 0).
   void SetValueBounds(std::optional<double> floor, std::optional<double> ceiling);
+  /// What the chart's values mean, for its tooltip before how to use it.
+  void SetMeaning(const QString& meaning);
   /// The points to draw, oldest first; points whose values are not numbers
   /// are left out.
   void SetPoints(std::vector<TSeriesPoint> points);
@@ -69,10 +72,16 @@ class TSeriesChart : public TChartView {
   const std::vector<TChartMarker>& Markers() const { return Marks; }
   /// How many marks are in view at present.
   int VisibleMarkers() const;
+  /// Where each mark's line is (its x in the view), and where its label is,
+  /// nothing for those not shown. A label stands beside its own line, within
+  /// the plot, over no other label; the latest marks come first.
+  std::vector<std::optional<double>> MarkerLines() const;
+  std::vector<std::optional<QRectF>> MarkerLabels() const;
 
   /// Zooms the tick axis by `factor` (below 1 in) around the pixel column
-  /// `atX`, or moves it by `pixels`; the axis then stays where the user put
-  /// it as the run goes on, until ResetZoom shows every tick again.
+  /// `atX`, or moves it by `pixels`, within the ticks there are; the axis
+  /// then stays where the user put it as the run goes on, until ResetZoom
+  /// shows every tick again.
   void ZoomTicks(double factor, double atX);
   void PanTicks(double pixels);
   void ResetZoom();
@@ -88,6 +97,7 @@ class TSeriesChart : public TChartView {
   QSize minimumSizeHint() const override { return {160, 120}; }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -101,11 +111,16 @@ class TSeriesChart : public TChartView {
     QGraphicsSimpleTextItem* Text;
   };
   void FitAxes();
+  /// Shows the ticks from `from` to `to` within those there are, numbered
+  /// at steps that fit the plot's width.
+  void ShowTicks(double from, double to);
+  /// How many steps of an axis fit `pixels`, a label every `each` pixels.
+  static int StepsFor(double pixels, double each);
   void PlaceMarkers();
   /// The tooltip at the pointer: the labels of the markers under it.
   void ShowMarkerAt(QPointF at);
   /// What the mouse does on the chart, and what a band is.
-  static QString HelpTip();
+  QString HelpTip() const;
 
   QLineSeries* Upper = nullptr;
   QLineSeries* Lower = nullptr;
@@ -114,11 +129,14 @@ class TSeriesChart : public TChartView {
   QValueAxis* Values = nullptr;
   std::optional<double> Floor;
   std::optional<double> Ceiling;
+  double AllFirst = 0.0;  ///< the tick axis's ends when it shows every tick
+  double AllLast = 1.0;
   std::vector<TSeriesPoint> Data;
   std::vector<TChartMarker> Marks;
   std::vector<TMarkItem> MarkItems;
   bool Zoomed = false;
   std::optional<double> Dragged;  ///< where a drag along the ticks is
+  QString Meaning;
   QString DefaultTip;
   std::size_t Dropped = 0;  ///< the earliest markers left out
 };

@@ -5,15 +5,17 @@
 #include <QChart>
 #include <QCursor>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QStackedBarSeries>
 #include <QToolTip>
 #include <QValueAxis>
 #include <algorithm>
 
+#include "lesson.h"
 #include "series_chart.h"
 
 TShareChart::TShareChart(QWidget* parent)
-    : TChartView(QStringLiteral("Shares of the cells now, largest market first"), parent),
+    : TChartView(TLesson::Get().ChartText(QStringLiteral("shares")), parent),
       Series(new QStackedBarSeries),
       Markets(new QBarCategoryAxis),
       Shares(new QValueAxis) {
@@ -40,18 +42,7 @@ TShareChart::TShareChart(QWidget* parent)
   Plot()->addAxis(Shares, Qt::AlignLeft);
   Series->attachAxis(Markets);
   Series->attachAxis(Shares);
-  // A bar's market and share under the pointer, however narrow the bar.
-  connect(Series, &QStackedBarSeries::hovered, this, [this](bool over, int index, QBarSet*) {
-    if (!over || index < 0 || index >= static_cast<int>(Shown.size())) {
-      QToolTip::hideText();
-      return;
-    }
-    const TShareBar& bar = Shown[static_cast<std::size_t>(index)];
-    QToolTip::showText(QCursor::pos(),
-                       QStringLiteral("market %1: %2 of the cells")
-                           .arg(bar.Label, ChartLocale().toString(bar.Share * 100, 'g', 4) + "%"),
-                       this);
-  });
+  setMouseTracking(true);
   connect(Plot(), &QChart::plotAreaChanged, this, [this] { FitLabels(Markets->categories()); });
   SetBars({});
 }
@@ -104,3 +95,28 @@ void TShareChart::SetBars(std::vector<TShareBar> bars) {
 }
 
 bool TShareChart::LabelsUpright() const { return Markets->labelsAngle() != 0; }
+
+QString TShareChart::TipAt(QPointF at) const {
+  // The bars share the plot's width evenly, one category each; the pointer
+  // anywhere in a bar's column, however narrow the bar, tells its share.
+  const QRectF area = Plot()->plotArea();
+  if (Shown.empty() || !area.contains(at)) return {};
+  const double column = area.width() / static_cast<double>(Shown.size());
+  const auto index =
+      std::min(static_cast<std::size_t>((at.x() - area.left()) / column), Shown.size() - 1);
+  const TShareBar& bar = Shown[index];
+  const QString share = ChartLocale().toString(bar.Share * 100, 'g', 4) + QStringLiteral(" %");
+  return bar.Label == QStringLiteral("others")
+             ? QStringLiteral("the other markets: %1 of the cells").arg(share)
+             : QStringLiteral("market %1: %2 of the cells").arg(bar.Label, share);
+}
+
+void TShareChart::mouseMoveEvent(QMouseEvent* event) {
+  const QString tip = TipAt(event->position());
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+  } else {
+    QToolTip::showText(event->globalPosition().toPoint(), tip, this);
+  }
+  TChartView::mouseMoveEvent(event);
+}

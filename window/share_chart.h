@@ -39,6 +39,12 @@ class TShareChart : public TChartView {
 
   /// True when the markets' names stand upright, not fitting under their bars.
   bool LabelsUpright() const;
+  /// What the pointer at `at` (in the view) is told: the market of the bar
+  /// there and its share; empty away from the bars.
+  QString TipAt(QPointF at) const;
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   void FitLabels(const QStringList& labels);

@@ -24,8 +24,8 @@ TResult<TLessonPicture> ReadLessonPicture(std::string_view address) {
     if (!named.insert(std::string(name)).second)
       return TRead::Refused(std::string(name) + ": given twice");
     if (name == "ticks") {
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(),
-                                                picture.Ticks);
+      const auto [end, error] =
+          std::from_chars(value.data(), value.data() + value.size(), picture.Ticks);
       if (error != std::errc() || end != value.data() + value.size() || picture.Ticks < 0 ||
           picture.Ticks > 100000)
         return TRead::Refused("ticks: a whole number from 0 to 100000, not " + std::string(value));

@@ -18,6 +18,22 @@ inline constexpr std::array<TStructureStat, 4> kStructureStats = {
     TStructureStat::ActiveMarkets, TStructureStat::LargestShare, TStructureStat::Hhi,
     TStructureStat::MeanPrice};
 
+/// A statistic's column in the summary rows, and its measure's name in the
+/// lessons.
+constexpr const char* StatColumn(TStructureStat stat) {
+  switch (stat) {
+    case TStructureStat::ActiveMarkets:
+      return "active_markets";
+    case TStructureStat::LargestShare:
+      return "largest_share";
+    case TStructureStat::Hhi:
+      return "hhi";
+    case TStructureStat::MeanPrice:
+      return "mean_price";
+  }
+  return "";
+}
+
 /// The market structure over the current run, tick by tick, in bounded memory:
 /// each tick's Summarize of the markets (the numbers of a --summary row), one
 /// column per statistic. Shares and mean price of a grid without cells are

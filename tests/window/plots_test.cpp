@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 
 #include "lab_fixture.h"
+#include "lesson.h"
 
 namespace {
 
@@ -177,6 +178,12 @@ TEST_F(LabTest, SavedPlotIsThePanelAsShown) {
                               "scale 1", "travel rate 0.05", "product cost 100"})
     EXPECT_TRUE(settings.contains(QString::fromUtf8(setting))) << setting;
   EXPECT_EQ(caption.captured(2).toStdString(), "1 change of the parameters; ticks 0 to 6.");
+  // Every font named ends with a family every reader has.
+  const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+  int families = 0;
+  for (auto m = family.globalMatch(drawing); m.hasNext(); ++families)
+    EXPECT_TRUE(m.next().captured(1).endsWith(QStringLiteral(", sans-serif")));
+  EXPECT_GT(families, 0);
 
   const QString nowhere = dir.filePath("no/such/dir/plots.png");
   EXPECT_FALSE(Lab().SavePlotAs(nowhere));
@@ -217,6 +224,12 @@ TEST_F(LabTest, PlotsKeepRoomAboveAndZoomAndPanWithTheMouse) {
 
   share.PanTicks(area.width() / 4);
   EXPECT_LT(share.TickAxis()->min(), zoomedFirst);
+  // Never past the ticks there are, and numbered still at more than one tick.
+  share.PanTicks(area.width() * 10);
+  EXPECT_EQ(share.TickAxis()->min(), 0.0);
+  share.ZoomTicks(0.01, area.center().x());
+  EXPECT_GE(share.TickAxis()->max() - share.TickAxis()->min(), 2.0);
+  EXPECT_LE(share.TickAxis()->tickInterval(), share.TickAxis()->max() - share.TickAxis()->min());
   QMouseEvent twice(QEvent::MouseButtonDblClick, middle, share.mapToGlobal(middle), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(share.viewport(), &twice);
@@ -250,6 +263,61 @@ TEST(ShareChartTest, NamesThatDoNotFitStandUpright) {
 }  // namespace
 
 namespace {
+
+// Marker labels stand beside their own lines, within the plot, over no
+// other label, the latest first: on the travel example with three more
+// changes soon after its own, at any width of the panel.
+TEST_F(LabTest, MarkerLabelsStandBesideTheirLinesAndOverNoOther) {
+  Open({"--stopped", "--plots"});
+  ASSERT_TRUE(Lab().OpenExample(TLesson::Get().Examples()[3]));  // travel getting dearer
+  if (Plate().Timer1.Enabled()) Plate().B_stop.Click();
+  for (int t = 0; t < 330; ++t) {
+    if (t == 310) Plate().SB_Skalen.SetPosition(140);
+    if (t == 318) Plate().SB_ProdKost.SetPosition(120);
+    if (t == 326) Plate().SB_Skalen.SetPosition(130);
+    Lab().Step();
+  }
+  TSeriesChart& chart = *Lab().Plots().Chart(TStructureStat::ActiveMarkets);
+  for (const int width : {250, 420, 700}) {
+    chart.setFixedWidth(width);
+    RunFor(50);
+    Lab().Plots().Refresh();
+    RunFor(50);
+    const QRectF area = chart.Plot()->plotArea();
+    const auto lines = chart.MarkerLines();
+    const auto labels = chart.MarkerLabels();
+    ASSERT_EQ(lines.size(), 4u);
+    if (width > 250) EXPECT_TRUE(labels.back()) << "the latest mark is labelled, at " << width;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      if (!labels[i]) continue;
+      const QRectF& label = *labels[i];
+      EXPECT_TRUE(area.contains(label)) << i << " at " << width;
+      EXPECT_LE(std::min(std::abs(label.left() - *lines[i]), std::abs(label.right() - *lines[i])),
+                4.0)
+          << i << " beside its line at " << width;
+      for (std::size_t k = 0; k < labels.size(); ++k) {
+        if (k == i) continue;
+        if (labels[k]) EXPECT_FALSE(label.intersects(*labels[k])) << i << ", " << k;
+      }
+    }
+  }
+}
+
+// The share bars tell the market and its share under the pointer.
+TEST(ShareChartTest, TheBarUnderThePointerTellsItsShare) {
+  TShareChart chart;
+  chart.resize(400, 200);
+  chart.show();
+  chart.SetBars({{QStringLiteral("7"), 0.625, QColor(Qt::red)},
+                 {QStringLiteral("others"), 0.375, QColor(Qt::gray)}});
+  RunFor(20);
+  const QRectF area = chart.Plot()->plotArea();
+  EXPECT_EQ(chart.TipAt({area.left() + area.width() / 4, area.bottom() - 2}).toStdString(),
+            "market 7: 62.5 % of the cells");
+  EXPECT_EQ(chart.TipAt({area.right() - 2, area.top() + 2}).toStdString(),
+            "the other markets: 37.5 % of the cells");
+  EXPECT_TRUE(chart.TipAt({area.left() - 10, area.center().y()}).isEmpty());
+}
 
 // Of very many markers the latest are drawn, and the chart says how many
 // earlier ones are not.

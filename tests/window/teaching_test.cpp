@@ -4,10 +4,10 @@
 // large picture.
 
 #include <QPushButton>
-#include <QToolButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include "explanations.h"
 #include "lab_fixture.h"
@@ -70,7 +70,7 @@ TEST_F(LabTest, TheFirstStartPointsToTheGuideAndTheExamples) {
   ASSERT_TRUE(bar.isVisible());
   EXPECT_TRUE(bar.Text().contains(TLesson::Get().Hint().left(40).toHtmlEscaped()));
   EXPECT_EQ(bar.Buttons(), QStringList({TLesson::Get().ActionLabel("guide"),
-                                         TLesson::Get().ActionLabel("examples")}));
+                                        TLesson::Get().ActionLabel("examples")}));
   for (QPushButton* button : bar.findChildren<QPushButton*>())
     if (button->text() == TLesson::Get().ActionLabel("guide")) button->click();
   EXPECT_TRUE(Lab().GuideDock()->isVisible());
@@ -94,9 +94,9 @@ TEST_F(LabTest, F1OpensTheGuideBesideTheFormWithPicturesOfTheModel) {
   auto* text = dock.findChild<QTextBrowser*>();
   ASSERT_NE(text, nullptr);
   const QString shown = text->toPlainText();
-  for (const char* section : {"A tick", "Returns to scale", "The picture", "Using it",
-                              "The measures", "Things to notice", "Things to try",
-                              "Questions for a class", "References"})
+  for (const char* section :
+       {"A tick", "Returns to scale", "The picture", "Using it", "The measures", "Things to notice",
+        "Things to try", "Questions for a class", "References"})
     EXPECT_TRUE(shown.contains(QString::fromUtf8(section))) << section;
   // Its pictures are the worlds they name, drawn by the program.
   int pictures = 0;
@@ -135,8 +135,7 @@ TEST_F(LabTest, EachExampleOpensAtItsSpeedAndStateAndReplaysAsTheBatchRunnerRuns
     for (int t = 0; t < ticks; ++t) Lab().Step();
     QTemporaryDir dir;
     ASSERT_TRUE(Lab().SaveCellsAs(dir.filePath("window.csv")));
-    const QString run =
-        WriteFile(dir, "run.csv", TLesson::Get().RunFile(example).toUtf8());
+    const QString run = WriteFile(dir, "run.csv", TLesson::Get().RunFile(example).toUtf8());
     ASSERT_TRUE(RunBatchProgram({"--schedule", run, "--ticks", QString::number(ticks), "--out",
                                  "/dev/null", "--cells", dir.filePath("batch.csv")}));
     EXPECT_EQ(Contents(dir.filePath("window.csv")), Contents(dir.filePath("batch.csv"))) << title;
@@ -208,7 +207,8 @@ TEST_F(LabOnAWideScreenTest, TheLargePictureIsAWholeScaleOfTheFrameWithItsCaptio
   bool same = true;
   for (int y = 0; y < frame.height() && same; ++y)
     for (int x = 0; x < frame.width() && same; ++x)
-      for (const QPoint d : {QPoint(0, 0), QPoint(k - 1, 0), QPoint(0, k - 1), QPoint(k - 1, k - 1)})
+      for (const QPoint d :
+           {QPoint(0, 0), QPoint(k - 1, 0), QPoint(0, k - 1), QPoint(k - 1, k - 1)})
         same = same && big.pixel(origin + QPoint(x, y) * k + d) == frame.pixel(x, y);
   EXPECT_TRUE(same) << "the large picture is the frame scaled by " << k << ", pixel for pixel";
 }
@@ -255,6 +255,14 @@ TEST_F(LabTest, ScreenshotsForTheDocs) {
   Lab().Main().grab().save(folder + "/window-plots.png");
 
   Lab().PlotsDock()->hide();
+  Lab().Inspector().Select(18);
+  Lab().InspectorDock()->show();
+  RunFor(300);
+  Lab().Inspector().Refresh();
+  RunFor(100);
+  Lab().Main().grab().save(folder + "/window-inspector.png");
+  Lab().InspectorDock()->hide();
+
   Lab().ShowGuide();
   RunFor(300);
   Lab().Main().grab().save(folder + "/how-the-model-works.png");
@@ -266,6 +274,37 @@ TEST_F(LabTest, ScreenshotsForTheDocs) {
   Lab().LargePicture().Refresh();
   RunFor(100);
   Lab().LargePicture().grab().save(folder + "/large-picture.png");
+}
+
+}  // namespace
+
+namespace {
+
+// A panel floated beside the form is floating where it was in the next
+// session, and shown again over nothing of the window's bars.
+TEST_F(LabOnAWideScreenTest, AFloatedPanelComesBackWhereItWas) {
+  Open({"--plots"});
+  if (Lab().Main().screen()->availableGeometry().width() < 1600)
+    GTEST_SKIP() << "needs a screen 1600 pixels wide";
+  QDockWidget* plots = Lab().PlotsDock();
+  ASSERT_TRUE(RunUntil([&] { return plots->isVisible(); }));
+  plots->setFloating(true);
+  const QRect form = Global(*Form().WidgetOf(Plate().Panel1));
+  plots->move(form.right() + 40, form.top());
+  ASSERT_TRUE(RunUntil([&] { return plots->isFloating() && plots->pos().x() > form.right(); }));
+  RunFor(100);
+  const QRect was = plots->frameGeometry();
+  Open();
+  QDockWidget* again = Lab().PlotsDock();
+  ASSERT_TRUE(RunUntil([&] { return again->isVisible(); }));
+  RunFor(100);
+  EXPECT_TRUE(again->isFloating());
+  EXPECT_EQ(again->frameGeometry(), was);
+  EXPECT_FALSE(again->frameGeometry().intersects(Global(*Lab().Main().statusBar())));
+  again->hide();
+  again->show();
+  RunFor(100);
+  EXPECT_FALSE(again->frameGeometry().intersects(Global(*Lab().Main().statusBar())));
 }
 
 }  // namespace
