@@ -28,8 +28,12 @@ TChartView::TChartView(const QString& title, QWidget* parent)
   Chart->legend()->hide();
   Chart->setMargins(QMargins(2, 2, 2, 2));
   Chart->setBackgroundRoundness(0);
+  // Bold until the view has a size to fit it to.
   FullTitle = title;
-  FitTitle();
+  QFont heading = font();
+  heading.setBold(true);
+  Chart->setTitleFont(heading);
+  Chart->setTitle(title);
 }
 
 void TChartView::resizeEvent(QResizeEvent* event) {
