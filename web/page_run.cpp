@@ -9,6 +9,7 @@
 #include "page_json.h"
 #include "run_csv.h"
 #include "run_settings.h"
+#include "run_speeds.h"
 #include "run_ticks.h"
 #include "status_line.h"
 #include "text.h"
@@ -84,8 +85,25 @@ std::string TPageRun::Status() {
       .Add("left", static_cast<int>(World.Replaying.Left()))
       .Text("tickText", line.Tick)
       .Text("rateText", line.Rate)
-      .Text("marketsText", line.Markets);
+      .Text("marketsText", line.Markets)
+      .Add("perSecond", JsonNumber(World.Rate.PerSecond(TPageWorld::NowNs()).value_or(0.0)));
   return out;
+}
+
+std::string TPageRun::Speeds() const {
+  std::string out = "[";
+  for (const TRunSpeed& speed : kRunSpeeds) {
+    if (out.size() > 1) out += ',';
+    TJsonObject(out).Text("key", speed.Key).Text("name", speed.Name).Add("interval", speed.IntervalMs);
+  }
+  return out + "]";
+}
+
+std::string TPageRun::Caption() const {
+  const TMovePlate& plate = World.Plate;
+  if (!plate.HasRun()) return {};
+  return PictureCaption(plate.World().StepCount(), World.Journal.Schedule().Start,
+                        plate.ChoiceParams());
 }
 
 std::string TPageRun::Link() const {
@@ -180,3 +198,7 @@ emscripten::val TPageRows::Next(int bytes, double ms) {
 bool TPageRows::Finished() const { return !Rows || Rows->Finished(); }
 
 int TPageRows::TicksDone() const { return Rows ? Rows->TicksDone() : 0; }
+
+std::string TPageRun::PlotCaptionText() const {
+  return PlotCaption(World.Journal.Schedule(), World.Plate.World().StepCount());
+}

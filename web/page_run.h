@@ -47,6 +47,13 @@ class TPageRun {
   /// The status line: the tick, the markets with customers, the seed and
   /// the replay's changes to come, and what the line says of them.
   std::string Status();
+  /// The speeds the run can tick at, as the window offers them: key, name
+  /// and the timer's interval in milliseconds (0: as fast as possible).
+  std::string Speeds() const;
+  /// What the large picture says under the map: the tick and the settings.
+  std::string Caption() const;
+  /// What a saved plot says under it of its run (PlotCaption).
+  std::string PlotCaptionText() const;
 
   /// The address's settings of the current setup and parameters, so that
   /// the page opened at it starts from them.

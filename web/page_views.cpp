@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cell_inspection.h"
+#include "lesson_picture.h"
 #include "page_json.h"
 #include "run_settings.h"
 
@@ -75,8 +76,21 @@ std::string TPageViews::Inspect(int x, int y) const {
   return out;
 }
 
+void TPageViews::SetCalm(bool calm) {
+  IsCalm = calm;
+  Shown.clear();  // the live picture at the next frame
+}
+
+bool TPageViews::Alternating() const { return World.Calming.Alternating(); }
+
 bool TPageViews::PictureChanged() {
   if (!World.Plate.DisplayImage) return false;
+  // Calm: while the map alternates, the picture held until the rule takes
+  // one anew.
+  if (IsCalm && World.Calming.Alternating() && !Shown.empty()) {
+    if (!World.CalmAnew) return false;
+    World.CalmAnew = false;
+  }
   const platform::TSurface& data = World.Plate.DisplayImage->Picture.Data();
   const std::size_t size =
       static_cast<std::size_t>(data.Width()) * static_cast<std::size_t>(data.Height());
@@ -95,4 +109,78 @@ int TPageViews::PictureWidth() const {
 
 int TPageViews::PictureHeight() const {
   return World.Plate.DisplayImage ? World.Plate.DisplayImage->Picture.Height() : 0;
+}
+
+namespace {
+
+void AddPoints(std::string& out, const char* key, const std::vector<TSeriesPoint>& points) {
+  out.append("\"").append(key).append("\":[");
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out += ',';
+    out.append("[").append(std::to_string(points[i].First)).append(",");
+    out.append(std::to_string(points[i].Last)).append(",").append(JsonNumber(points[i].Min));
+    out.append(",").append(JsonNumber(points[i].Max)).append("]");
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::string TPageViews::Market(int market) const {
+  const TMovePlate& plate = World.Plate;
+  if (!plate.HasRun() || market < 0 || market >= plate.World().Markets().Count()) return "null";
+  const TMarketInfo info = InspectMarket(plate.World(), market);
+  std::vector<TSeriesPoint> prices;
+  std::vector<TSeriesPoint> cells;
+  const TMarketHistory& past = World.MarketsPast;
+  if (market < past.MarketCount())
+    for (std::size_t i = 0; i < past.Size(); ++i) {
+      prices.push_back(past.Price(i, market));
+      cells.push_back(past.Cells(i, market));
+    }
+  std::string out = "{";
+  AddPoints(out, "prices", prices);
+  out += ',';
+  AddPoints(out, "cells", cells);
+  out += ',';
+  std::string now;
+  TJsonObject(now)
+      .Add("market", info.Index)
+      .Add("x", info.X)
+      .Add("y", info.Y)
+      .Add("cells", info.Cells)
+      .Add("price", JsonNumber(info.Price))
+      .Text("color", Css(info.Color));
+  out.append("\"now\":").append(now);
+  return out + "}";
+}
+
+std::string TPageViews::Outline(int market) const {
+  const TMovePlate& plate = World.Plate;
+  if (!plate.HasRun() || market < 0 || market >= plate.World().Markets().Count()) return "[]";
+  std::string out = "[";
+  for (const TEdge& edge : MarketOutline(plate.World(), market)) {
+    if (out.size() > 1) out += ',';
+    out.append("[").append(std::to_string(edge.X1)).append(",").append(std::to_string(edge.Y1));
+    out.append(",").append(std::to_string(edge.X2)).append(",").append(std::to_string(edge.Y2));
+    out += ']';
+  }
+  return out + "]";
+}
+
+int TPageViews::LessonPicture(const std::string& address) {
+  Lesson.reset();
+  const TResult<TLessonPicture> picture = ReadLessonPicture(address);
+  if (picture) Lesson = DrawLessonPicture(*picture.Value);
+  return Lesson ? Lesson->Width() : 0;
+}
+
+int TPageViews::LessonPictureHeight() const { return Lesson ? Lesson->Height() : 0; }
+
+emscripten::val TPageViews::LessonPicturePixels() const {
+  if (!Lesson) return emscripten::val::null();
+  const platform::TSurface& data = Lesson->Data();
+  return emscripten::val(emscripten::typed_memory_view(
+      static_cast<std::size_t>(data.BytesPerLine()) * static_cast<std::size_t>(data.Height()),
+      reinterpret_cast<const std::uint8_t*>(data.Bits())));
 }

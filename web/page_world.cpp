@@ -8,6 +8,9 @@ TPageWorld::TPageWorld() {
     Journal.SetUp(Plate.World(), Plate.ReadableParams());
     Replaying.SetUp();
     Past.Reset();
+    MarketsPast.Reset(Plate.World().Markets().Count());
+    Calming.SetUp();
+    CalmAnew = false;
     Rate.Restart();
   }));
   // Started, stopped or at another speed: the rate is measured anew.
@@ -17,6 +20,8 @@ TPageWorld::TPageWorld() {
     // scroll bars for the next one.
     Journal.Ticked(Plate.World(), Plate.ReadableParams());
     Past.Record(Plate.World());
+    MarketsPast.Record(Plate.World());
+    if (Calming.Ticked(Plate.World(), NowMs())) CalmAnew = true;
     Replaying.Ticked();
     Rate.Ticked(NowNs());
   }));
@@ -24,5 +29,7 @@ TPageWorld::TPageWorld() {
     Notes.push_back("Replay of " + Replaying.Name() + " ended: " + why + ".");
   };
 }
+
+std::int64_t TPageWorld::NowMs() { return std::llround(emscripten_get_now()); }
 
 std::int64_t TPageWorld::NowNs() { return std::llround(emscripten_get_now() * 1e6); }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "facsSteer.h"
+#include "calm_rule.h"
 #include "form_replay.h"
+#include "market_history.h"
 #include "run_journal.h"
 #include "start_options.h"
 #include "structure_history.h"
@@ -29,13 +31,20 @@ class TPageWorld {
   TRunJournal Journal;
   TFormReplay Replaying{Plate};
   TStructureHistory Past;
+  /// Every market's price and cells over the run, for the inspector.
+  TMarketHistory MarketsPast;
+  /// When the calm picture takes a picture anew; set by a tick, taken by
+  /// the views.
+  TCalmRule Calming;
+  bool CalmAnew = false;
   /// Ticks per second, measured as the desktop window measures them.
   TTickRate Rate{std::int64_t{500} * 1000000};
   /// Messages the form showed, and notes for the status line, not yet shown.
   std::vector<std::string> Messages;
   std::vector<std::string> Notes;
 
-  /// The browser's clock in nanoseconds.
+  /// The browser's clock in milliseconds and nanoseconds.
+  static std::int64_t NowMs();
   static std::int64_t NowNs();
 
  private:

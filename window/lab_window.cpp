@@ -220,8 +220,10 @@ void TLabWindow::BuildMenus() {
                      [this] { ShowGuide(); }),
             "guide")
       ->setShortcutContext(Qt::ApplicationShortcut);
-  AddEntry(help, QStringLiteral("&Command line"), QKeySequence(), [this] { ShowUsage(); });
-  AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); });
+  Explained(AddEntry(help, QStringLiteral("&Command line"), QKeySequence(), [this] { ShowUsage(); }),
+            "commandLine");
+  Explained(AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); }),
+            "about");
 
   Lesson = new TLessonBar(&main);
   main.addToolBar(Qt::TopToolBarArea, Lesson);

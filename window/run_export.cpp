@@ -17,6 +17,7 @@
 #include "run_csv.h"
 #include "run_file.h"
 #include "run_settings.h"
+#include "status_line.h"
 #include "text.h"
 
 namespace {
@@ -100,18 +101,7 @@ std::string SaveWidgetSvg(QWidget& widget, const QString& caption, const QString
 }
 
 QString RunCaption(const TRunSchedule& schedule, std::uint32_t ticks) {
-  QStringList settings;
-  for (const TSettingShape& shape : kSettingShapes)
-    settings << QStringLiteral("%1 %2").arg(
-        QString::fromUtf8(shape.Caption.data(), std::ssize(shape.Caption)),
-        QString::fromStdString(platform::ShortestDotDecimal(schedule.Start.Value(shape.Setting))));
-  QString caption = QStringLiteral("Tomvelar: ") + settings.join(QStringLiteral(", "));
-  if (!schedule.Changes.empty())
-    caption += QStringLiteral("; %1 %2 of the parameters")
-                   .arg(schedule.Changes.size())
-                   .arg(schedule.Changes.size() == 1 ? QStringLiteral("change")
-                                                     : QStringLiteral("changes"));
-  return caption + QStringLiteral("; ticks 0 to %1.").arg(ticks);
+  return QString::fromStdString(PlotCaption(schedule, ticks));
 }
 
 std::string NoRunToSave(const QString& path) { return Failure(path, "there is no run to save"); }

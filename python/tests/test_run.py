@@ -10,7 +10,7 @@ import pandas as pd
 import tomvelar
 from conftest import BATCH, ROOT, assert_same_columns, batch_args, csv_columns, run_batch
 
-RUNS = ROOT / "examples" / "runs"
+RUNS = ROOT / "lessons" / "examples"
 
 CASES = {
     "the first setup": {},

@@ -41,3 +41,16 @@ std::string PictureCaption(std::uint32_t steps, const TRunSettings& setup,
   return StatusLineOf(steps, false, std::nullopt, 0).Tick + " \u00b7 " + setupPart + " \u00b7 " +
          paramsPart;
 }
+
+std::string PlotCaption(const TRunSchedule& run, std::uint32_t ticks) {
+  std::string caption = "Tomvelar: ";
+  for (const TSettingShape& shape : kSettingShapes) {
+    if (shape.Setting != kSettingShapes.front().Setting) caption += ", ";
+    caption.append(shape.Caption).append(" ").append(
+        platform::ShortestDotDecimal(run.Start.Value(shape.Setting)));
+  }
+  if (!run.Changes.empty())
+    caption += "; " + std::to_string(run.Changes.size()) +
+               (run.Changes.size() == 1 ? " change" : " changes") + " of the parameters";
+  return caption + "; ticks 0 to " + std::to_string(ticks) + ".";
+}

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "run_schedule.h"
 #include "run_settings.h"
 
 /// What the status line says of a run, as every front end shows it.
@@ -26,3 +27,8 @@ TStatusLine StatusLineOf(std::uint32_t steps, bool running, std::optional<double
 /// not the design's.
 std::string PictureCaption(std::uint32_t steps, const TRunSettings& setup,
                            const TChoiceParams& next);
+
+/// What a saved plot's caption says of its run: every setting it started
+/// with, its changes of the parameters and its ticks ("Tomvelar: markets 10,
+/// ...; 1 change of the parameters; ticks 0 to 6.").
+std::string PlotCaption(const TRunSchedule& run, std::uint32_t ticks);

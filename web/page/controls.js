@@ -50,6 +50,8 @@ function make(control) {
   }
   element.classList.add("control", control.kind);
   element.dataset.name = control.name;
+  const tip = controlTip(control.name);
+  if (tip) element.title = tip;
   if (control.tab >= 0) element.tabIndex = control.tab + 1;
   return element;
 }
@@ -174,14 +176,16 @@ function showMessages() {
   const messages = JSON.parse(form.takeMessages());
   if (messages.length > 0) say(messages[messages.length - 1]);
 }
-messageBox.querySelector("button").addEventListener("click", () => {
+function closeMessage() {
   messageBox.style.display = "none";
-});
+}
+messageBox.querySelector("button").addEventListener("click", closeMessage);
 
 // --- The status line --------------------------------------------------------------
 // The desktop window's status bar, in the same words.
 function showStatus() {
   const status = JSON.parse(run.status());
+  watchFlashing(status);
   const notes = JSON.parse(form.takeNotes());
   if (notes.length > 0) note(notes[notes.length - 1]);
   document.getElementById("tick").textContent = status.tickText;

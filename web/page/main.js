@@ -4,10 +4,11 @@
 
 const address = new URLSearchParams(location.search);
 let stopped = false;
+let showPlots = false;
 const refused = [];
 for (const [name, value] of address) {
   if (name === "stopped") stopped = true;
-  else if (name === "plots") plotsPanel.hidden = false;
+  else if (name === "plots") showPlots = true;
   else {
     const reason = run.linkSetting(name, value);
     if (reason) refused.push(reason);
@@ -20,13 +21,17 @@ function layout() {
   act(() => form.resize(Math.round(box.width), Math.round(box.height)));
 }
 run.start(stopped);
-document.getElementById("panels").classList.toggle("shown", !plotsPanel.hidden);
 window.addEventListener("resize", layout);
+if (showPlots) setPanel(plotsPanel, true);
 layout();
+showHint();
 if (refused.length > 0) say(refused.join("\n") + "\nThe page starts with the defaults.");
 else if (stopped) note("The world is stopped: Run > Start / Stop (F5) starts it, Step (F6) ticks once.");
 setSpeed("designed");
 requestAnimationFrame(frame);
 setTimeout(turn, 1);
 // The parts and the menus' actions, for tests and the curious.
-window.tomvelar = { module, world, form, run, views, actions };
+window.tomvelar = {
+  module, world, form, run, views, actions, lesson, plots, inspector, openExample, doAction,
+  state: () => ({ pictureDraws, speed, calmChosen }),
+};

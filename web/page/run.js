@@ -32,11 +32,30 @@ function turn() {
   if (now - last > 16 * interval) last = now - interval;  // behind: no catching up
   setTimeout(turn, Math.max(1, Math.min(interval - (now - last), 250)));
 }
+// The window's speeds, from the module, in the Run menu (Ctrl+1 to Ctrl+5).
+const speeds = JSON.parse(run.speeds());
+{
+  let after = document.getElementById("speedsAfter");
+  speeds.forEach(({ key, name }, i) => {
+    const item = document.createElement("li");
+    item.setAttribute("role", "none");
+    const entry = document.createElement("button");
+    entry.type = "button";
+    entry.setAttribute("role", "menuitemradio");
+    entry.setAttribute("aria-checked", "false");
+    entry.dataset.speed = key;
+    entry.innerHTML = `${name} <kbd>Ctrl+${i + 1}</kbd>`;
+    entry.addEventListener("click", () => setSpeed(key));
+    item.append(entry);
+    after.after(item);
+    after = item;
+  });
+}
 function setSpeed(chosen) {
   speed = chosen === "designed" || chosen === "fast" ? chosen : Number(chosen);
   last = performance.now();
   for (const entry of document.querySelectorAll("[data-speed]"))
-    entry.classList.toggle("chosen", entry.dataset.speed === String(chosen));
+    entry.setAttribute("aria-checked", String(entry.dataset.speed === String(chosen)));
 }
 
 // --- Links, copies and replays -------------------------------------------------------------
@@ -100,6 +119,8 @@ const actions = {
   saveRun: () => hasRun() && saveText("the run file", "tomvelar-run.csv", run.runFile()),
   savePicture: () => hasRun() && savePicture(),
   saveCells: () => hasRun() && saveText("the cells", "tomvelar-cells.csv", run.cells()),
+  savePlot: () => hasRun() && savePlot(false),
+  savePlotSvg: () => hasRun() && savePlot(true),
   saveData: () => hasRun() && saveRows(false),
   saveSummary: () => hasRun() && saveRows(true),
   copyCommand: () => hasRun() && copy(run.command(), "the tomvelar-batch command that gives the run's ticks so far"),
@@ -113,8 +134,12 @@ const actions = {
     if (error) say("seed: " + error);
     else note(`The next setup starts from seed ${run.nextSeed()}.`);
   },
+  newSetup: () => act(() => form.click("B_setup")),
   plots: () => togglePanel(plotsPanel),
-  inspector: () => togglePanel(document.getElementById("inspector")),
+  inspector: () => togglePanel(inspectorPanel),
+  guide: () => togglePanel(guidePanel),
+  large: () => (large.hidden ? openLarge() : closeLarge()),
+  calm: () => setCalm(!views.calm(), true),
   about: () => say("Tomvelar: markets competing in space under economies of scale. " +
                    "The same model as the desktop program, on WebAssembly."),
 };
@@ -123,26 +148,97 @@ document.getElementById("openFile").addEventListener("change", (event) => {
   event.target.value = "";
 });
 
-// --- Menus ----------------------------------------------------------------------------------
-for (const menu of document.querySelectorAll(".menu")) {
-  menu.querySelector(".title").addEventListener("click", (event) => {
-    const open = !menu.classList.contains("open");
-    for (const other of document.querySelectorAll(".menu.open")) other.classList.remove("open");
-    menu.classList.toggle("open", open);
+// --- Menus: the menu bar pattern (arrows, Enter, Escape, Home, End) -------------------------
+const menus = [...document.querySelectorAll(".menu")];
+const titleOf = (menu) => menu.querySelector(".title");
+const entriesOf = (menu) => [...menu.querySelectorAll(".entries [role^=menuitem]")];
+function closeMenus(focusTitle) {
+  for (const menu of menus) {
+    if (!menu.classList.contains("open")) continue;
+    menu.classList.remove("open");
+    titleOf(menu).setAttribute("aria-expanded", "false");
+    if (focusTitle) titleOf(menu).focus();
+  }
+}
+function openMenu(menu, focusFirst) {
+  closeMenus(false);
+  menu.classList.add("open");
+  titleOf(menu).setAttribute("aria-expanded", "true");
+  if (focusFirst !== undefined) {
+    const entries = entriesOf(menu);
+    (focusFirst ? entries[0] : entries[entries.length - 1])?.focus();
+  }
+}
+menus.forEach((menu, m) => {
+  const title = titleOf(menu);
+  // One tab stop for the menu bar; the arrows go along it.
+  title.tabIndex = m === 0 ? 0 : -1;
+  title.addEventListener("click", (event) => {
+    if (menu.classList.contains("open")) closeMenus(true);
+    else openMenu(menu, event.detail === 0 ? true : undefined);  // by key: into the menu
     event.stopPropagation();
   });
-}
-document.addEventListener("click", () => {
-  for (const menu of document.querySelectorAll(".menu.open")) menu.classList.remove("open");
+  title.addEventListener("keydown", (event) => {
+    const go = (d) => {
+      const next = menus[(m + d + menus.length) % menus.length];
+      titleOf(next).focus();
+      if (menus.some((x) => x.classList.contains("open"))) openMenu(next);
+    };
+    if (event.key === "ArrowRight") go(1);
+    else if (event.key === "ArrowLeft") go(-1);
+    else if (event.key === "ArrowDown" || event.key === "Enter" || event.key === " ") openMenu(menu, true);
+    else if (event.key === "ArrowUp") openMenu(menu, false);
+    else if (event.key === "Escape") closeMenus(true);
+    else return;
+    event.preventDefault();
+    event.stopPropagation();
+  });
+  menu.querySelector(".entries").addEventListener("keydown", (event) => {
+    const entries = entriesOf(menu);
+    const at = entries.indexOf(document.activeElement);
+    const focus = (i) => entries[(i + entries.length) % entries.length].focus();
+    if (event.key === "ArrowDown") focus(at + 1);
+    else if (event.key === "ArrowUp") focus(at - 1);
+    else if (event.key === "Home") focus(0);
+    else if (event.key === "End") focus(entries.length - 1);
+    else if (event.key === "Escape") closeMenus(true);
+    else if (event.key === "ArrowRight" || event.key === "ArrowLeft") {
+      const next = menus[(m + (event.key === "ArrowRight" ? 1 : -1) + menus.length) % menus.length];
+      openMenu(next, true);
+    } else if (event.key === "Tab") {
+      closeMenus(false);
+      return;
+    } else return;
+    event.preventDefault();
+    event.stopPropagation();
+  });
 });
+document.addEventListener("click", () => closeMenus(false));
 for (const entry of document.querySelectorAll("[data-do]"))
-  entry.addEventListener("click", () => actions[entry.dataset.do]());
-for (const entry of document.querySelectorAll("[data-speed]"))
-  entry.addEventListener("click", () => setSpeed(entry.dataset.speed));
+  entry.addEventListener("click", () => {
+    closeMenus(false);
+    actions[entry.dataset.do]();
+  });
+
+// --- The window's keys --------------------------------------------------------------------
+// The shortcuts the window has, where the browser leaves them to the page.
+const shortcuts = {
+  F1: "guide", F5: "startStop", F6: "step",
+  "Ctrl+O": "open", "Ctrl+R": "saveRun", "Ctrl+Shift+C": "copyCommand", "Ctrl+S": "savePicture",
+  "Ctrl+Shift+S": "saveCells", "Ctrl+D": "saveData", "Ctrl+N": "newSetup",
+  "Ctrl+I": "inspector", "Ctrl+P": "plots", "Ctrl+L": "large",
+};
 document.addEventListener("keydown", (event) => {
-  if (event.key === "F5") actions.startStop();
-  else if (event.key === "F6") actions.step();
-  else if (event.key === "Escape" && messageBox.style.display === "block") messageBox.style.display = "none";
-  else return;
+  const key = (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +
+              (event.key.length === 1 ? event.key.toUpperCase() : event.key);
+  if (event.key === "Escape") {
+    if (messageBox.style.display === "block") closeMessage();
+    else if (!large.hidden) closeLarge();
+    else return;
+  } else if (shortcuts[key]) {
+    actions[shortcuts[key]]();
+  } else if ((event.ctrlKey || event.metaKey) && /^[1-9]$/.test(event.key) && speeds[event.key - 1]) {
+    setSpeed(speeds[event.key - 1].key);
+  } else return;
   event.preventDefault();
 });

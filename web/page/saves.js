@@ -115,8 +115,8 @@ function* textPieces(text) {
   const bytes = new TextEncoder().encode(text);
   for (let at = 0; at < bytes.length; at += kSavePiece) yield bytes.subarray(at, at + kSavePiece);
 }
-function saveText(what, name, text) {
-  return save(what, name, "text/csv", function* () { yield* textPieces(text); });
+function saveText(what, name, text, type = "text/csv") {
+  return save(what, name, type, function* () { yield* textPieces(text); });
 }
 
 // The picture tomvelar-batch --frame writes, as PNG.
@@ -207,4 +207,96 @@ function saveRows(summary) {
   return save(`the ${summary ? "plot data" : "data"} of ${ticks} ticks`,
               summary ? "tomvelar-summary.csv" : "tomvelar-data.csv", "text/csv",
               (job) => rowPieces(job, request));
+}
+
+// --- Save plot: the plots as a drawing (SVG) or a picture (PNG) ----------------------------
+// Drawn from the same numbers the panel shows: the four charts with their
+// axes and marks, the shares now, and a caption that says which run it is.
+function plotSvg() {
+  const data = plots.data();
+  const escape = (text) => String(text).replace(/[&<>"]/g, (c) => ({ "&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;" })[c]);
+  const W = 640;
+  const chartW = 310;
+  const chartH = 180;
+  const parts = [];
+  const measure = document.createElement("canvas").getContext("2d");
+  measure.font = "10px sans-serif";
+  const text = (x, y, value, extra = "") =>
+    parts.push(`<text x="${x.toFixed(1)}" y="${y.toFixed(1)}" ${extra}>${escape(value)}</text>`);
+  plots.charts.forEach((c, k) => {
+    const u = c.chart;
+    const ox = (k % 2) * (chartW + 10) + 5;
+    const oy = Math.floor(k / 2) * (chartH + 10) + 5;
+    const box = { left: ox + 48, top: oy + 22, width: chartW - 58, height: chartH - 60 };
+    const [x0, x1] = [u.scales.x.min ?? 0, u.scales.x.max ?? 1];
+    const [y0, y1] = [u.scales.y.min ?? 0, u.scales.y.max ?? 1];
+    const px = (v) => box.left + (v - x0) / (x1 - x0 || 1) * box.width;
+    const py = (v) => box.top + box.height - (v - y0) / (y1 - y0 || 1) * box.height;
+    text(ox + chartW / 2, oy + 14, u.root.querySelector(".u-title").textContent,
+         'text-anchor="middle" font-weight="bold" font-size="12"');
+    parts.push(`<rect x="${box.left}" y="${box.top}" width="${box.width}" height="${box.height}" fill="none" stroke="#bbb"/>`);
+    for (const v of niceTicks(x0, x1, 4)) {
+      text(px(v), box.top + box.height + 13, v, 'text-anchor="middle" font-size="10"');
+    }
+    for (const v of niceTicks(y0, y1, 3)) {
+      parts.push(`<line x1="${box.left}" x2="${box.left + box.width}" y1="${py(v).toFixed(1)}" y2="${py(v).toFixed(1)}" stroke="#eee"/>`);
+      text(box.left - 4, py(v) + 3, readable(v), 'text-anchor="end" font-size="10"');
+    }
+    text(box.left + box.width / 2, box.top + box.height + 27, "tick", 'text-anchor="middle" font-size="10"');
+    text(ox + 10, box.top + box.height / 2, u.series[1].label,
+         `text-anchor="middle" font-size="10" transform="rotate(-90 ${ox + 10} ${box.top + box.height / 2})"`);
+    const [ticks, most, least] = u.data;
+    for (const [values, width] of [[most, 1.5], [least, 0.5]]) {
+      const points = ticks.map((t, i) => `${px(t).toFixed(1)},${py(values[i]).toFixed(1)}`).join(" ");
+      if (points) parts.push(`<polyline points="${points}" fill="none" stroke="${u.series[1].stroke()}" stroke-width="${width}"/>`);
+    }
+    for (const [tick, label] of c.markers()) {
+      if (tick < x0 || tick > x1) continue;
+      const x = px(tick).toFixed(1);
+      parts.push(`<line x1="${x}" x2="${x}" y1="${box.top}" y2="${box.top + box.height}" stroke="#666" stroke-dasharray="4 3"/>`);
+    }
+    const lines = c.markers().map(([tick]) => (tick >= x0 && tick <= x1 ? px(tick) : null));
+    const widths = c.markers().map(([, label]) => measure.measureText(label).width + 4);
+    for (const { index, row, from } of placeLabels(lines, widths, box.left, box.left + box.width, 3, 3, 1)) {
+      parts.push(`<rect x="${from.toFixed(1)}" y="${box.top + 1 + row * 12}" width="${widths[index].toFixed(1)}" height="12" fill="#fff" fill-opacity="0.85"/>`);
+      text(from + 2, box.top + 10.5 + row * 12, c.markers()[index][1], 'font-size="10"');
+    }
+  });
+  let y = 2 * (chartH + 10) + 20;
+  text(W / 2, y, lesson.charts.shares, 'text-anchor="middle" font-weight="bold" font-size="12"');
+  y += 8;
+  for (const [market, share, color] of data ? data.shares : []) {
+    parts.push(`<rect x="60" y="${y}" width="${(share * (W - 160)).toFixed(1)}" height="12" fill="${color}" stroke="#555"/>`);
+    text(54, y + 10, market, 'text-anchor="end" font-size="10"');
+    text(64 + share * (W - 160), y + 10, `${readable(share * 100)} %`, 'font-size="10"');
+    y += 16;
+  }
+  y += 16;
+  const caption = run.plotCaption();
+  text(5, y, caption, 'font-size="10"');
+  const H = y + 10;
+  return `<?xml version="1.0" encoding="UTF-8"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${H}" viewBox="0 0 ${W} ${H}" font-family="sans-serif">\n<title>Tomvelar plots</title>\n<desc>${escape(caption)}</desc>\n<rect width="${W}" height="${H}" fill="#fff"/>\n${parts.join("\n")}\n</svg>\n`;
+}
+function savePlot(svg) {
+  if (plotsPanel.hidden) showPanel(plotsPanel);
+  plots.refresh(true);
+  const drawing = plotSvg();
+  if (svg) return saveText("the plots", "tomvelar-plots.svg", drawing, "image/svg+xml");
+  const png = new Promise((resolve, reject) => {
+    const image = new Image();
+    image.onload = () => {
+      const canvas = document.createElement("canvas");
+      canvas.width = image.width * 2;
+      canvas.height = image.height * 2;
+      const context = canvas.getContext("2d");
+      context.scale(2, 2);
+      context.drawImage(image, 0, 0);
+      canvas.toBlob(resolve, "image/png");
+    };
+    image.onerror = () => reject(new Error("the drawing could not be made a picture"));
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(drawing);
+  });
+  return save("the plots", "tomvelar-plots.png", "image/png", async function* () {
+    yield new Uint8Array(await (await png).arrayBuffer());
+  });
 }

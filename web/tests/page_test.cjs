@@ -81,14 +81,18 @@ async function world(browser) {
   await page.keyboard.press("PageDown");
   for (let t = 0; t < 15; t++) await page.evaluate(() => window.tomvelar.actions.step());
   check(await page.evaluate(() => window.tomvelar.run.ticks()) === 25, "F6 and Step tick while stopped");
-  // The inspector: a click on a cell keeps what it pays in the panel.
+  // The inspector: what the cell under the pointer pays, and a click
+  // selects its market, whose exact state the panel shows.
   const picture = await (await page.$('[data-name="DisplayImage"]')).boundingBox();
   await page.mouse.click(picture.x + 101, picture.y + 57);
   const cell = await page.evaluate(() => JSON.parse(window.tomvelar.views.inspect(101, 57)));
-  const inspected = await page.textContent("#inspected");
+  const said = await page.textContent("#note");
+  const market = await page.textContent("#market");
+  const exact = await page.evaluate((m) => JSON.parse(window.tomvelar.views.market(m)).now.price, cell.market);
   check(await page.isVisible("#inspector") &&
-        inspected.startsWith(`row ${cell.row}, column ${cell.col}: market ${cell.market}, price `),
-        `a click inspects a cell: ${inspected}`);
+        said.startsWith(`row ${cell.row}, column ${cell.col}: market ${cell.market}, price `) &&
+        market.startsWith(`index${cell.market}`) && market.includes(String(exact)),
+        `a click inspects a cell and selects its market: ${said} / ${market}`);
   const link = await page.evaluate(() => window.tomvelar.actions.copyLink());
   check(link.endsWith("?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.06&prod_cost=120&stopped"),
         `Copy link: ${link}`);
