@@ -253,6 +253,9 @@ TEST_F(LabTest, ScreenshotsForTheDocs) {
   Lab().Plots().Refresh();
   RunFor(100);
   Lab().Main().grab().save(folder + "/window-plots.png");
+  Lab().LessonBar().CloseNote();
+  RunFor(200);
+  Lab().Main().grab().save(folder + "/window.png");
 
   Lab().PlotsDock()->hide();
   Lab().Inspector().Select(18);
