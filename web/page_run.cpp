@@ -94,7 +94,10 @@ std::string TPageRun::Speeds() const {
   std::string out = "[";
   for (const TRunSpeed& speed : kRunSpeeds) {
     if (out.size() > 1) out += ',';
-    TJsonObject(out).Text("key", speed.Key).Text("name", speed.Name).Add("interval", speed.IntervalMs);
+    TJsonObject(out)
+        .Text("key", speed.Key)
+        .Text("name", speed.Name)
+        .Add("interval", speed.IntervalMs);
   }
   return out + "]";
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "facsSteer.h"
 #include "calm_rule.h"
+#include "facsSteer.h"
 #include "form_replay.h"
 #include "market_history.h"
 #include "run_journal.h"

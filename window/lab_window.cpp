@@ -220,10 +220,12 @@ void TLabWindow::BuildMenus() {
                      [this] { ShowGuide(); }),
             "guide")
       ->setShortcutContext(Qt::ApplicationShortcut);
-  Explained(AddEntry(help, QStringLiteral("&Command line"), QKeySequence(), [this] { ShowUsage(); }),
-            "commandLine");
-  Explained(AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); }),
-            "about");
+  Explained(
+      AddEntry(help, QStringLiteral("&Command line"), QKeySequence(), [this] { ShowUsage(); }),
+      "commandLine");
+  Explained(
+      AddEntry(help, QStringLiteral("&About Tomvelar"), QKeySequence(), [this] { ShowAbout(); }),
+      "about");
 
   Lesson = new TLessonBar(&main);
   main.addToolBar(Qt::TopToolBarArea, Lesson);

@@ -46,8 +46,9 @@ std::string PlotCaption(const TRunSchedule& run, std::uint32_t ticks) {
   std::string caption = "Tomvelar: ";
   for (const TSettingShape& shape : kSettingShapes) {
     if (shape.Setting != kSettingShapes.front().Setting) caption += ", ";
-    caption.append(shape.Caption).append(" ").append(
-        platform::ShortestDotDecimal(run.Start.Value(shape.Setting)));
+    caption.append(shape.Caption)
+        .append(" ")
+        .append(platform::ShortestDotDecimal(run.Start.Value(shape.Setting)));
   }
   if (!run.Changes.empty())
     caption += "; " + std::to_string(run.Changes.size()) +

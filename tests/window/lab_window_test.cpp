@@ -1,6 +1,8 @@
 // The window around the form: menus, status bar, panels and run control, and
 // what was found when it was tried, driven on the offscreen platform.
 
+#include <QTextBrowser>
+
 #include "dock_panels.h"
 #include "lab_fixture.h"
 
@@ -83,6 +85,19 @@ TEST_F(LabTest, StatusBarShowsTickRateMarketsWithCustomersAndSeed) {
   EXPECT_EQ(Lab().SeedField()->text(), "seed 0");
   Lab().StartStopAction()->trigger();
   EXPECT_EQ(Lab().RateField()->text(), "stopped");
+}
+
+// Escape closes a message, which does not take the keys from the window.
+TEST_F(LabTest, EscapeClosesAMessage) {
+  Open({"--stopped"});
+  ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &Lab().Main(); }));
+  Form().Call([this] {
+    Plate().Edit_anzAg.SetText("0");
+    Plate().B_setup.Click();
+  });
+  ASSERT_NE(ShownBox(), nullptr);
+  QTest::keyClick(&Lab().Main(), Qt::Key_Escape);
+  EXPECT_EQ(ShownBox(), nullptr);
 }
 
 TEST_F(LabTest, HelpShowsTheCommandLineWithEachLineWhole) {
@@ -440,6 +455,16 @@ TEST_F(LabAtScaleFactorTwoTest, EveryControlStaysReachableWithThePlotsOpen) {
                         within.height() / 2 + 1);
     EXPECT_TRUE(viewport.contains(Global(widget))) << control->Name;
   }
+  // The guide opens beside the form as well, whole on the screen, and scrolls.
+  Lab().ShowGuide();
+  QDockWidget& guide = *Lab().GuideDock();
+  ASSERT_TRUE(RunUntil([&] { return guide.isVisible(); }));
+  RunFor(100);
+  EXPECT_FALSE(Global(guide).intersects(Global(*area->viewport())));
+  EXPECT_TRUE(main.screen()->availableGeometry().contains(Global(guide)));
+  auto* text = guide.findChild<QTextBrowser*>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_GT(text->verticalScrollBar()->maximum(), 0);
 }
 
 }  // namespace
