@@ -28,8 +28,10 @@ web/tests/core_test.sh build/wasm/web/core_check.js build/web/core_check build/t
 scripts/build-web.sh
 NODE_PATH=web/node_modules node web/tests/page_test.cjs build/web/tomvelar.html build/tomvelar-batch \
   build/web/page.png
-# The lesson in the page, as the window teaches it.
+# The lesson in the page, as the window teaches it; the page on every screen,
+# by keyboard and screen reader.
 NODE_PATH=web/node_modules node web/tests/lesson_test.cjs build/web/tomvelar.html build/tomvelar-batch lessons
+NODE_PATH=web/node_modules node web/tests/access_test.cjs build/web/tomvelar.html
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF \
   -DTOMVELAR_PYTHON=OFF -DTOMVELAR_WERROR=ON >/dev/null

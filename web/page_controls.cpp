@@ -1,11 +1,17 @@
 #include "page_controls.h"
 
+#include <algorithm>
+
 #include "page_json.h"
 
 using namespace platform;
 
 void TPageControls::Resize(int width, int height) {
   TMovePlate& plate = World.Plate;
+  // As the desktop window's client: never smaller than the design's, so that
+  // the centred panel never starts left of the area's edge; the area scrolls.
+  width = std::max(width, World.DesignWidth);
+  height = std::max(height, World.DesignHeight);
   plate.SetBounds(0, 0, width, height);
   plate.ClientWidth = width;
   plate.ClientHeight = height;

@@ -13,7 +13,7 @@ class TPageControls {
   explicit TPageControls(TPageWorld* world) : World(*world) {}
 
   /// The page gives the form the room of its window, as the desktop gives
-  /// it the screen: Panel1 is centred in it.
+  /// it the screen: Panel1 is centred in it, in at least the design's room.
   void Resize(int width, int height);
   /// Every control, parents before their children, as a JSON list.
   std::string Controls();

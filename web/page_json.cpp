@@ -113,6 +113,11 @@ void DescribeControls(const TControl& control, int parent, std::vector<const TCo
       fields.Add("border", panel->BorderStyle == TBorderStyle::bsSingle)
           .Add("bevel", panel->BevelOuter != TBevel::bvNone);
     if (const auto* edit = dynamic_cast<const TEdit*>(&control)) fields.Text("text", edit->Text());
+    if (const auto* updown = dynamic_cast<const TUpDown*>(&control))
+      fields.Add("min", updown->Min)
+          .Add("max", updown->Max)
+          .Add("position", updown->Position())
+          .Text("field", updown->Associate ? updown->Associate->Name : std::string());
     if (const auto* bar = dynamic_cast<const TScrollBar*>(&control))
       fields.Add("min", bar->Min)
           .Add("max", bar->Max)

@@ -11,27 +11,67 @@
 #include "run_settings.h"
 #include "run_speeds.h"
 #include "run_ticks.h"
+#include "setting_values.h"
 #include "status_line.h"
 #include "text.h"
 
+namespace {
+
+// The settings an address may give, for the message about one it may not.
+std::string LinkNames() {
+  std::string names;
+  for (const TSettingShape& shape : kSettingShapes) {
+    if (!TakenByWindow(shape)) continue;
+    if (!names.empty()) names += ", ";
+    names += shape.Name;
+  }
+  return names + ", stopped and plots";
+}
+
+// A reader's message about `name`, naming it once: "markets: must be at
+// least 1", not "markets: number of markets: must be ...".
+std::string AboutSetting(const std::string& name, const TSettingShape& shape, std::string message) {
+  const std::string meaning = std::string(shape.Meaning) + ": ";
+  if (message.starts_with(meaning)) message.erase(0, meaning.size());
+  return name + ": " + message;
+}
+
+}  // namespace
+
 std::string TPageRun::LinkSetting(const std::string& name, const std::string& value) {
   const auto setting = SettingNamed(name);
-  if (!setting) return Quoted(name) + ": unknown setting; known are " + SettingNames();
+  if (!setting) return Quoted(name) + ": unknown setting; an address may give " + LinkNames();
+  const TSettingShape& shape = ShapeOf(*setting);
+  if (!TakenByWindow(shape))
+    return name + ": the page draws on the form's own area (" +
+           std::to_string(DefaultWorldDef().Width) + " × " +
+           std::to_string(DefaultWorldDef().Height) + " pixels); tomvelar-batch takes another";
   // As the batch runner takes an option once: the address names each
   // setting once.
   if (!World.LinkNames.insert(name).second)
     return name + ": given twice in the address; give each setting once";
   const TOutcome read = ReadFirstSetting(World.First, *setting, value);
-  return read ? std::string() : name + ": " + read.Message;
+  return read ? std::string() : AboutSetting(name, shape, read.Message);
 }
+
+std::string TPageRun::LinkSwitch(const std::string& name, const std::string& value) {
+  if (!World.LinkNames.insert(name).second)
+    return name + ": given twice in the address; give each setting once";
+  const TResult<bool> on = ReadSwitch(value);
+  if (!on) return name + ": " + on.Message;
+  if (name == "stopped") World.First.Stopped = *on.Value;
+  if (name == "plots") World.First.Plots = *on.Value;
+  return {};
+}
+
+bool TPageRun::LinkPlots() const { return World.First.Plots; }
 
 void TPageRun::ForgetLink() {
   World.First = TStartOptions{};
   World.LinkNames.clear();
 }
 
-void TPageRun::Start(bool stopped) {
-  World.First.Stopped = stopped;
+void TPageRun::Start() {
   ApplyStartOptions(World.Plate, World.First);
   if (World.Plate.OnCreate) World.Plate.OnCreate();
 }
@@ -40,17 +80,17 @@ int TPageRun::TimerInterval() const { return World.Plate.Timer1.Interval; }
 
 bool TPageRun::TimerEnabled() const { return World.Plate.Timer1.Enabled(); }
 
-void TPageRun::Fire(int count) {
-  for (int i = 0; i < count && World.Plate.Timer1.Enabled(); ++i) World.Plate.Timer1.Fire();
-}
-
-int TPageRun::FireFor(double ms) {
+int TPageRun::FireUpTo(int count, double ms) {
+  // The pictures in between are never shown: the ticks go unseen, and the
+  // last one's picture is made as drawing every tick would have made it.
   const double end = emscripten_get_now() + ms;
   int fired = 0;
-  do {
-    World.Plate.Timer1.Fire();
+  while (fired < count && World.Plate.Timer1.Enabled() && World.Plate.HasRun()) {
+    World.Plate.TickUnseen();
     ++fired;
-  } while (World.Plate.Timer1.Enabled() && emscripten_get_now() < end);
+    if (emscripten_get_now() >= end) break;
+  }
+  if (fired > 0) World.Plate.ShowPicture();
   return fired;
 }
 
@@ -86,6 +126,10 @@ std::string TPageRun::Status() {
       .Text("tickText", line.Tick)
       .Text("rateText", line.Rate)
       .Text("marketsText", line.Markets)
+      .Text("seedText", SeedLine(plate.World().Def().Seed))
+      .Text("replayText", World.Replaying.Active()
+                              ? ReplayLine(World.Replaying.Name(), World.Replaying.Left())
+                              : std::string())
       .Add("perSecond", JsonNumber(World.Rate.PerSecond(TPageWorld::NowNs()).value_or(0.0)));
   return out;
 }

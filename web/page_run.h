@@ -20,19 +20,23 @@ class TPageRun {
   /// "scale", ...), read as the window's command line reads it; the reason
   /// when it cannot be used.
   std::string LinkSetting(const std::string& name, const std::string& value);
+  /// A switch of the address, "stopped" or "plots": yes (nothing, 1, yes,
+  /// true, on) or no (0, no, false, off); the reason when it is neither.
+  std::string LinkSwitch(const std::string& name, const std::string& value);
+  /// Whether the address asked for the plots.
+  bool LinkPlots() const;
   /// Forgets the settings of the address: the first setup takes the defaults.
   void ForgetLink();
   /// The first setup, with the address's settings; the timer runs unless
-  /// `stopped`.
-  void Start(bool stopped);
+  /// the address says "stopped".
+  void Start();
 
   /// The timer's period in milliseconds, and whether it runs.
   int TimerInterval() const;
   bool TimerEnabled() const;
-  /// Up to `count` timer events, as many as are due.
-  void Fire(int count);
-  /// Timer events for about `ms` milliseconds, as fast as they go; how many.
-  int FireFor(double ms);
+  /// Up to `count` ticks of the timer, and no more than `ms` milliseconds
+  /// of them (but one): how many. The screen shows the last one's picture.
+  int FireUpTo(int count, double ms);
   /// One tick while the run is stopped, as Run > Step does.
   void TickOnce();
   /// Ticks run since the setup.

@@ -26,6 +26,9 @@ class TPageWorld {
   TPageWorld& operator=(const TPageWorld&) = delete;
 
   TMovePlate Plate;
+  /// The form's client area as designed: the least the page gives it.
+  const int DesignWidth = Plate.ClientWidth;
+  const int DesignHeight = Plate.ClientHeight;
   TStartOptions First;
   std::set<std::string> LinkNames;  ///< the settings the address gave
   TRunJournal Journal;

@@ -46,13 +46,8 @@ void TRunStatus::Refresh() {
   TickText->setText(QString::fromStdString(line.Tick));
   RateText->setText(QString::fromStdString(line.Rate));
   MarketsText->setText(QString::fromStdString(line.Markets));
-  SeedText->setText(QStringLiteral("seed %1").arg(Plate.World().Def().Seed));
+  SeedText->setText(QString::fromStdString(SeedLine(Plate.World().Def().Seed)));
   ReplayText->setVisible(Replaying.Active());
-  if (Replaying.Active()) {
-    const auto left = static_cast<qulonglong>(Replaying.Left());
-    ReplayText->setText(QStringLiteral("replaying %1: %2 %3 to come")
-                            .arg(QString::fromStdString(Replaying.Name()))
-                            .arg(left)
-                            .arg(left == 1 ? QStringLiteral("change") : QStringLiteral("changes")));
-  }
+  if (Replaying.Active())
+    ReplayText->setText(QString::fromStdString(ReplayLine(Replaying.Name(), Replaying.Left())));
 }

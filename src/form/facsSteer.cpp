@@ -287,6 +287,25 @@ void TMovePlate::Timer1Timer() {
   Ticked();
 }
 
+void TMovePlate::TickUnseen() {
+  if (!HasRun()) return;
+  ChooseMarkets();
+  lbl_Steps.SetCaption(platform::IntToStr(Run.StepCount() - 1));
+  Ticked();
+}
+
+void TMovePlate::ShowPicture() {
+  if (!HasRun()) return;
+  // The world's picture is drawn as on a new bitmap, which is what the
+  // picture drawn at every tick holds.
+  platform::TBitmap fresh(BackBitmap->Width(), BackBitmap->Height());
+  Run.DrawPicture(fresh.Canvas());
+  platform::BitBlt(BackBitmap->Canvas(), 0, 0, fresh.Width(), fresh.Height(), fresh.Canvas(), 0, 0,
+                   platform::TRasterOp::SRCCOPY);
+  ZeichenPanel.Invalidate();
+  CopyToDisplay();
+}
+
 void TMovePlate::ClearSetup() {
   Run.Clear();
   DisplayImage.reset();

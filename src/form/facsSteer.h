@@ -73,6 +73,12 @@ class TMovePlate : public platform::TForm {
   void SB_SkalenChange();
   /// One tick: cells, choice and pricing, markets, frame, step count.
   void Timer1Timer();
+  /// Timer1Timer's tick without its drawing, for a run whose pictures in
+  /// between are never shown (the page ticking a slice of ticks before the
+  /// screen's next frame); ShowPicture then makes the picture what drawing
+  /// every tick would have made, pixel for pixel.
+  void TickUnseen();
+  void ShowPicture();
 
   // --- The run --------------------------------------------------------------
   /// Builds a run from the current settings. Returns false, with a message to

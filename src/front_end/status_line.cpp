@@ -55,3 +55,10 @@ std::string PlotCaption(const TRunSchedule& run, std::uint32_t ticks) {
                (run.Changes.size() == 1 ? " change" : " changes") + " of the parameters";
   return caption + "; ticks 0 to " + std::to_string(ticks) + ".";
 }
+
+std::string SeedLine(std::uint32_t seed) { return "seed " + std::to_string(seed); }
+
+std::string ReplayLine(const std::string& name, std::size_t left) {
+  return "replaying " + name + ": " + std::to_string(left) + (left == 1 ? " change" : " changes") +
+         " to come";
+}

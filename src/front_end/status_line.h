@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ struct TStatusLine {
 /// customers.
 TStatusLine StatusLineOf(std::uint32_t steps, bool running, std::optional<double> perSecond,
                          int active);
+
+/// The status line's seed ("seed 7"), and while a run file is replayed what
+/// is left of it ("replaying run.csv: 3 changes to come", "1 change").
+std::string SeedLine(std::uint32_t seed);
+std::string ReplayLine(const std::string& name, std::size_t left);
 
 /// What the large picture says under the map for the audience: the last
 /// tick, the setup and the parameters the next tick uses, each setting by

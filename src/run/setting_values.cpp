@@ -1,5 +1,6 @@
 #include "setting_values.h"
 
+#include <cctype>
 #include <climits>
 #include <cmath>
 
@@ -112,3 +113,13 @@ TResult<int> ReadProdCost(std::string_view text) {
 }
 
 double LabelledValue(double value) { return platform::StrToFloat(platform::FloatToStr(value)); }
+
+TResult<bool> ReadSwitch(std::string_view text) {
+  std::string word(TrimBlanks(text));
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* yes : {"", "1", "yes", "true", "on"})
+    if (word == yes) return {true, {}};
+  for (const char* no : {"0", "no", "false", "off"})
+    if (word == no) return {false, {}};
+  return TResult<bool>::Refused(Quoted(text) + " is neither yes nor no (1 or 0, true or false)");
+}

@@ -50,6 +50,9 @@ TResult<double> ReadNumber(std::string_view text);
 TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text);
 /// The generator's state a setup starts from: a whole number from 0 to 4294967295.
 TResult<std::uint32_t> ReadSeed(std::string_view text);
+/// A switch: yes for nothing, 1, yes, true or on, no for 0, no, false or
+/// off (any case).
+TResult<bool> ReadSwitch(std::string_view text);
 /// A side of the drawing area in pixels: a whole number from 1 to kMaxAreaSide.
 TResult<int> ReadAreaSide(std::string_view text);
 /// Returns to scale, as its label holds it (15 significant digits).

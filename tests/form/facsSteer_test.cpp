@@ -265,6 +265,48 @@ TEST_F(StartedPlate, TeardownReleasesTheWholeRunAndANewSetupBuildsAFreshOne) {
   EXPECT_TRUE(Plate.World().Cells().empty());
 }
 
+// Ticks that nobody sees, their picture made once after them, leave the
+// form as drawing every tick does: the same pictures, pixel for pixel, the
+// same count and label, on worlds whose discs reach the margin and swing.
+TEST(UnseenTicks, ThePictureAfterThemIsThePictureOfDrawingEveryTick) {
+  const struct {
+    const char* Markets;
+    const char* CellSize;
+    int Scale;  // SB_Skalen's position
+    int Ticks;
+  } worlds[] = {{"10", "6", 100, 1},
+                {"10", "6", 100, 2},
+                {"40", "4", 80, 37},
+                {"300", "9", 400, 25},
+                {"3", "808", 150, 5}};
+  for (const auto& world : worlds) {
+    TMovePlate drawn;
+    TMovePlate unseen;
+    for (TMovePlate* plate : {&drawn, &unseen}) {
+      plate->Edit_anzAg.SetText(world.Markets);
+      plate->Edit_size.SetText(world.CellSize);
+      plate->SB_Skalen.SetPosition(world.Scale);
+      plate->FormCreate();
+    }
+    for (int t = 0; t < world.Ticks; ++t) {
+      drawn.Timer1Timer();
+      unseen.TickUnseen();
+    }
+    unseen.ShowPicture();
+    const auto& a = drawn.DisplayImage->Picture.Data();
+    const auto& b = unseen.DisplayImage->Picture.Data();
+    bool same = a.Width() == b.Width() && a.Height() == b.Height();
+    for (int y = 0; same && y < a.Height(); ++y)
+      for (int x = 0; same && x < a.Width(); ++x)
+        same = a.Pixel(x, y) == b.Pixel(x, y) &&
+               drawn.BackBitmap->Data().Pixel(x, y) == unseen.BackBitmap->Data().Pixel(x, y);
+    EXPECT_TRUE(same) << world.Markets << " markets, cell size " << world.CellSize << ", "
+                      << world.Ticks << " ticks";
+    EXPECT_EQ(unseen.lbl_Steps.Caption(), drawn.lbl_Steps.Caption());
+    EXPECT_EQ(unseen.World().StepCount(), drawn.World().StepCount());
+  }
+}
+
 TEST(RunSettings, UnusableSettingsAtTheFirstSetupLeaveNoRunAndTicksDoNothing) {
   TMovePlate plate;
   plate.Edit_anzAg.SetText("0");

@@ -3,16 +3,11 @@
 // --- The first setup: from the address, or the defaults -------------------------------------
 
 const address = new URLSearchParams(location.search);
-let stopped = false;
-let showPlots = false;
 const refused = [];
 for (const [name, value] of address) {
-  if (name === "stopped") stopped = true;
-  else if (name === "plots") showPlots = true;
-  else {
-    const reason = run.linkSetting(name, value);
-    if (reason) refused.push(reason);
-  }
+  const reason = name === "stopped" || name === "plots" ? run.linkSwitch(name, value)
+                                                        : run.linkSetting(name, value);
+  if (reason) refused.push(reason);
 }
 if (refused.length > 0) run.forgetLink();  // the page starts with the defaults
 
@@ -20,18 +15,19 @@ function layout() {
   const box = root.getBoundingClientRect();
   act(() => form.resize(Math.round(box.width), Math.round(box.height)));
 }
-run.start(stopped);
+run.start();
 window.addEventListener("resize", layout);
-if (showPlots) setPanel(plotsPanel, true);
+if (run.linkPlots()) setPanel(plotsPanel, true);
 layout();
 showHint();
 if (refused.length > 0) say(refused.join("\n") + "\nThe page starts with the defaults.");
-else if (stopped) note("The world is stopped: Run > Start / Stop (F5) starts it, Step (F6) ticks once.");
+else if (!run.timerEnabled()) note("The world is stopped: Run > Start / Stop (F5) starts it, Step (F6) ticks once.");
 setSpeed("designed");
 requestAnimationFrame(frame);
 setTimeout(turn, 1);
 // The parts and the menus' actions, for tests and the curious.
 window.tomvelar = {
   module, world, form, run, views, actions, lesson, plots, inspector, openExample, doAction,
-  state: () => ({ pictureDraws, speed, calmChosen }),
+  state: () => ({ pictureDraws, speed, calmChosen, longestTurn }),
+  resetTurns: () => { longestTurn = 0; },
 };

@@ -3,12 +3,15 @@
 // --- The timer and the speeds -------------------------------------------------------
 // "designed": the form's timer asks for a tick every millisecond. Browsers
 // hold a timeout of less than 4 ms to about 4 ms, so each turn runs one
-// tick for each millisecond that passed since the last, at most 16 a turn,
-// so that a slow world never keeps the page from answering. A number: that
-// many ticks a second. "fast": ticks in slices of at most 10 ms, each
-// followed by a turn of the page's events; the picture follows once a frame.
+// tick for each millisecond that passed since the last, at most 16 a turn
+// and no more than kTurnMs of them (but always one), so that a slow world
+// never keeps the page from answering. A number: that many ticks a second.
+// "fast": ticks in slices of kTurnMs, each followed by a turn of the page's
+// events; the picture follows once a frame.
 
 let speed = "designed";
+const kTurnMs = 12;
+let longestTurn = 0;  // the longest turn of the timer so far, for the tests
 let last = performance.now();
 const slices = new MessageChannel();
 slices.port1.onmessage = () => turn();
@@ -19,17 +22,20 @@ function turn() {
     return setTimeout(turn, 10);
   }
   if (speed === "fast") {
-    run.fireFor(10);
+    run.fireUpTo(1 << 30, kTurnMs);
     last = performance.now();
     return slices.port2.postMessage(0);
   }
   const interval = speed === "designed" ? Math.max(1, run.timerInterval()) : 1000 / speed;
   const due = Math.min(16, Math.floor((now - last) / interval));
   if (due > 0) {
-    run.fire(due);
-    last += due * interval;
+    // At most a screen frame's worth of ticks a turn, and at least one: a
+    // large world ticks as fast as it can and the page still answers.
+    const done = run.fireUpTo(due, kTurnMs);
+    last += Math.max(done, 1) * interval;
   }
   if (now - last > 16 * interval) last = now - interval;  // behind: no catching up
+  longestTurn = Math.max(longestTurn, performance.now() - now);
   setTimeout(turn, Math.max(1, Math.min(interval - (now - last), 250)));
 }
 // The window's speeds, from the module, in the Run menu (Ctrl+1 to Ctrl+5).
@@ -70,7 +76,7 @@ async function copy(text, what) {
     document.execCommand("copy");
     area.remove();
   }
-  note(`Copied ${what}.`);
+  announce(`Copied ${what}.`);
   return text;
 }
 function hasRun() {
@@ -140,6 +146,13 @@ const actions = {
   guide: () => togglePanel(guidePanel),
   large: () => (large.hidden ? openLarge() : closeLarge()),
   calm: () => setCalm(!views.calm(), true),
+  describe: () => {
+    const words = describePicture();
+    if (pictureCanvas) pictureCanvas.setAttribute("aria-label", `The map: ${words}`);
+    note(words);
+    speak(words);
+    return words;
+  },
   about: () => say("Tomvelar: markets competing in space under economies of scale. " +
                    "The same model as the desktop program, on WebAssembly."),
 };
@@ -226,7 +239,7 @@ const shortcuts = {
   F1: "guide", F5: "startStop", F6: "step",
   "Ctrl+O": "open", "Ctrl+R": "saveRun", "Ctrl+Shift+C": "copyCommand", "Ctrl+S": "savePicture",
   "Ctrl+Shift+S": "saveCells", "Ctrl+D": "saveData", "Ctrl+N": "newSetup",
-  "Ctrl+I": "inspector", "Ctrl+P": "plots", "Ctrl+L": "large",
+  "Ctrl+I": "inspector", "Ctrl+P": "plots", "Ctrl+L": "large", "Ctrl+Shift+D": "describe",
 };
 document.addEventListener("keydown", (event) => {
   const key = (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +

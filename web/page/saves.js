@@ -69,7 +69,7 @@ async function save(what, name, type, pieces) {
   let sink = null;
   try {
     sink = await target;
-    if (!sink) return note(`${capitalized(what)}: not saved.`);
+    if (!sink) return announce(`${capitalized(what)}: not saved.`);
     for await (const piece of pieces(job)) {
       if (job.cancelled) break;
       job.largestPiece = Math.max(job.largestPiece, piece.byteLength);
@@ -77,10 +77,10 @@ async function save(what, name, type, pieces) {
     }
     if (job.cancelled) {
       await sink.abort();
-      note(`Saving ${what}: cancelled.`);
+      announce(`Saving ${what}: cancelled.`);
     } else {
       await sink.close();
-      note(`Saved ${what}.`);
+      announce(`Saved ${what}.`);
     }
   } catch (error) {
     job.stop();

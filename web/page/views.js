@@ -65,7 +65,8 @@ function niceTicks(low, high, count) {
   const ticks = [];
   for (let v = Math.ceil(low / step) * step; v <= high + step * 1e-9; v += step)
     ticks.push(Number(v.toPrecision(12)));
-  return ticks;
+  // An axis with one number says nothing of its scale.
+  return ticks.length < 2 && count < 16 ? niceTicks(low, high, count * 2) : ticks;
 }
 // Where the marks' labels go: on the first of `rows` rows where a label
 // fits beside its own line (`gap` right of it, else left), between `left`
@@ -283,6 +284,8 @@ const plots = (() => {
       }));
     },
     data: () => data,
+    // The largest markets' shares now, [market, share, colour], largest first.
+    sharesNow: () => JSON.parse(views.plots()).shares,
   };
 })();
 

@@ -41,7 +41,8 @@ async function tooltips(browser) {
   const page = await open(browser, "?stopped");
   const texts = new Set([lesson.hint.text, ...Object.values(lesson.commands),
                          ...lesson.controls.map((c) => c.tip), ...lesson.examples.map((e) => e.shows),
-                         ...lesson.measures.map((m) => `${m.meaning} ${lesson.charts.use}`), lesson.charts.use]);
+                         ...lesson.measures.map((m) => `${m.meaning} ${lesson.charts.use}`), lesson.charts.use,
+                         ...Object.values(lesson.spin).flat()]);
   const titles = await page.evaluate(() => [...document.querySelectorAll("[title]")]
     .filter((e) => !e.closest(".share"))  // a bar's share is data, not a sentence
     .map((e) => [e.dataset.name || e.dataset.do || e.tagName, e.title]));
@@ -49,7 +50,9 @@ async function tooltips(browser) {
   check(foreign.length === 0, `every tooltip is the lesson's ${JSON.stringify(foreign)}`);
   const untitled = await page.evaluate(() => {
     const controls = JSON.parse(window.tomvelar.form.controls()).slice(1);
-    return controls.filter((c) => !document.querySelector(`[data-name="${c.name}"]`).title).map((c) => c.name)
+    // A spin button's arrows have a tooltip each.
+    const titled = (e) => e.title || [...e.querySelectorAll("button")].some((b) => b.title);
+    return controls.filter((c) => !titled(document.querySelector(`[data-name="${c.name}"]`))).map((c) => c.name)
       .concat([...document.querySelectorAll("[data-do]")].filter((e) => !e.title).map((e) => e.dataset.do));
   });
   check(untitled.length === 0, `every control and command has a tooltip ${untitled.join(", ")}`);

@@ -211,7 +211,7 @@ async function largeSave(browser) {
 async function badLink(browser) {
   const page = await open(browser, "?markets=0&scale=2&stopped");
   const message = await page.textContent("#message span");
-  check(message.startsWith("markets: number of markets: must be at least 1, not 0") &&
+  check(message.startsWith("markets: must be at least 1, not 0") &&
         message.includes("scale: 2 is not a value its scroll bar can show: 0.98 to 1.3") &&
         message.endsWith("The page starts with the defaults."), `a bad link: ${message}`);
   check(await page.textContent('[data-name="Lbl_Skalen"]') === "1", "and the defaults are taken");
