@@ -10,14 +10,15 @@ const [pagePath, folder] = process.argv.slice(2);
 const url = "file://" + path.resolve(pagePath);
 
 async function shot(browser, name, query, viewport, act, options = {}) {
-  const page = await browser.newPage({ viewport, deviceScaleFactor: options.scale || 1,
-                                       isMobile: !!options.mobile, hasTouch: !!options.mobile });
+  const context = await browser.newContext({ viewport, deviceScaleFactor: options.scale || 1,
+                                            isMobile: !!options.mobile, hasTouch: !!options.mobile });
+  const page = await context.newPage();
   await page.goto(url + query);
   await page.waitForFunction(() => window.tomvelar !== undefined);
   await page.evaluate(act);
   await page.waitForTimeout(600);
   await page.screenshot({ path: path.join(folder, name) });
-  await page.close();
+  await context.close();
 }
 
 (async () => {
@@ -38,6 +39,12 @@ async function shot(browser, name, query, viewport, act, options = {}) {
                `(() => { ${travel}; const t = window.tomvelar; t.actions.plots(); t.inspector.select(18); t.actions.inspector(); })()`);
     await shot(browser, "page-large.png", "?stopped", { width: 1920, height: 1080 },
                `(() => { ${travel}; window.tomvelar.actions.large(); })()`);
+    await shot(browser, "page-phone.png", "?stopped", { width: 390, height: 844 },
+               `(() => { ${travel}; window.tomvelar.actions.plots(); })()`, { mobile: true, scale: 2 });
+    await shot(browser, "page-phone-side.png", "?stopped", { width: 844, height: 390 },
+               `(() => { ${travel}; document.querySelector("#lesson .close").click(); })()`, { mobile: true, scale: 2 });
+    await shot(browser, "page-chromebook.png", "?stopped", { width: 1366, height: 768 },
+               `(() => { ${travel}; const t = window.tomvelar; t.actions.guide(); })()`);
   } finally {
     await browser.close();
   }
