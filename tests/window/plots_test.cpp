@@ -287,7 +287,9 @@ TEST_F(LabTest, MarkerLabelsStandBesideTheirLinesAndOverNoOther) {
     const auto lines = chart.MarkerLines();
     const auto labels = chart.MarkerLabels();
     ASSERT_EQ(lines.size(), 4u);
-    if (width > 250) EXPECT_TRUE(labels.back()) << "the latest mark is labelled, at " << width;
+    if (width > 250) {
+      EXPECT_TRUE(labels.back()) << "the latest mark is labelled, at " << width;
+    }
     for (std::size_t i = 0; i < labels.size(); ++i) {
       if (!labels[i]) continue;
       const QRectF& label = *labels[i];
@@ -297,7 +299,9 @@ TEST_F(LabTest, MarkerLabelsStandBesideTheirLinesAndOverNoOther) {
           << i << " beside its line at " << width;
       for (std::size_t k = 0; k < labels.size(); ++k) {
         if (k == i) continue;
-        if (labels[k]) EXPECT_FALSE(label.intersects(*labels[k])) << i << ", " << k;
+        if (labels[k]) {
+          EXPECT_FALSE(label.intersects(*labels[k])) << i << ", " << k;
+        }
       }
     }
   }
