@@ -39,6 +39,37 @@ void AppendSummaryRow(std::string& out, std::string_view prefix, std::uint32_t t
                summary.MeanPrice);
 }
 
+std::string OutcomesHeader(std::string_view prefix) {
+  return std::string(prefix) +
+         "ticks,settled,settled_at,period,active_markets_min,active_markets_max,"
+         "largest_share_min,largest_share_max,hhi_min,hhi_max,mean_price_min,mean_price_max\n";
+}
+
+void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutcome& outcome) {
+  out += prefix;
+  AppendCsvField(out, outcome.Ticks);
+  out += outcome.Settled ? ",1," : ",0,";
+  if (outcome.Settled) {
+    AppendCsvField(out, outcome.Settled->At);
+    out += ',';
+    AppendCsvField(out, outcome.Settled->Period);
+  } else {
+    out += ',';
+  }
+  out += ',';
+  AppendCsvField(out, outcome.Least.ActiveMarkets);
+  out += ',';
+  AppendCsvField(out, outcome.Most.ActiveMarkets);
+  for (const auto part :
+       {&TTickSummary::LargestShare, &TTickSummary::Hhi, &TTickSummary::MeanPrice}) {
+    out += ',';
+    if (outcome.Least.TotalCells > 0) AppendCsvField(out, outcome.Least.*part);
+    out += ',';
+    if (outcome.Most.TotalCells > 0) AppendCsvField(out, outcome.Most.*part);
+  }
+  out += '\n';
+}
+
 std::string CellsHeader(std::string_view prefix) {
   return std::string(prefix) + "row,col,market\n";
 }

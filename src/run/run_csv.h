@@ -8,6 +8,7 @@
 
 #include "market_stats.h"
 #include "run_settings.h"
+#include "settling.h"
 #include "text.h"
 
 // The tables a run writes, as CSV: one row per market and tick, or one summary
@@ -48,6 +49,16 @@ void AppendMarketRows(std::string& out, std::string_view prefix, std::uint32_t t
 /// when there are no cells.
 void AppendSummaryRow(std::string& out, std::string_view prefix, std::uint32_t tick,
                       const TTickSummary& summary);
+
+/// Header line of the outcome table, one row per run:
+/// ticks,settled,settled_at,period and each measure's least and most over the
+/// run's cycle (active_markets_min, active_markets_max, ...).
+std::string OutcomesHeader(std::string_view prefix);
+/// One run's outcome: the ticks it ran, 1 when it settled within them (0
+/// when not, its first tick and period then empty), each measure's least and
+/// most over one cycle (over its last tick when it did not settle); the
+/// shares and the price empty where there are no cells.
+void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutcome& outcome);
 
 /// Header line of the grid output.
 std::string CellsHeader(std::string_view prefix);

@@ -1,21 +1,102 @@
 #include "run_ticks.h"
 
+#include <memory>
+
 #include "run_csv.h"
+#include "world.h"
 
 TRunTicker::TRunTicker(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks,
                        int every)
-    : Run(run), Replay({changes.begin(), changes.end()}), Ticks(ticks), Every(every) {}
+    : Run(run),
+      Changes(changes.begin(), changes.end()),
+      Replay(Changes),
+      FirstParams(run.Params),
+      Ticks(ticks),
+      Every(every) {}
+
+void TRunTicker::WatchSettling(bool untilSettled, std::size_t budget) {
+  Watching = true;
+  UntilSettled = untilSettled;
+  Settling = TSettling(budget);
+  Settling.Restart(Run.World->StepCount());
+  Recent.clear();
+}
 
 bool TRunTicker::Tick() {
   if (Done >= Ticks) return false;
+  if (UntilSettled && Settling.Result() && Replay.Left() == 0) return false;
   TWorld& world = *Run.World;
   // The step count the window shows for this tick.
   Last = world.StepCount();
+  const TChoiceParams before = Run.Params;
   Replay.BeforeTick(Last, Run.Params);
+  ChangedBeforeLast = before.Scale != Run.Params.Scale ||
+                      before.TravelRate != Run.Params.TravelRate ||
+                      before.ProdCost != Run.Params.ProdCost;
   world.Tick(Run.Params);
   ++Done;
   if (Writes()) MarketRowsOf(world, Rows);
+  if (Watching) WatchTick();
   return true;
+}
+
+void TRunTicker::WatchTick() {
+  // A change of the parameters starts the watch anew from its tick.
+  if (ChangedBeforeLast) {
+    Settling.Restart(Last);
+    Recent.clear();
+  }
+  std::vector<TMarketRow> markets;
+  MarketRowsOf(*Run.World, markets);
+  Recent.push_back(Summarize(markets));
+  if (Recent.size() > TSettling::kMostKept) Recent.pop_front();
+  Outcomes.Ticks = Last + 1;
+  if (Settling.Result()) return;
+  const TSettling::TFound found = Settling.Watch(*Run.World, Last);
+  if (found.Find == TSettling::TFind::LongCycle) ResolveLongCycle(found.Cycle);
+  if (!Settling.Result()) return;
+  // One cycle's measures: the latest ticks, a cycle's worth of them.
+  const TSettled settled = *Settling.Result();
+  if (settled.Period <= Recent.size()) {
+    for (std::size_t k = 0; k < settled.Period; ++k)
+      TakeMeasures(Outcomes, Recent[Recent.size() - 1 - k], k == 0);
+  }
+}
+
+void TRunTicker::ResolveLongCycle(TSettled inCycle) {
+  // The run again from its setup to where the watch began, a second time a
+  // period further; the two then tick together until they agree.
+  const auto again = [this](std::uint32_t after) {
+    auto world = std::make_unique<TWorld>();
+    world->Setup(Run.World->Def());
+    TChoiceParams params = FirstParams;
+    TScheduleReplay replay(Changes);
+    while (world->StepCount() <= after) {
+      replay.BeforeTick(world->StepCount(), params);
+      world->Tick(params);
+    }
+    return world;
+  };
+  const std::uint32_t from = Settling.From();
+  auto first = again(from);
+  auto ahead = again(from + inCycle.Period);
+  const std::uint32_t at = FirstOfCycle(*first, *ahead, from, Run.Params);
+  Settling.Settle({at, inCycle.Period});
+  // One cycle's measures, from the world at its first tick.
+  std::vector<TMarketRow> markets;
+  for (std::uint32_t k = 0; k < inCycle.Period; ++k) {
+    MarketRowsOf(*first, markets);
+    TakeMeasures(Outcomes, Summarize(markets), k == 0);
+    first->Tick(Run.Params);
+  }
+}
+
+TRunOutcome TRunTicker::Outcome() const {
+  TRunOutcome outcome = Outcomes;
+  outcome.Ticks = static_cast<std::uint32_t>(Done);
+  outcome.Settled = Settling.Result();
+  if (!outcome.Settled && !Recent.empty()) TakeMeasures(outcome, Recent.back(), true);
+  return outcome;
 }
 
 bool TickRun(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every,

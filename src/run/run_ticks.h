@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "market_stats.h"
 #include "run_schedule.h"
 #include "run_settings.h"
+#include "settling.h"
 
 /// What each tick of a run writes: one row per market, or one summary row.
 enum class TTickRows { Markets, Summary };
@@ -36,8 +38,17 @@ class TRunTicker {
   /// The run must outlive the ticker.
   TRunTicker(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every);
 
-  /// One tick more; false when all `ticks` have run.
+  /// Watches where the run, fresh from its setup, ends up (settling.h),
+  /// keeping the latest states within `budget` bytes; with `untilSettled`,
+  /// the run ends once that is known and no change of its schedule is left
+  /// to come (at most `ticks` ticks all the same).
+  void WatchSettling(bool untilSettled, std::size_t budget = TSettling::kBudget);
+  /// One tick more; false when all `ticks` have run, or the run has settled
+  /// and was to run until then.
   bool Tick();
+  /// Where the run ended up so far: its ticks, where it settled (from its
+  /// schedule's last change on) and the measures over one cycle.
+  TRunOutcome Outcome() const;
   /// The number the window showed for the tick just run.
   std::uint32_t LastTick() const { return Last; }
   /// True when the tick just run writes rows (every `every`-th and the last).
@@ -49,13 +60,26 @@ class TRunTicker {
   int TicksInAll() const { return Ticks; }
 
  private:
+  /// After a tick of a watched run: the watch, the measures of the latest
+  /// ticks, and a long cycle's first tick found by ticking the run again.
+  void WatchTick();
+  void ResolveLongCycle(TSettled inCycle);
+
   TRunWorld& Run;
+  std::vector<TScheduledChange> Changes;
   TScheduleReplay Replay;
+  TChoiceParams FirstParams;  ///< what the first tick reads, for ticking the run again
   int Ticks;
   int Every;
   int Done = 0;
   std::uint32_t Last = 0;
   std::vector<TMarketRow> Rows;
+  bool Watching = false;
+  bool UntilSettled = false;
+  bool ChangedBeforeLast = false;
+  TSettling Settling;
+  std::deque<TTickSummary> Recent;  ///< the latest ticks' measures, as many as states are kept
+  TRunOutcome Outcomes;
 };
 
 /// Called after each tick of a run with the tick's number as the window

@@ -103,6 +103,8 @@ std::string ArgumentDifferences(const TBatchOptions& a, const std::string& aLabe
   if (a.Ticks != b.Ticks) differ(option(TRequestField::Ticks));
   if (a.Every != b.Every) differ(option(TRequestField::Every));
   if (a.Summary != b.Summary) differ(option(TRequestField::Summary));
+  if (a.Outcomes != b.Outcomes) differ(option(TRequestField::Outcomes));
+  if (a.UntilSettled != b.UntilSettled) differ(option(TRequestField::UntilSettled));
   if (same == TSameFiles::All) {
     // The other files, and which runs the rows hold.
     for (const TRequestField field : {TRequestField::Cells, TRequestField::Frame})

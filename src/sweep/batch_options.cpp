@@ -46,6 +46,11 @@ Output (FILE may be - for standard output; a device or pipe is written in place)
                      @SUMMARY@
   --every K          rows of every K-th tick only (0, K, 2K, ...) and of the
                      last one (default 1: every tick)
+  --until-settled    end each run where it settles (--ticks the most it may
+                     run): from the tick its world repeats an earlier state,
+                     found exactly, after the last change of --schedule
+  --outcomes FILE    instead one row per run, where it ended up:
+                     @OUTCOMES@
   --cells FILE       the grid after the last tick as CSV @CELLS@
   --frame FILE.png   the picture after the last tick; in a sweep the name
                      must hold {run}, which becomes the run index
@@ -208,6 +213,19 @@ constexpr TOptionDef kOptions[] = {
        o.Summary = true;
        return Done();
      }},
+    {TRequestField::Outcomes, true,
+     [](TBatchOptions& o, const std::string& v) {
+       return Take(FileName(v), [&o](std::string path) {
+         o.Out = std::move(path);
+         o.Outcomes = true;
+         o.SweepColumns = true;  // a row names its run
+       });
+     }},
+    {TRequestField::UntilSettled, false,
+     [](TBatchOptions& o, const std::string&) {
+       o.UntilSettled = true;
+       return Done();
+     }},
     {TRequestField::Cells, true,
      [](TBatchOptions& o, const std::string& v) {
        return Take(FileName(v), [&o](std::string path) { o.CellsPath = std::move(path); });
@@ -284,9 +302,10 @@ TOutcome CheckDistinctFiles(const TBatchOptions& options) {
   if (const auto schedule = options.Given.find("--schedule");
       schedule != options.Given.end() && schedule->second != "-")
     files.push_back({"--schedule", "--schedule", schedule->second});
-  files.push_back({"--out", "--out", out});
+  const std::string table = options.Outcomes ? "--outcomes" : "--out";
+  files.push_back({table, table, out});
   if (options.SweepColumns && !IsStandardOutput(out))
-    files.push_back({"--out", "the sweep record of --out", SweepRecordPath(out)});
+    files.push_back({table, "the sweep record of " + table, SweepRecordPath(out)});
   if (!options.CellsPath.empty()) files.push_back({"--cells", "--cells", options.CellsPath});
   const bool framePerRun = options.FramePath.find("{run}") != std::string::npos;
   if (!options.FramePath.empty() && !framePerRun)
@@ -344,6 +363,17 @@ TOutcome CheckTogether(const TBatchOptions& options, TNaming naming) {
       options.FramePath.find("{run}") == std::string::npos)
     return TOutcome::Refused("--frame: a sweep of " + std::to_string(runs) +
                              " runs writes one picture per run; put {run} in the file name");
+  if (options.Outcomes) {
+    // The outcomes are a table of their own: one row per run, in their file.
+    for (const TRequestField other :
+         {TRequestField::Out, TRequestField::Summary, TRequestField::Every})
+      if (options.Given.contains(std::string(FieldName(other, TNaming::Options))))
+        return TOutcome::Refused(name(TRequestField::Outcomes) +
+                                 ": the outcomes are a table of their own, one row per run; " +
+                                 name(other) + " is for the rows by tick (with " +
+                                 name(TRequestField::UntilSettled) +
+                                 " they end where each run settles)");
+  }
   if (options.Resume && (options.Out.empty() || IsStandardOutput(options.Out)))
     return TOutcome::Refused(
         "--resume: needs --out FILE; what went to standard output cannot be taken over");
@@ -384,6 +414,7 @@ const char* BatchUsage() {
                                       {"@TICKS@", columns(TicksHeader("", false))},
                                       {"@SUMMARY@", columns(TicksHeader("", true))},
                                       {"@CELLS@", columns(CellsHeader(""))},
+                                      {"@OUTCOMES@", columns(OutcomesHeader(""))},
                                       {"@SWEEP@", sweep}})
       text.replace(text.find(mark), mark.size(), value);
     return text;
@@ -406,6 +437,8 @@ constexpr TFieldNames kFieldNames[] = {
     {TRequestField::Every, "--every", "every"},
     {TRequestField::Out, "--out", "out"},
     {TRequestField::Summary, "--summary", "summary"},
+    {TRequestField::Outcomes, "--outcomes", "outcomes"},
+    {TRequestField::UntilSettled, "--until-settled", "until_settled"},
     {TRequestField::Cells, "--cells", "cells"},
     {TRequestField::Frame, "--frame", "frame"},
     {TRequestField::Jobs, "--jobs", "jobs"},

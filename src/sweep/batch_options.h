@@ -23,6 +23,10 @@ struct TBatchOptions {
   int Every = 1;
   /// One row per tick instead of one per market and tick.
   bool Summary = false;
+  /// Each run ends where it settles (at most Ticks all the same).
+  bool UntilSettled = false;
+  /// One row per run, its outcome (--outcomes), instead of rows by tick.
+  bool Outcomes = false;
   /// Rows start with the run and its settings (any list, range, --runs or --shard).
   bool SweepColumns = false;
   unsigned Jobs = 0;  ///< threads; 0 = one per core
@@ -48,6 +52,15 @@ struct TBatchOptions {
   std::map<std::string, std::string> Given;
 };
 
+/// What the table of a sweep holds: a row per market and tick, a summary row
+/// per tick, or an outcome row per run.
+enum class TTableKind { Markets, Summary, Outcomes };
+inline TTableKind TableKindOf(const TBatchOptions& options) {
+  return options.Outcomes  ? TTableKind::Outcomes
+         : options.Summary ? TTableKind::Summary
+                           : TTableKind::Markets;
+}
+
 /// The outcome of reading the command line: options, or an error that names
 /// the argument, or a request for help.
 struct TBatchArgs : TResult<TBatchOptions> {
@@ -63,7 +76,9 @@ enum class TRequestField {
   Ticks,
   Every,
   Out,
-  Summary,  ///< a flag: its value is ""
+  Summary,       ///< a flag: its value is ""
+  Outcomes,      ///< the outcome table's file
+  UntilSettled,  ///< a flag
   Cells,
   Frame,
   Jobs,

@@ -47,13 +47,23 @@ TOutcome RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsS
     const std::span<const TScheduledChange> changes =
         options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
                          : std::span<const TScheduledChange>();
-    const bool whole = TickRows(*setUp.Value, changes, options.Ticks, options.Every,
-                                options.Summary ? TTickRows::Summary : TTickRows::Markets, prefix,
-                                rows, [&](std::string& made) {
-                                  work.fetch_add(1, std::memory_order_relaxed);
-                                  return sink(made, false);
-                                });
-    if (!whole || !sink(rows, true)) return TOutcome::Failed("stopped");
+    const TTableKind kind = TableKindOf(options);
+    TRunTicker ticker(*setUp.Value, changes, options.Ticks, options.Every);
+    if (options.UntilSettled || kind == TTableKind::Outcomes)
+      ticker.WatchSettling(options.UntilSettled);
+    while (ticker.Tick()) {
+      if (kind != TTableKind::Outcomes)
+        AppendTickRows(ticker,
+                       kind == TTableKind::Summary ? TTickRows::Summary : TTickRows::Markets,
+                       prefix, rows);
+      work.fetch_add(1, std::memory_order_relaxed);
+      if (!sink(rows, false)) return TOutcome::Failed("stopped");
+    }
+    // A run that settled early has done its work: what it did not tick counts.
+    work.fetch_add(static_cast<std::uint64_t>(options.Ticks - ticker.TicksDone()),
+                   std::memory_order_relaxed);
+    if (kind == TTableKind::Outcomes) AppendOutcomeRow(rows, prefix, ticker.Outcome());
+    if (!sink(rows, true)) return TOutcome::Failed("stopped");
 
     if (!options.CellsPath.empty()) AppendCellRows(cells, prefix, world);
     if (!options.FramePath.empty())
@@ -113,7 +123,8 @@ TBatchOutcome RunBatch(const TBatchOptions& options, const TBatchTables& tables,
   const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
   if (plan.First == 0) {
     const std::string prefix = options.SweepColumns ? SweepColumnsHeader() : std::string();
-    tables.Rows << TicksHeader(prefix, options.Summary);
+    tables.Rows << (options.Outcomes ? OutcomesHeader(prefix)
+                                     : TicksHeader(prefix, options.Summary));
     if (tables.Cells) *tables.Cells << CellsHeader(prefix);
   }
   const std::uint64_t left = count - std::min(plan.First, count);

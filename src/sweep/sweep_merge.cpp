@@ -192,12 +192,16 @@ void CheckRunsOfRows(const std::vector<TSweepPart>& parts, const TSweepShape& sh
     if (part.Record || !part.Faults.empty() || rows.Runs.Count == 0 ||
         rows.Runs.First >= shape.Shards)
       continue;
+    // Runs until they settled hold as many ticks as each took: their
+    // outcomes say no more of the sweep's ticks.
+    const bool byRun = rows.Kind == TTableKind::Outcomes;
     const TShard shard{rows.Runs.First, shape.Shards};
     const std::uint64_t expected = shard.Size(shape.Runs);
     if (rows.Runs.Count < expected)
       problems.Add(NameOf(part) + " holds " + Count(rows.Runs.Count) + " of the " +
                    Count(expected) + " runs of " + shape.ShardName(shard.Index) +
                    "; missing: " + RunList(shard, rows.Runs.Count, expected));
+    if (byRun) continue;
     if (rows.FewestTicks < shape.Ticks)
       problems.Add(NameOf(part) + ": run " + Count(rows.ShortRun) + " holds " +
                    Count(rows.FewestTicks) + " ticks, the sweep's runs " + Count(shape.Ticks) +
@@ -366,6 +370,7 @@ TResult<TMergePlan> PlanMerge(const std::vector<std::string>& paths) {
   plan.Runs = shape.Runs;
   plan.Shards = shape.Shards;
   plan.Ticks = shape.Ticks;
+  plan.ByRun = lead->Rows.Kind == TTableKind::Outcomes;
   plan.ByShard.resize(std::min(shape.Shards, shape.Runs));
   for (const TSweepPart& part : parts) {
     const auto index = ShardIndexOf(part);
@@ -400,7 +405,8 @@ TOutcome WriteMerge(const TMergePlan& plan, std::ostream& out) {
     return TOutcome::Failed(Quoted(cursor.Path) + " changed while it was merged");
   };
   out << plan.Header;
-  for (std::uint64_t run = 0; plan.Ticks > 0 && run < plan.Runs; ++run) {
+  // Runs of no ticks have no rows, but an outcome each.
+  for (std::uint64_t run = 0; (plan.Ticks > 0 || plan.ByRun) && run < plan.Runs; ++run) {
     TCursor& cursor = cursors[run % plan.Shards];
     if (!cursor.Has || RunOfRow(cursor.Line) != run) return changed(cursor);
     for (; cursor.Has && RunOfRow(cursor.Line) == run; cursor.Next()) out << cursor.Line << '\n';

@@ -15,6 +15,7 @@ struct TMergePlan {
   std::uint64_t Runs = 0;    ///< runs of the sweep
   std::uint64_t Shards = 1;  ///< run r is in the part of shard r mod Shards
   std::uint64_t Ticks = 0;   ///< of every run; a run of none has no rows
+  bool ByRun = false;        ///< an outcome table: one row per run, whatever its ticks
   /// A part as it was read and checked.
   struct TPart {
     std::string Path;

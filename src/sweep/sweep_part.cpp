@@ -22,8 +22,8 @@ std::string Count(std::uint64_t n) { return std::to_string(n); }
 
 // The run and the settings a sweep goes through.
 constexpr std::size_t kSweepFields = 1 + kSweptSettings.size();
-// The most fields a row of a sweep has: those and six of the market rows.
-constexpr std::size_t kMostFields = kSweepFields + 6;
+// The most fields a row of a sweep has: those and twelve of an outcome row.
+constexpr std::size_t kMostFields = kSweepFields + 12;
 
 std::optional<std::uint64_t> Number(std::string_view text) {
   std::uint64_t value = 0;
@@ -53,7 +53,7 @@ struct TFields {
   std::string_view Lead() const { return Row.substr(0, Starts[kSweepFields]); }
 };
 
-std::string HeaderLine(bool summary) { return SweepHeaderLine(summary); }
+std::string HeaderLine(TTableKind kind) { return SweepHeaderLine(kind); }
 
 // The largest whole numbers the columns of a sweep's rows can hold.
 constexpr std::uint64_t kMostTick = INT_MAX;       // ticks are counted in an int
@@ -121,6 +121,64 @@ TOutcome CheckValues(const TFields& fields, bool summary, std::uint64_t markets)
       return TOutcome::Refused("its " + std::string(columns[i].Name) + " " + field.Message);
   }
   return Done();
+}
+
+// Refuses an outcome row whose fields after the sweep's are not as a sweep
+// writes them, naming the column; gives the run's ticks.
+TResult<std::uint64_t> CheckOutcome(const TFields& fields) {
+  using TTicks = TResult<std::uint64_t>;
+  const auto field = [&fields](std::size_t i) { return fields.Field(kSweepFields + i); };
+  const auto check = [&](std::size_t i, const char* name, TFieldForm form,
+                         std::uint64_t most) -> TOutcome {
+    if (TOutcome taken = CheckField(field(i), form, most); !taken)
+      return TOutcome::Refused("its " + std::string(name) + " " + taken.Message);
+    return Done();
+  };
+  if (TOutcome ticks = check(0, "ticks", TFieldForm::Count, kMostTick); !ticks)
+    return TTicks::Refused(ticks.Message);
+  const std::uint64_t ticks = *Number(field(0));
+  if (field(1) != "0" && field(1) != "1")
+    return TTicks::Refused("its settled " + Quoted(field(1)) + " is neither 1 nor 0");
+  if (field(1) == "1") {
+    for (const auto& [i, name] :
+         {std::pair<std::size_t, const char*>{2, "settled_at"}, {3, "period"}})
+      if (TOutcome counted = check(i, name, TFieldForm::Count, kMostTick); !counted)
+        return TTicks::Refused(counted.Message);
+    // The cycle was seen whole within the run's ticks.
+    if (*Number(field(3)) == 0 || *Number(field(2)) + *Number(field(3)) >= ticks)
+      return TTicks::Refused("its cycle from tick " + std::string(field(2)) + " every " +
+                             std::string(field(3)) + " ticks is not within its " + Count(ticks) +
+                             " ticks");
+  } else if (!field(2).empty() || !field(3).empty()) {
+    return TTicks::Refused("a run that did not settle has no settled_at or period");
+  }
+  struct TRange {
+    const char* Name;
+    TFieldForm Form;
+    std::uint64_t Most;
+  };
+  static constexpr TRange kRanges[] = {{"active_markets", TFieldForm::Count, kMostMarkets},
+                                       {"largest_share", TFieldForm::Share, 0},
+                                       {"hhi", TFieldForm::Share, 0},
+                                       {"mean_price", TFieldForm::Cost, 0}};
+  // Without cells there are no shares and no price: those fields empty together.
+  const bool noShares = field(6).empty() && field(7).empty() && field(8).empty() &&
+                        field(9).empty() && field(10).empty() && field(11).empty();
+  for (std::size_t r = 0; r < std::size(kRanges); ++r) {
+    if (noShares && r > 0) break;
+    const std::size_t least = 4 + 2 * r;
+    for (const std::size_t i : {least, least + 1})
+      if (TOutcome taken =
+              check(i, (std::string(kRanges[r].Name) + (i == least ? "_min" : "_max")).c_str(),
+                    kRanges[r].Form, kRanges[r].Most);
+          !taken)
+        return TTicks::Refused(taken.Message);
+    const auto low = platform::TryParseDotDecimal(field(least));
+    const auto high = platform::TryParseDotDecimal(field(least + 1));
+    if (low && high && *low > *high)
+      return TTicks::Refused("its " + std::string(kRanges[r].Name) + "_min is above its _max");
+  }
+  return {ticks, {}};
 }
 
 // Refuses the sweep's columns of a row (a run's first) that are not a run of
@@ -205,8 +263,10 @@ class TRunRows {
 
 }  // namespace
 
-std::string SweepHeaderLine(bool summary) {
-  std::string header = TicksHeader(SweepColumnsHeader(), summary);
+std::string SweepHeaderLine(TTableKind kind) {
+  std::string header = kind == TTableKind::Outcomes
+                           ? OutcomesHeader(SweepColumnsHeader())
+                           : TicksHeader(SweepColumnsHeader(), kind == TTableKind::Summary);
   header.pop_back();
   return header;
 }
@@ -270,10 +330,18 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
     return fault("longer than " + Count(kMostRowBytes) + " bytes; no line of a sweep is that long");
   if (cut) return fault("it ends within its first line: cut short");
   rows.Header = line;
-  const bool summary = line == HeaderLine(true);
-  if (!summary && line != HeaderLine(false))
-    return fault("it does not start with the header of a sweep's rows (" + HeaderLine(false) +
-                 " or with --summary " + HeaderLine(true) + ")");
+  if (line == HeaderLine(TTableKind::Summary)) {
+    rows.Kind = TTableKind::Summary;
+  } else if (line == HeaderLine(TTableKind::Outcomes)) {
+    rows.Kind = TTableKind::Outcomes;
+  } else if (line != HeaderLine(TTableKind::Markets)) {
+    return fault("it does not start with the header of a sweep's rows (" +
+                 HeaderLine(TTableKind::Markets) + ", with --summary " +
+                 HeaderLine(TTableKind::Summary) + ", or with --outcomes " +
+                 HeaderLine(TTableKind::Outcomes) + ")");
+  }
+  const bool summary = rows.Kind == TTableKind::Summary;
+  const bool outcomes = rows.Kind == TTableKind::Outcomes;
   const std::size_t fields = TFields(line).Count;
 
   std::optional<TRunRows> run;
@@ -303,7 +371,9 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
       return fault("it has " + Count(row.Count) + " fields, the header " + Count(fields));
     const auto index = Number(row.Field(0));
     if (!index) return fault("its run " + Quoted(row.Field(0)) + " is not a number");
-    if (!run || *index != run->Index()) {
+    if (outcomes && runs.Count > 0 && *index == runs.Last())
+      return fault("run " + Count(*index) + " has a second outcome row");
+    if (outcomes || !run || *index != run->Index()) {
       if (TOutcome ended = endRun(); !ended) return fault(ended.Message);
       // A shard I/N holds runs I, I+N, I+2N, ... with I below N.
       if (runs.Count == 1 && (*index <= runs.First || *index - runs.First <= runs.First))
@@ -326,6 +396,17 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
         return fault(lead.Message);
       }
       if (leads) leads->emplace_back(row.Lead());
+      if (outcomes) {
+        // One row per run, its ticks in its ticks column.
+        const TResult<std::uint64_t> ticks = CheckOutcome(row);
+        if (!ticks) return fault(ticks.Message);
+        if (runs.Count == 1 || *ticks.Value < rows.FewestTicks) {
+          rows.FewestTicks = *ticks.Value;
+          rows.ShortRun = *index;
+        }
+        rows.MostTicks = std::max(rows.MostTicks, *ticks.Value);
+        continue;
+      }
       const auto markets = summary ? std::optional<std::uint64_t>(1) : Number(row.Field(1));
       if (!markets || *markets == 0 || *markets > kMostMarkets)
         return fault("its markets " + Quoted(row.Field(1)) + " are not a count");
@@ -340,19 +421,25 @@ TPartRows ReadPartRows(std::istream& in, const TSweep* sweep, std::vector<std::s
 }
 
 TOutcome CheckShardRows(const TPartRows& rows, const TBatchOptions& options, std::uint64_t runs) {
-  if (rows.Header != HeaderLine(options.Summary))
+  if (rows.Header != HeaderLine(TableKindOf(options)))
     return TOutcome::Refused("its first line is not the sweep's");
   const TPartRuns& held = rows.Runs;
   const auto ticks = static_cast<std::uint64_t>(options.Ticks);
-  const std::uint64_t expected = ticks > 0 ? runs : 0;
+  const bool outcomes = TableKindOf(options) == TTableKind::Outcomes;
+  // A run of no ticks writes no rows, but its outcome all the same.
+  const std::uint64_t expected = ticks > 0 || outcomes ? runs : 0;
   if (held.Count != expected || (held.Count > 0 && held.First != options.Shard.Index) ||
       (held.Count > 1 && held.Step != options.Shard.Count))
     return TOutcome::Refused("it holds " + Count(held.Count) +
                              (held.Count == 1 ? " run" : " runs") + " of the sweep, its record " +
                              Count(expected) + (expected == 1 ? " run" : " runs"));
-  if (held.Count > 0 && (rows.FewestTicks != ticks || rows.MostTicks != ticks))
+  // A run until it settled holds as many ticks as it took, at most the record's.
+  const bool early = options.UntilSettled;
+  if (held.Count > 0 &&
+      (early ? rows.MostTicks > ticks : rows.FewestTicks != ticks || rows.MostTicks != ticks))
     return TOutcome::Refused("its runs hold " + Count(rows.FewestTicks) + " to " +
-                             Count(rows.MostTicks) + " ticks, its record " + Count(ticks));
+                             Count(rows.MostTicks) + " ticks, its record " +
+                             (early ? "at most " : "") + Count(ticks));
   return Done();
 }
 

@@ -27,9 +27,11 @@ struct TPartRuns {
 /// number of ticks, counted from 0, and rows of the ticks 0, every,
 /// 2 every, ... and of its last tick (--every): one row each with
 /// --summary, else one row per market of the run (its markets column),
-/// markets counted from 0.
+/// markets counted from 0. An outcome table (--outcomes) has one row per
+/// run, its ticks in its ticks column.
 struct TPartRows {
-  std::string Header;  ///< the first line, without its line break
+  std::string Header;                     ///< the first line, without its line break
+  TTableKind Kind = TTableKind::Markets;  ///< as the header says
   TPartRuns Runs;
   std::uint64_t Bytes = 0;  ///< read
   std::uint64_t Hash = 0;   ///< of the bytes read (TChecksum), when they are a shard's rows
@@ -56,7 +58,7 @@ enum class TRowLine { Line, Cut, End, TooLong, Failed };
 TRowLine ReadRowLine(std::istream& in, std::string& line);
 
 /// The header line of a sweep's rows, without its line break.
-std::string SweepHeaderLine(bool summary);
+std::string SweepHeaderLine(TTableKind kind);
 
 /// Reads a sweep's rows, written for every `every`-th tick (0: as the first
 /// run's rows show). With `sweep`, each run's leading columns must be those

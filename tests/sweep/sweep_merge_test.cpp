@@ -293,7 +293,7 @@ TEST_F(SweepMerge, ACraftedPartIsRefusedOrTakenOnlyAsItCanBeProven) {
     row[at] = row[at] == '9' ? '8' : static_cast<char>(row[at] + 1);
   };
   // The cells column, by its name in the header.
-  const std::string header = SweepHeaderLine(false);
+  const std::string header = SweepHeaderLine(TTableKind::Markets);
   const auto cells = static_cast<std::size_t>(
       std::count(header.begin(),
                  header.begin() + static_cast<std::ptrdiff_t>(header.find(",cells,")), ',') +

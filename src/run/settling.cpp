@@ -1,0 +1,123 @@
+#include "settling.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "world.h"
+
+namespace {
+
+// A word into a running hash: quick, and every bit of it reaches the result.
+// Equal hashes only find candidates; a full comparison decides.
+std::uint64_t Mix(std::uint64_t hash, std::uint64_t word) {
+  hash ^= word + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+  hash *= 0xBF58476D1CE4E5B9ull;
+  return hash ^ (hash >> 31);
+}
+
+}  // namespace
+
+std::size_t TWorldState::Bytes() const {
+  return Cells.size() * sizeof(std::int32_t) + Prices.size() * sizeof(double) +
+         Markets.size() * sizeof(std::int32_t) + sizeof(*this);
+}
+
+TWorldState StateOf(const TWorld& world) {
+  TWorldState state;
+  std::size_t cells = 0;
+  for (const auto& row : world.Cells()) cells += row.size();
+  state.Cells.reserve(2 * cells);
+  std::uint64_t hash = 0;
+  for (const auto& row : world.Cells())
+    for (const TCell& cell : row) {
+      state.Cells.push_back(cell.MarketIndex);
+      state.Cells.push_back(static_cast<std::int32_t>(cell.FillColor));
+      hash = Mix(hash,
+                 (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.MarketIndex)) << 32) |
+                     static_cast<std::uint32_t>(cell.FillColor));
+    }
+  const auto markets = static_cast<std::size_t>(world.Markets().Count());
+  state.Prices.reserve(markets);
+  state.Markets.reserve(2 * markets);
+  for (const auto& market : world.Markets()) {
+    state.Prices.push_back(market->Price);
+    state.Markets.push_back(static_cast<std::int32_t>(market->FillColor));
+    state.Markets.push_back(market->Customers);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &market->Price, sizeof bits);
+    hash = Mix(hash, bits);
+    hash = Mix(hash,
+               (static_cast<std::uint64_t>(static_cast<std::uint32_t>(market->Customers)) << 32) |
+                   static_cast<std::uint32_t>(market->FillColor));
+  }
+  state.Hash = hash;
+  return state;
+}
+
+std::size_t TSettling::Kept(std::size_t stateBytes, std::size_t budget) {
+  return std::clamp(budget / std::max<std::size_t>(stateBytes, 1), kFewestKept, kMostKept);
+}
+
+void TSettling::Restart(std::uint32_t from) {
+  Start = from;
+  Latest.clear();
+  Capacity = 0;
+  Checkpoint.reset();
+  Power = 1;
+  Found.reset();
+}
+
+TSettling::TFound TSettling::Watch(const TWorld& world, std::uint32_t tick) {
+  if (Found) return {TFind::Cycle, *Found};
+  if (tick < Start) return {};
+  TWorldState state = StateOf(world);
+  if (Capacity == 0) Capacity = Kept(state.Bytes(), Budget);
+  // The first state to repeat one before it: the earlier one opens the
+  // cycle, and no state between them has repeated.
+  for (const TKept& kept : Latest)
+    if (kept.State == state) {
+      Found = TSettled{kept.Tick, tick - kept.Tick};
+      return {TFind::Cycle, *Found};
+    }
+  if (Checkpoint && Checkpoint->State == state) {
+    // Longer than the latest states span: the checkpoint is in the cycle.
+    return {TFind::LongCycle, TSettled{Checkpoint->Tick, tick - Checkpoint->Tick}};
+  }
+  // Brent's checkpoints: the state of ticks Start, Start + 1, + 2, + 4, ...
+  if (!Checkpoint || tick - Checkpoint->Tick >= Power) {
+    if (Checkpoint) Power *= 2;
+    Checkpoint = TKept{tick, state};
+  }
+  Latest.push_back({tick, std::move(state)});
+  if (Latest.size() > Capacity) Latest.pop_front();
+  return {};
+}
+
+std::uint32_t FirstOfCycle(TWorld& first, TWorld& ahead, std::uint32_t from,
+                           const TChoiceParams& params) {
+  std::uint32_t at = from;
+  while (StateOf(first) != StateOf(ahead)) {
+    first.Tick(params);
+    ahead.Tick(params);
+    ++at;
+  }
+  return at;
+}
+
+void TakeMeasures(TRunOutcome& outcome, const TTickSummary& tick, bool first) {
+  if (first) {
+    outcome.Least = outcome.Most = tick;
+    return;
+  }
+  TTickSummary& least = outcome.Least;
+  TTickSummary& most = outcome.Most;
+  least.ActiveMarkets = std::min(least.ActiveMarkets, tick.ActiveMarkets);
+  most.ActiveMarkets = std::max(most.ActiveMarkets, tick.ActiveMarkets);
+  least.LargestShare = std::min(least.LargestShare, tick.LargestShare);
+  most.LargestShare = std::max(most.LargestShare, tick.LargestShare);
+  least.Hhi = std::min(least.Hhi, tick.Hhi);
+  most.Hhi = std::max(most.Hhi, tick.Hhi);
+  least.MeanPrice = std::min(least.MeanPrice, tick.MeanPrice);
+  most.MeanPrice = std::max(most.MeanPrice, tick.MeanPrice);
+}
