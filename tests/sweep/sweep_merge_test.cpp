@@ -85,6 +85,32 @@ TEST_F(SweepMerge, ThePartsOfEveryShardMakeTheWholeSweep) {
   EXPECT_TRUE(Read(Dir + "merged.csv") == whole);
 }
 
+// The outcome files of a sweep's shards merge to the outcome file of the
+// whole sweep; a part of another sweep (until settled or not, other ticks)
+// is refused, naming it.
+TEST_F(SweepMerge, OutcomePartsMergeToTheWholeSweepsOutcomes) {
+  const std::string runs = "--markets 3,5 --scale 0.98,1.2 --runs 2 --cell-size 20";
+  const std::string sweep = runs + " --ticks 300 --until-settled";
+  ASSERT_EQ(Run(sweep + " --outcomes whole.csv"), 0) << Stderr;
+  std::vector<std::string> parts;
+  for (int i = 0; i < 3; ++i) {
+    parts.push_back(Dir + "part-" + std::to_string(i) + ".csv");
+    ASSERT_EQ(Run(sweep + " --shard " + std::to_string(i) + "/3 --outcomes '" + parts.back() + "'"),
+              0)
+        << Stderr;
+  }
+  const TMergeOutcome merged = MergeSweepParts(parts, Dir + "merged.csv");
+  ASSERT_TRUE(merged) << merged.Message;
+  EXPECT_TRUE(Read(Dir + "merged.csv") == Read(Dir + "whole.csv"));
+  for (const std::string& other : {runs + " --ticks 300", runs + " --ticks 200 --until-settled"}) {
+    ASSERT_EQ(Run(other + " --shard 1/3 --outcomes '" + parts[1] + "'"), 0) << Stderr;
+    const TMergeOutcome refused = MergeSweepParts(parts, Dir + "merged2.csv");
+    EXPECT_FALSE(refused) << other;
+    EXPECT_NE(refused.Message.find("part-1.csv"), std::string::npos) << refused.Message;
+    EXPECT_FALSE(std::filesystem::exists(Dir + "merged2.csv"));
+  }
+}
+
 // A refused merge exits with 2 and writes nothing, naming the missing or
 // repeated runs or shards and the parts involved.
 TEST_F(SweepMerge, PartsThatAreNotOneWholeSweepAreRefused) {

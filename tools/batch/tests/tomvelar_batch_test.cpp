@@ -237,13 +237,14 @@ struct Interruption {
   bool AfterARecord;       // stopped once some runs are recorded, else at once
   const char* Every = "";  // rows of every K-th tick only
   bool Edited = false;     // a digit of the recorded rows changed before the resume
+  bool Outcomes = false;   // an outcome row per run instead of rows by tick
 };
 
 void PrintTo(const Interruption& c, std::ostream* os) {
   *os << strsignal(c.Signal) << (c.Ignored ? " (ignored)" : "") << ", " << c.Jobs << " then "
       << c.ResumeJobs << " jobs, shard '" << c.Shard << "', "
       << (c.AfterARecord ? "after a record" : "at once") << (*c.Every ? ", --every " : "")
-      << c.Every << (c.Edited ? ", a digit edited" : "");
+      << c.Every << (c.Edited ? ", a digit edited" : "") << (c.Outcomes ? ", outcomes" : "");
 }
 
 class InterruptedSweepTest : public BatchProgram,
@@ -251,9 +252,10 @@ class InterruptedSweepTest : public BatchProgram,
  protected:
   // Runs of about a tenth of a second each, writing every kind of output.
   std::string Sweep() const {
-    std::string args = "--markets 40 --cell-size 10 --scale 1.02 --seed 0:23:1 --summary --ticks " +
+    std::string args = "--markets 40 --cell-size 10 --scale 1.02 --seed 0:23:1 --ticks " +
                        std::to_string(TOMVELAR_INTERRUPTED_SWEEP_TICKS) +
-                       " --out out.csv --cells cells.csv --frame f{run}.png";
+                       (GetParam().Outcomes ? " --outcomes out.csv" : " --summary --out out.csv") +
+                       " --cells cells.csv --frame f{run}.png";
     if (*GetParam().Shard) args += std::string(" --shard ") + GetParam().Shard;
     if (*GetParam().Every) args += std::string(" --every ") + GetParam().Every;
     return args;
@@ -367,18 +369,20 @@ TEST_P(InterruptedSweepTest, GoesOnToTheFilesOfAnUninterruptedSweep) {
   EXPECT_EQ(Files(), expected);  // no temporary file is left
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedSweepTest,
-                         ::testing::Values(Interruption{SIGKILL, false, "1", "2", "", false},
-                                           Interruption{SIGKILL, false, "1", "1", "", true},
-                                           Interruption{SIGKILL, false, "2", "1", "1/3", true},
-                                           Interruption{SIGINT, false, "2", "2", "", true},
-                                           Interruption{SIGINT, false, "1", "2", "1/3", true},
-                                           Interruption{SIGTERM, false, "2", "1", "", false},
-                                           Interruption{SIGHUP, true, "2", "1", "1/3", true},
-                                           Interruption{SIGINT, false, "2", "1", "1/3", true, "8"},
-                                           Interruption{SIGKILL, false, "1", "2", "", true, "8"},
-                                           Interruption{SIGKILL, false, "1", "2", "", true, "",
-                                                        true}));
+INSTANTIATE_TEST_SUITE_P(
+    Signals, InterruptedSweepTest,
+    ::testing::Values(Interruption{SIGKILL, false, "1", "2", "", false},
+                      Interruption{SIGKILL, false, "1", "1", "", true},
+                      Interruption{SIGKILL, false, "2", "1", "1/3", true},
+                      Interruption{SIGINT, false, "2", "2", "", true},
+                      Interruption{SIGINT, false, "1", "2", "1/3", true},
+                      Interruption{SIGTERM, false, "2", "1", "", false},
+                      Interruption{SIGHUP, true, "2", "1", "1/3", true},
+                      Interruption{SIGINT, false, "2", "1", "1/3", true, "8"},
+                      Interruption{SIGKILL, false, "1", "2", "", true, "8"},
+                      Interruption{SIGKILL, false, "1", "2", "", true, "", true},
+                      Interruption{SIGKILL, false, "2", "1", "1/3", true, "", false, true},
+                      Interruption{SIGINT, false, "1", "2", "", true, "", true, true}));
 
 TEST_F(BatchProgram, MergesToStandardOutputAndRefusesWithStatus2) {
   const std::string sweep = "--seed 0:3:1 --ticks 2 --cell-size 40 --summary";
@@ -401,6 +405,65 @@ TEST_F(BatchProgram, ANoteTellsWhenASettingIsTakenModulo65536) {
   EXPECT_EQ(Run("--ticks 0 --markets 65537"), 0);
   EXPECT_NE(Stderr.find("--markets"), std::string::npos) << Stderr;
   EXPECT_NE(Stderr.find("taken as 1"), std::string::npos) << Stderr;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cut(line);
+    for (std::string field; std::getline(cut, field, ',');) fields.push_back(field);
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+// Each run's outcome is what its rows by tick say, read to where it settled:
+// as many ticks, a cycle that closes at the last of them, and each measure's
+// least and most over the last cycle's rows.
+TEST_F(BatchProgram, TheOutcomesAreTheRowsReadToWhereEachRunSettled) {
+  const std::string sweep =
+      "--markets 12 --cell-size 9 --scale 0.98,1,1.1,1.3 --runs 3 --ticks 600 --until-settled";
+  ASSERT_EQ(Run(sweep + " --outcomes outcomes.csv"), 0) << Stderr;
+  ASSERT_EQ(Run(sweep + " --summary --out rows.csv"), 0) << Stderr;
+  const auto outcomes = CsvRows(Read(Dir + "outcomes.csv"));
+  const auto rows = CsvRows(Read(Dir + "rows.csv"));
+  const auto column = [](const std::vector<std::string>& header, const std::string& name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  const std::vector<std::string>& head = outcomes.front();
+  ASSERT_EQ(outcomes.size(), 13u);
+  for (std::size_t r = 1; r < outcomes.size(); ++r) {
+    const auto& outcome = outcomes[r];
+    std::vector<std::vector<std::string>> mine;
+    for (std::size_t k = 1; k < rows.size(); ++k)
+      if (rows[k][0] == outcome[0]) mine.push_back(rows[k]);
+    ASSERT_EQ(outcome[column(head, "settled")], "1") << "run " << outcome[0];
+    const auto ticks = std::stoul(outcome[column(head, "ticks")]);
+    const auto at = std::stoul(outcome[column(head, "settled_at")]);
+    const auto period = std::stoul(outcome[column(head, "period")]);
+    EXPECT_EQ(mine.size(), ticks) << "run " << outcome[0];
+    EXPECT_EQ(at + period + 1, ticks) << "run " << outcome[0] << ": stops as the cycle closes";
+    for (const char* measure : {"active_markets", "largest_share", "hhi", "mean_price"}) {
+      const std::size_t at_rows = column(rows.front(), measure);
+      double least = 1e300;
+      double most = -1e300;
+      for (std::size_t k = mine.size() - period; k < mine.size(); ++k) {
+        least = std::min(least, std::stod(mine[k][at_rows]));
+        most = std::max(most, std::stod(mine[k][at_rows]));
+      }
+      EXPECT_EQ(std::stod(outcome[column(head, std::string(measure) + "_min")]), least)
+          << "run " << outcome[0] << " " << measure;
+      EXPECT_EQ(std::stod(outcome[column(head, std::string(measure) + "_max")]), most)
+          << "run " << outcome[0] << " " << measure;
+    }
+  }
 }
 
 }  // namespace
