@@ -130,7 +130,12 @@ std::string TPageRun::Status() {
       .Text("replayText", World.Replaying.Active()
                               ? ReplayLine(World.Replaying.Name(), World.Replaying.Left())
                               : std::string())
-      .Add("perSecond", JsonNumber(World.Rate.PerSecond(TPageWorld::NowNs()).value_or(0.0)));
+      .Add("perSecond", JsonNumber(World.Rate.PerSecond(TPageWorld::NowNs()).value_or(0.0)))
+      .Text("settledText", SettledLine(World.Settling.Settled()))
+      .Add("settledAt",
+           static_cast<int>(World.Settling.Settled() ? World.Settling.Settled()->At : 0))
+      .Add("period",
+           static_cast<int>(World.Settling.Settled() ? World.Settling.Settled()->Period : 0));
   return out;
 }
 

@@ -6,6 +6,7 @@ TPageWorld::TPageWorld() {
   Plate.OnShowMessage = [this](const std::string& text) { Messages.push_back(text); };
   Following.push_back(Plate.SetUpDone.Join([this] {
     Journal.SetUp(Plate.World(), Plate.ReadableParams());
+    Settling.SetUp();
     Replaying.SetUp();
     Past.Reset();
     MarketsPast.Reset(Plate.World().Markets().Count());
@@ -19,6 +20,7 @@ TPageWorld::TPageWorld() {
     // The journal records what the tick used before the replay moves the
     // scroll bars for the next one.
     Journal.Ticked(Plate.World(), Plate.ReadableParams());
+    Settling.Ticked(Plate.World(), Journal);
     Past.Record(Plate.World());
     MarketsPast.Record(Plate.World());
     if (Calming.Ticked(Plate.World(), NowMs())) CalmAnew = true;

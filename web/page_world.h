@@ -9,6 +9,7 @@
 #include "calm_rule.h"
 #include "facsSteer.h"
 #include "form_replay.h"
+#include "form_settling.h"
 #include "market_history.h"
 #include "run_journal.h"
 #include "start_options.h"
@@ -33,6 +34,8 @@ class TPageWorld {
   std::set<std::string> LinkNames;  ///< the settings the address gave
   TRunJournal Journal;
   TFormReplay Replaying{Plate};
+  /// Where the world ends up, once known.
+  TFormSettling Settling;
   TStructureHistory Past;
   /// Every market's price and cells over the run, for the inspector.
   TMarketHistory MarketsPast;

@@ -134,6 +134,24 @@ void TLabWindow::ShowPlots() {
   PlotsPanel->raise();
 }
 
+void TLabWindow::ShowMap() {
+  MapPanel->show();
+  MapPanel->raise();
+}
+
+TRunSettings TLabWindow::SettingsNow() const {
+  TRunSettings settings = Log.HasRun() ? Log.Schedule().Start : kDefaultRunSettings;
+  if (const auto params = Plate.ReadableParams()) settings.Params = *params;
+  return settings;
+}
+
+bool TLabWindow::OpenWorld(const TRunSettings& settings) {
+  const std::string name = "the map's point";
+  if (!OpenRun(ParseRunFile(MapRunFile(settings), name), name)) return false;
+  if (Plate.Timer1.Enabled()) Form.Call([this] { Plate.B_stop.Click(); });
+  return true;
+}
+
 void TLabWindow::BuildMenus() {
   QMainWindow& main = Main();
   QMenuBar& bar = *main.menuBar();
@@ -192,10 +210,16 @@ void TLabWindow::BuildMenus() {
                                Inspect.Panel(), QKeySequence(Qt::CTRL | Qt::Key_I));
   PlotsPanel = Panels->Add(QStringLiteral("Plots"), QStringLiteral("Plots"), Plotting.Panel(),
                            QKeySequence(Qt::CTRL | Qt::Key_P));
+  Mapping =
+      std::make_unique<TMapPanel>([this] { return SettingsNow(); },
+                                  [this](const TRunSettings& settings) { OpenWorld(settings); });
+  MapPanel = Panels->Add(QStringLiteral("Map"), QStringLiteral("Map"), Mapping->Panel(),
+                         QKeySequence(Qt::CTRL | Qt::Key_M));
   GuidePanel =
       Panels->Add(QStringLiteral("Guide"), QStringLiteral("How the model works"), new TGuideView);
   Explained(InspectorPanel->toggleViewAction(), "inspector");
   Explained(PlotsPanel->toggleViewAction(), "plots");
+  Explained(MapPanel->toggleViewAction(), "map");
   Explained(GuidePanel->toggleViewAction(), "guide");
   Large = new TLargePicture(
       [this] { return Calming.Shown(); },
@@ -246,7 +270,7 @@ void TLabWindow::BuildMenus() {
 void TLabWindow::BuildStatusBar() {
   QStatusBar& bar = *Main().statusBar();
   bar.setFont(QApplication::font());
-  Status = std::make_unique<TRunStatus>(bar, Plate, Replaying);
+  Status = std::make_unique<TRunStatus>(bar, Plate, Replaying, Settles);
   Inspect.OnHoverText = [this](const QString& text) {
     if (text.isEmpty()) {
       Main().statusBar()->clearMessage();
@@ -269,6 +293,7 @@ void TLabWindow::FollowTheRun() {
     Calming.SetUp();
     Status->Restart();
     Log.SetUp(Plate.World(), Plate.ReadableParams());
+    Settles.SetUp();
     Replaying.SetUp();
     Inspect.SetUp();
     Plotting.SetUp();
@@ -279,6 +304,7 @@ void TLabWindow::FollowTheRun() {
     // scroll bars for the next one.
     Status->Ticked();
     Log.Ticked(Plate.World(), Plate.ReadableParams());
+    Settles.Ticked(Plate.World(), Log);
     Inspect.Ticked();
     Plotting.Ticked();
     Replaying.Ticked();

@@ -13,8 +13,10 @@
 #include "calm_picture.h"
 #include "dock_panels.h"
 #include "form_replay.h"
+#include "form_settling.h"
 #include "inspector.h"
 #include "lesson.h"
+#include "map_panel.h"
 #include "plots_panel.h"
 #include "run_file.h"
 #include "run_journal.h"
@@ -129,6 +131,16 @@ class TLabWindow {
   QDockWidget* InspectorDock() const { return InspectorPanel; }
   TPlotsPanel& Plots() { return Plotting; }
   QDockWidget* PlotsDock() const { return PlotsPanel; }
+  /// View > Map: where worlds end up over two settings.
+  TMapPanel& Map() { return *Mapping; }
+  QDockWidget* MapDock() const { return MapPanel; }
+  void ShowMap();
+  /// The settings of the world now: its setup, and the parameters the
+  /// next tick uses (the other settings of a map).
+  TRunSettings SettingsNow() const;
+  /// Opens a world of `settings` in the form, stopped, ready to run (a
+  /// click on a map's point); false, with a message, when it cannot be.
+  bool OpenWorld(const TRunSettings& settings);
   /// The current run's setup and the changes of its parameters.
   const TRunJournal& Journal() const { return Log; }
 
@@ -153,6 +165,9 @@ class TLabWindow {
   QLabel* SeedField() const { return Status->SeedField(); }
   /// Shows the run file being replayed; hidden while there is none.
   QLabel* ReplayField() const { return Status->ReplayField(); }
+  /// Where the world has settled, once known; hidden before.
+  QLabel* SettledField() const { return Status->SettledField(); }
+  const TFormSettling& Settling() const { return Settles; }
 
  private:
   void BuildMenus();
@@ -183,11 +198,14 @@ class TLabWindow {
   TRunJournal Log;
   TPlotsPanel Plotting;
   TFormReplay Replaying;
+  TFormSettling Settles;
   std::unique_ptr<TRunSaving> Saving;
   std::unique_ptr<TDockPanels> Panels;
   QDockWidget* InspectorPanel = nullptr;
   QDockWidget* PlotsPanel = nullptr;
   QDockWidget* GuidePanel = nullptr;
+  std::unique_ptr<TMapPanel> Mapping;
+  QDockWidget* MapPanel = nullptr;
   TLessonBar* Lesson = nullptr;
   QMenu* ExamplesMenu = nullptr;
   QTimer* Runner = nullptr;  ///< ticks up to a tick (RunTo)

@@ -1,6 +1,9 @@
 #include "run_export.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
@@ -109,4 +112,11 @@ std::string NoRunToSave(const QString& path) { return Failure(path, "there is no
 std::string SaveRun(const TRunSchedule& schedule, const QString& path) {
   const std::string text = FormatRunFile(schedule);
   return Write(path, text.data(), static_cast<qint64>(text.size()));
+}
+
+std::string BatchProgram() {
+  const QString beside =
+      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tomvelar-batch"));
+  if (!QFileInfo(beside).isExecutable()) return "tomvelar-batch";
+  return QDir::cleanPath(beside).toStdString();
 }

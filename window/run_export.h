@@ -25,6 +25,10 @@ std::string SaveWidget(QWidget& widget, const QString& path);
 /// Saves the widget as drawn as an SVG drawing, with `caption` under it;
 /// empty on success, else the message.
 std::string SaveWidgetSvg(QWidget& widget, const QString& caption, const QString& path);
+/// How a copied command names tomvelar-batch: the one beside this program
+/// (the build folder, or where both are installed); the plain name where
+/// there is none beside it.
+std::string BatchProgram();
 /// What a plot's caption says of its run: every setting it started with, its
 /// changes of the parameters and its ticks.
 QString RunCaption(const TRunSchedule& schedule, std::uint32_t ticks);

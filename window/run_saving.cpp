@@ -20,20 +20,6 @@
 #include "run_export.h"
 #include "run_file.h"
 
-namespace {
-
-// How a copied command names tomvelar-batch: the one beside this program
-// (the build folder, or where both are installed); the plain name where there
-// is none beside it.
-std::string BatchProgram() {
-  const QString beside =
-      QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("tomvelar-batch"));
-  if (!QFileInfo(beside).isExecutable()) return "tomvelar-batch";
-  return QDir::cleanPath(beside).toStdString();
-}
-
-}  // namespace
-
 TRunSaving::TRunSaving(TMovePlate& plate, QMainWindow& main, const TRunJournal& journal,
                        TPlotsPanel& plots, std::function<void(QWidget&)> place)
     : Plate(plate), Main(main), Log(journal), Plotting(plots), Place(std::move(place)) {}

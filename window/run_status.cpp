@@ -6,6 +6,8 @@
 
 #include "facsSteer.h"
 #include "form_replay.h"
+#include "form_settling.h"
+#include "lesson.h"
 #include "market_stats.h"
 #include "status_line.h"
 
@@ -21,14 +23,17 @@ QLabel* StatusField(QStatusBar& bar, const QString& name) {
 
 }  // namespace
 
-TRunStatus::TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TFormReplay& replay)
-    : Plate(plate), Replaying(replay) {
+TRunStatus::TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TFormReplay& replay,
+                       const TFormSettling& settling)
+    : Plate(plate), Replaying(replay), Settling(settling) {
   TickText = StatusField(bar, QStringLiteral("tick"));
   RateText = StatusField(bar, QStringLiteral("rate"));
   MarketsText = StatusField(bar, QStringLiteral("markets"));
   SeedText = StatusField(bar, QStringLiteral("seed"));
   ReplayText = StatusField(bar, QStringLiteral("replay"));
   ReplayText->hide();
+  SettledText = StatusField(bar, QStringLiteral("settled"));
+  SettledText->hide();
   Clock.start();
 }
 
@@ -50,4 +55,14 @@ void TRunStatus::Refresh() {
   ReplayText->setVisible(Replaying.Active());
   if (Replaying.Active())
     ReplayText->setText(QString::fromStdString(ReplayLine(Replaying.Name(), Replaying.Left())));
+  const std::optional<TSettled>& settled = Settling.Settled();
+  SettledText->setVisible(settled.has_value());
+  if (settled) {
+    SettledText->setText(QString::fromStdString(SettledLine(settled)));
+    SettledText->setToolTip(
+        Tip(TLesson::Get()
+                .Note(QStringLiteral("settledMeaning"))
+                .replace(QStringLiteral("{tick}"), QString::number(settled->At))
+                .replace(QStringLiteral("{period}"), QString::number(settled->Period))));
+  }
 }

@@ -12,13 +12,16 @@ class QLabel;
 class QStatusBar;
 class TMovePlate;
 class TFormReplay;
+class TFormSettling;
 
 /// The status bar's account of the run: the last tick's number, the ticks
 /// per second measured from tick to tick, the markets with customers, the
-/// seed of the setup and, while a run file is replayed, its changes to come.
+/// seed of the setup, while a run file is replayed its changes to come, and
+/// once known where the world has settled.
 class TRunStatus {
  public:
-  TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TFormReplay& replay);
+  TRunStatus(QStatusBar& bar, const TMovePlate& plate, const TFormReplay& replay,
+             const TFormSettling& settling);
 
   /// Brings the fields up to date.
   void Refresh();
@@ -32,15 +35,18 @@ class TRunStatus {
   QLabel* MarketsField() const { return MarketsText; }
   QLabel* SeedField() const { return SeedText; }
   QLabel* ReplayField() const { return ReplayText; }
+  QLabel* SettledField() const { return SettledText; }
 
  private:
   const TMovePlate& Plate;
   const TFormReplay& Replaying;
+  const TFormSettling& Settling;
   QLabel* TickText = nullptr;
   QLabel* RateText = nullptr;
   QLabel* MarketsText = nullptr;
   QLabel* SeedText = nullptr;
   QLabel* ReplayText = nullptr;
+  QLabel* SettledText = nullptr;
   /// Ticks per second are measured over stretches of at least this.
   static constexpr int kRateMs = 500;
   QElapsedTimer Clock;  ///< when the ticks were done

@@ -236,18 +236,19 @@ TOutcome CheckGivenOnce(const TRunSchedule& schedule, const std::string& name,
   return Done();
 }
 
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of(
+                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
+                           std::string::npos)
+    return word;
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 std::string BatchCommand(const TRunSchedule& schedule, std::uint32_t ticks,
                          const std::string& program) {
-  // The program's path as the shell reads it: quoted where it needs it.
-  std::string command = program;
-  if (command.find_first_not_of(
-          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") !=
-      std::string::npos) {
-    command = "'";
-    for (char c : program) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += "'";
-  }
-  command += " --ticks " + std::to_string(ticks);
+  std::string command = ShellWord(program) + " --ticks " + std::to_string(ticks);
   if (!schedule.Changes.empty())
     return command + " --schedule - <<'RUN'\n" + FormatRunFile(schedule) + "RUN";
   for (const TSettingShape& shape : kSettingShapes) {

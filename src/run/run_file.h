@@ -86,6 +86,10 @@ std::string FormatRunFile(const TRunSchedule& schedule);
 TOutcome CheckGivenOnce(const TRunSchedule& schedule, const std::string& name,
                         const std::map<std::string, std::string>& given, bool keywords = false);
 
+/// A word as a POSIX shell reads it back: as it is where that is safe, else
+/// in single quotes.
+std::string ShellWord(const std::string& word);
+
 /// A shell command that runs the schedule's first `ticks` ticks with
 /// tomvelar-batch: plain options for the settings given when nothing
 /// changes after tick 0,

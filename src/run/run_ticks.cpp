@@ -64,30 +64,15 @@ void TRunTicker::WatchTick() {
 }
 
 void TRunTicker::ResolveLongCycle(TSettled inCycle) {
-  // The run again from its setup to where the watch began, a second time a
-  // period further; the two then tick together until they agree.
-  const auto again = [this](std::uint32_t after) {
-    auto world = std::make_unique<TWorld>();
-    world->Setup(Run.World->Def());
-    TChoiceParams params = FirstParams;
-    TScheduleReplay replay(Changes);
-    while (world->StepCount() <= after) {
-      replay.BeforeTick(world->StepCount(), params);
-      world->Tick(params);
-    }
-    return world;
-  };
-  const std::uint32_t from = Settling.From();
-  auto first = again(from);
-  auto ahead = again(from + inCycle.Period);
-  const std::uint32_t at = FirstOfCycle(*first, *ahead, from, Run.Params);
-  Settling.Settle({at, inCycle.Period});
+  const TCycleStart start =
+      FindCycleStart(Run.World->Def(), FirstParams, Changes, Settling.From(), inCycle.Period);
+  Settling.Settle({start.At, inCycle.Period});
   // One cycle's measures, from the world at its first tick.
   std::vector<TMarketRow> markets;
   for (std::uint32_t k = 0; k < inCycle.Period; ++k) {
-    MarketRowsOf(*first, markets);
+    MarketRowsOf(*start.World, markets);
     TakeMeasures(Outcomes, Summarize(markets), k == 0);
-    first->Tick(Run.Params);
+    start.World->Tick(start.Params);
   }
 }
 

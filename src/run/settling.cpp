@@ -105,6 +105,28 @@ std::uint32_t FirstOfCycle(TWorld& first, TWorld& ahead, std::uint32_t from,
   return at;
 }
 
+TCycleStart FindCycleStart(const TWorldDef& def, const TChoiceParams& first,
+                           std::span<const TScheduledChange> changes, std::uint32_t from,
+                           std::uint32_t period) {
+  // The run again from its setup to the tick numbered `after`.
+  const auto again = [&](std::uint32_t after, TChoiceParams& params) {
+    auto world = std::make_unique<TWorld>();
+    world->Setup(def);
+    params = first;
+    TScheduleReplay replay({changes.begin(), changes.end()});
+    while (world->StepCount() <= after) {
+      replay.BeforeTick(world->StepCount(), params);
+      world->Tick(params);
+    }
+    return world;
+  };
+  TCycleStart start;
+  start.World = again(from, start.Params);
+  auto ahead = again(from + period, start.Params);
+  start.At = FirstOfCycle(*start.World, *ahead, from, start.Params);
+  return start;
+}
+
 void TakeMeasures(TRunOutcome& outcome, const TTickSummary& tick, bool first) {
   if (first) {
     outcome.Least = outcome.Most = tick;

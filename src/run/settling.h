@@ -3,13 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "market_choice.h"
 #include "market_stats.h"
+#include "run_schedule.h"
 
 class TWorld;
+struct TWorldDef;
 
 /// A world's whole state after a tick, as the next tick reads it: every
 /// cell's market and colour, every market's price, colour and customers.
@@ -107,6 +111,21 @@ class TSettling {
 /// `params` (unchanged from `from` on) until their states agree.
 std::uint32_t FirstOfCycle(TWorld& first, TWorld& ahead, std::uint32_t from,
                            const TChoiceParams& params);
+
+/// Where a cycle of `period` ticks begins that a watch, begun at the tick
+/// numbered `from`, found too long for the states it keeps (TFind::LongCycle):
+/// the run is ticked again from its setup (`def` its world, `first` what its
+/// first tick reads, `changes` its schedule's changes, none after `from`),
+/// twice, a period apart, until the two agree (FirstOfCycle). With the
+/// world at that first tick, and the parameters it ticks with.
+struct TCycleStart {
+  std::uint32_t At = 0;
+  std::unique_ptr<TWorld> World;
+  TChoiceParams Params;
+};
+TCycleStart FindCycleStart(const TWorldDef& def, const TChoiceParams& first,
+                           std::span<const TScheduledChange> changes, std::uint32_t from,
+                           std::uint32_t period);
 
 /// Where a run ended up: the ticks it ran, where it settled (when it did
 /// within them), and each measure's least and most over one cycle (over the

@@ -34,6 +34,15 @@ TOutcome WriteFrame(const TWorld& world, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+std::span<const TScheduledChange> ChangesOf(const TBatchOptions& options) {
+  return options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
+                          : std::span<const TScheduledChange>();
+}
+
+}  // namespace
+
 TOutcome RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsSink& sink,
                 std::string& cells, std::atomic<std::uint64_t>& work) {
   try {
@@ -44,11 +53,8 @@ TOutcome RunOne(const TBatchOptions& options, const TSweepRun& run, const TRowsS
 
     const std::string prefix = options.SweepColumns ? SweepColumnsOf(run) : std::string();
     std::string rows;
-    const std::span<const TScheduledChange> changes =
-        options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
-                         : std::span<const TScheduledChange>();
     const TTableKind kind = TableKindOf(options);
-    TRunTicker ticker(*setUp.Value, changes, options.Ticks, options.Every);
+    TRunTicker ticker(*setUp.Value, ChangesOf(options), options.Ticks, options.Every);
     if (options.UntilSettled || kind == TTableKind::Outcomes)
       ticker.WatchSettling(options.UntilSettled);
     while (ticker.Tick()) {

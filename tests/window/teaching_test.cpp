@@ -277,6 +277,21 @@ TEST_F(LabTest, ScreenshotsForTheDocs) {
   Lab().LargePicture().Refresh();
   RunFor(100);
   Lab().LargePicture().grab().save(folder + "/large-picture.png");
+  Lab().LargePicture().hide();
+
+  // The default map of the default world.
+  Open({"--stopped"});
+  Lab().Main().showNormal();
+  Lab().Main().resize(1400, 900);
+  Lab().LessonBar().CloseNote();
+  Lab().ShowMap();
+  ASSERT_TRUE(Lab().Map().Start());
+  QElapsedTimer clock;
+  clock.start();
+  while (Lab().Map().Running() && clock.elapsed() < 120000) RunFor(100);
+  RunFor(200);
+  Lab().Main().grab().save(folder + "/window-map.png");
+  ASSERT_TRUE(Lab().Map().SavePicture(folder + "/map.svg").empty());
 }
 
 }  // namespace

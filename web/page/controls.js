@@ -272,6 +272,13 @@ function showStatus() {
   document.getElementById("active").textContent = status.marketsText;
   document.getElementById("seed").textContent =
     status.seedText + (status.replayText ? ` \u00b7 ${status.replayText}` : "");
+  const settled = document.getElementById("settled");
+  settled.hidden = !status.settledText;
+  if (settled.textContent !== status.settledText) {
+    settled.textContent = status.settledText;
+    settled.title = status.settledText ? lesson.notes.settledMeaning
+      .replace("{tick}", status.settledAt).replace("{period}", status.period) : "";
+  }
 }
 // What a screen reader says: notes of what was done, and what was asked
 // for; never the status line as it changes.
@@ -286,7 +293,8 @@ function describePicture() {
   const shares = plots.sharesNow();
   const largest = shares.length > 0 ? `; the largest, market ${shares[0][0]}, has ` +
                                       `${readable(shares[0][1] * 100)} % of the cells` : "";
-  return `${status.tickText}, ${status.rateText}: ${status.marketsText}${largest}.`;
+  const settled = status.settledText ? `; ${status.settledText}` : "";
+  return `${status.tickText}, ${status.rateText}: ${status.marketsText}${largest}${settled}.`;
 }
 // A note that a screen reader says too: what was done.
 function announce(text) {
