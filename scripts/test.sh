@@ -32,6 +32,8 @@ NODE_PATH=web/node_modules node web/tests/page_test.cjs build/web/tomvelar.html 
 # by keyboard and screen reader.
 NODE_PATH=web/node_modules node web/tests/lesson_test.cjs build/web/tomvelar.html build/tomvelar-batch lessons
 NODE_PATH=web/node_modules node web/tests/access_test.cjs build/web/tomvelar.html
+# The map of where worlds end up, in the page's workers.
+NODE_PATH=web/node_modules node web/tests/map_test.cjs build/web/tomvelar.html build/tomvelar-batch
 
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTOMVELAR_SANITIZE=ON -DTOMVELAR_GUI=OFF \
   -DTOMVELAR_PYTHON=OFF -DTOMVELAR_WERROR=ON >/dev/null

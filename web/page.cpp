@@ -5,6 +5,7 @@
 #include <emscripten/bind.h>
 
 #include "page_controls.h"
+#include "page_map.h"
 #include "page_run.h"
 #include "page_views.h"
 
@@ -68,6 +69,34 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
       .function("openRunBegin", &TPageRun::OpenRunBegin)
       .function("openRunPiece", &TPageRun::OpenRunPiece)
       .function("openRunEnd", &TPageRun::OpenRunEnd);
+  emscripten::class_<TPageMap>("PageMap")
+      .constructor<>()
+      .function("make", &TPageMap::Make, allow_raw_pointers())
+      .function("fromLink", &TPageMap::FromLink, allow_raw_pointers())
+      .function("spec", &TPageMap::Spec)
+      .function("load", &TPageMap::Load)
+      .function("made", &TPageMap::Made)
+      .function("request", &TPageMap::Request)
+      .function("axes", &TPageMap::Axes)
+      .function("columns", &TPageMap::Columns)
+      .function("rows", &TPageMap::Rows)
+      .function("runs", &TPageMap::Runs)
+      .function("done", &TPageMap::Done)
+      .function("run", &TPageMap::Run)
+      .function("failure", &TPageMap::Failure)
+      .function("inbox", &TPageMap::Inbox)
+      .function("record", &TPageMap::Record)
+      .function("pixels", &TPageMap::Pixels)
+      .function("range", &TPageMap::Range)
+      .function("tip", &TPageMap::Tip)
+      .function("table", &TPageMap::Table)
+      .function("command", &TPageMap::Command)
+      .function("link", &TPageMap::Link)
+      .function("pointRunFile", &TPageMap::PointRunFile)
+      .class_function("colourName", &TPageMap::ColourName)
+      .class_function("palette", &TPageMap::Palette)
+      .class_function("axisSettings", &TPageMap::AxisSettings)
+      .class_function("colourings", &TPageMap::Colourings);
   emscripten::class_<TPageViews>("PageViews")
       .constructor(&PartOf<TPageViews>, allow_raw_pointers())
       .function("plots", &TPageViews::Plots)

@@ -25,7 +25,7 @@ std::string LinkNames() {
     if (!names.empty()) names += ", ";
     names += shape.Name;
   }
-  return names + ", stopped and plots";
+  return names + ", stopped, plots and map";
 }
 
 // A reader's message about `name`, naming it once: "markets: must be at
@@ -158,18 +158,20 @@ std::string TPageRun::Caption() const {
                         plate.ChoiceParams());
 }
 
-std::string TPageRun::Link() const {
-  TRunSettings now = World.Journal.Schedule().Start;
-  now.Params = World.Plate.ChoiceParams();
+std::string SettingsQuery(const TRunSettings& settings) {
   std::string query;
   for (const TSettingShape& shape : kSettingShapes) {
     if (!TakenByWindow(shape)) continue;
     if (!query.empty()) query += '&';
     query.append(shape.Name)
         .append("=")
-        .append(platform::ShortestDotDecimal(now.Value(shape.Setting)));
+        .append(platform::ShortestDotDecimal(settings.Value(shape.Setting)));
   }
   return query;
+}
+
+std::string TPageRun::Link() const {
+  return SettingsQuery(World.Journal.Now(World.Plate.ChoiceParams()));
 }
 
 std::string TPageRun::Command() const {

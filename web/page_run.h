@@ -91,6 +91,9 @@ class TPageRun {
   std::string ReadName;
 };
 
+/// An address's query that opens the page at `settings` ("markets=10&...").
+std::string SettingsQuery(const TRunSettings& settings);
+
 /// The rows tomvelar-batch --schedule gives for a run file, made a piece at
 /// a time in a worker of their own: the page's Save data and Save plot data,
 /// written while they are computed.

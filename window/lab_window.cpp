@@ -139,11 +139,7 @@ void TLabWindow::ShowMap() {
   MapPanel->raise();
 }
 
-TRunSettings TLabWindow::SettingsNow() const {
-  TRunSettings settings = Log.HasRun() ? Log.Schedule().Start : kDefaultRunSettings;
-  if (const auto params = Plate.ReadableParams()) settings.Params = *params;
-  return settings;
-}
+TRunSettings TLabWindow::SettingsNow() const { return Log.Now(Plate.ReadableParams()); }
 
 bool TLabWindow::OpenWorld(const TRunSettings& settings) {
   const std::string name = "the map's point";

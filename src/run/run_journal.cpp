@@ -43,6 +43,12 @@ void TRunJournal::Ticked(const TWorld& world, const std::optional<TChoiceParams>
   }
 }
 
+TRunSettings TRunJournal::Now(const std::optional<TChoiceParams>& next) const {
+  TRunSettings now = Started ? Run.Start : kDefaultRunSettings;
+  now.Params = next ? *next : Current.Params;
+  return now;
+}
+
 TRunSchedule TRunJournal::ScheduleWithNext(std::uint32_t nextTick,
                                            const std::optional<TChoiceParams>& next) const {
   TRunSchedule run = Run;

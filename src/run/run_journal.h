@@ -36,6 +36,9 @@ class TRunJournal {
   /// Nothing in `next` (labels that cannot be read): Schedule().
   TRunSchedule ScheduleWithNext(std::uint32_t nextTick,
                                 const std::optional<TChoiceParams>& next) const;
+  /// The settings of the world now: its setup, and the parameters the next
+  /// tick uses (`next`; without them, those the latest tick used).
+  TRunSettings Now(const std::optional<TChoiceParams>& next) const;
   /// Every change of a parameter from the first tick that used it; a move
   /// made before the first tick is a change from tick 0 on.
   const std::vector<TScheduledChange>& Changes() const { return Moves; }

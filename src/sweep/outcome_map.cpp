@@ -255,7 +255,7 @@ TResult<TMapRequest> ReadMapLink(std::string_view value, const TRunSettings& bas
   using TRead = TResult<TMapRequest>;
   const std::string form =
       "map: expected X,Y,seeds,ticks,colour with each axis a setting and its range "
-      "(scale:0.98:1.3:0.01), not ";
+      "(scale:0.99:1.3:0.01), not ";
   std::vector<std::string_view> parts = SplitList(value);
   if (parts.size() != 5) return TRead::Refused(form + Quoted(value));
   TMapRequest request;

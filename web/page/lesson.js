@@ -7,7 +7,7 @@ function controlTip(name) {
   for (const entry of lesson.controls) if (entry.names.includes(name)) return entry.tip;
   return "";
 }
-for (const entry of document.querySelectorAll("[data-do]")) {
+for (const entry of document.querySelectorAll("[data-do], [data-tip]")) {
   const tip = lesson.commands[entry.dataset.tip || entry.dataset.do];
   if (tip) entry.title = tip;
 }

@@ -4,7 +4,13 @@
 
 const address = new URLSearchParams(location.search);
 const refused = [];
+let mapLink = null;  // a map to make once the world is set up
 for (const [name, value] of address) {
+  if (name === "map") {
+    if (mapLink !== null) refused.push("map: given twice in the address; give each setting once");
+    mapLink = value;
+    continue;
+  }
   const reason = name === "stopped" || name === "plots" ? run.linkSwitch(name, value)
                                                         : run.linkSetting(name, value);
   if (reason) refused.push(reason);
@@ -18,9 +24,20 @@ function layout() {
 run.start();
 window.addEventListener("resize", layout);
 if (run.linkPlots()) setPanel(plotsPanel, true);
+// The address's map, over the world it opens: shown and computed.
+let mapRefused = "";
+if (mapLink !== null && refused.length === 0) {
+  mapRefused = pageMap.fromLink(world, mapLink);
+  if (!mapRefused) {
+    showMapRequest(JSON.parse(pageMap.request()));
+    setPanel(mapPanel, true);
+    computeMap();
+  }
+}
 layout();
 showHint();
 if (refused.length > 0) say(refused.join("\n") + "\nThe page starts with the defaults.");
+else if (mapRefused) say(`${mapRefused}\nThe page starts without the map.`);
 else if (!run.timerEnabled()) note("The world is stopped: Run > Start / Stop (F5) starts it, Step (F6) ticks once.");
 setSpeed("designed");
 requestAnimationFrame(frame);
@@ -29,5 +46,7 @@ setTimeout(turn, 1);
 window.tomvelar = {
   module, world, form, run, views, actions, lesson, plots, inspector, openExample, doAction,
   state: () => ({ pictureDraws, speed, calmChosen, longestTurn }),
+  map: { pageMap, start: startMap, cancel: cancelMap, busy: () => mapping !== null, seconds: () => lastMapSeconds,
+         svg: mapSvg, show: showMapRequest, workers: kMapWorkers, centre: mapPointCentre },
   resetTurns: () => { longestTurn = 0; },
 };

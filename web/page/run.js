@@ -239,7 +239,7 @@ const shortcuts = {
   F1: "guide", F5: "startStop", F6: "step",
   "Ctrl+O": "open", "Ctrl+R": "saveRun", "Ctrl+Shift+C": "copyCommand", "Ctrl+S": "savePicture",
   "Ctrl+Shift+S": "saveCells", "Ctrl+D": "saveData", "Ctrl+N": "newSetup",
-  "Ctrl+I": "inspector", "Ctrl+P": "plots", "Ctrl+L": "large", "Ctrl+Shift+D": "describe",
+  "Ctrl+I": "inspector", "Ctrl+P": "plots", "Ctrl+M": "map", "Ctrl+L": "large", "Ctrl+Shift+D": "describe",
 };
 document.addEventListener("keydown", (event) => {
   const key = (event.ctrlKey || event.metaKey ? "Ctrl+" : "") + (event.shiftKey ? "Shift+" : "") +

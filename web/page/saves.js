@@ -137,6 +137,14 @@ function savePicture() {
   });
 }
 
+// A worker that runs `body` with the page's module, which the page carries
+// inline: no file to fetch, so it works from disk too.
+function moduleWorker(body) {
+  const source = document.getElementById("module").textContent + `\n(${body})();`;
+  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
+  return { worker: new Worker(url), url };
+}
+
 // The worker that makes a run's rows, a piece each time it is asked: the
 // module's PageRows, the rows tomvelar-batch --schedule gives.
 function rowsWorker() {
@@ -161,9 +169,7 @@ function rowsWorker() {
 // before is written: at most a piece written, one waiting and one in the
 // making, whatever the run's size.
 async function* rowPieces(job, request) {
-  const source = document.getElementById("module").textContent + `\n(${rowsWorker})();`;
-  const url = URL.createObjectURL(new Blob([source], { type: "text/javascript" }));
-  const worker = new Worker(url);
+  const { worker, url } = moduleWorker(rowsWorker);
   const inbox = [];
   let failure = null;
   let wake = () => {};
@@ -282,6 +288,10 @@ function savePlot(svg) {
   plots.refresh(true);
   const drawing = plotSvg();
   if (svg) return saveText("the plots", "tomvelar-plots.svg", drawing, "image/svg+xml");
+  return saveSvgAsPng("the plots", "tomvelar-plots.png", drawing);
+}
+// A drawing saved as a PNG picture, at twice its size.
+function saveSvgAsPng(what, name, drawing) {
   const png = new Promise((resolve, reject) => {
     const image = new Image();
     image.onload = () => {
@@ -296,7 +306,7 @@ function savePlot(svg) {
     image.onerror = () => reject(new Error("the drawing could not be made a picture"));
     image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(drawing);
   });
-  return save("the plots", "tomvelar-plots.png", "image/png", async function* () {
+  return save(what, name, "image/png", async function* () {
     yield new Uint8Array(await (await png).arrayBuffer());
   });
 }

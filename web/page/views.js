@@ -26,6 +26,7 @@ function frame() {
   }
   if (!plotsPanel.hidden) plots.refresh();
   if (!inspectorPanel.hidden) inspector.refresh();
+  refreshMap();
   drawLarge();
   requestAnimationFrame(frame);
 }
@@ -40,6 +41,9 @@ function setPanel(panel, shown) {
   document.querySelector(`[data-do="${panelEntries.get(panel)}"]`).setAttribute("aria-checked", String(shown));
   document.getElementById("panels").classList.toggle("shown", !!document.querySelector("#panels section:not([hidden])"));
   if (shown && panel === guidePanel) drawGuide();
+  // The map wants room: the panels are wider while it is shown.
+  document.getElementById("panels").classList.toggle("wide", !mapPanel.hidden);
+  if (shown && panel === mapPanel) mapDirty = true;
   layout();
   if (shown && panel === plotsPanel) plots.refresh(true);
 }

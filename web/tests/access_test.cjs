@@ -169,8 +169,11 @@ async function screenReader(browser) {
     t.actions.plots();
     t.actions.inspector();
     t.actions.guide();
+    t.actions.map();
+    t.map.start();
     t.inspector.select(3);
   });
+  await page.waitForFunction(() => !window.tomvelar.map.busy(), null, { timeout: 60000 });
   await page.waitForTimeout(300);
   const panels = await serious(page);
   check(panels.length === 0, `axe, with every panel open: ${panels.join("; ") || "nothing serious"}`);
