@@ -220,4 +220,6 @@ PYBIND11_MODULE(_tomvelar, m) {
 
   m.def("run", &Run, py::arg("ticks") = 100, py::arg("summary") = false,
         "run() of the package, without its signature: the rows of tomvelar-batch as columns.");
+  m.def("outcomes", &Outcomes, py::arg("ticks") = 1000,
+        "outcomes() of the package, without its signature: where each run ends up.");
 }

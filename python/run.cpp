@@ -63,30 +63,43 @@ std::optional<std::string> PathOf(const py::handle value) {
   return py::module_::import("os").attr("fspath")(value).cast<std::string>();
 }
 
-}  // namespace
+// The keywords of run() and outcomes() as a request, with the progress
+// report and a schedule given as a DataFrame.
+struct TKeywords {
+  TSweepRequest Request;
+  py::object Progress = py::none();
+  std::optional<std::string> FrameRunFile;
+};
 
-py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords) {
-  TSweepRequest request;
+TKeywords ReadKeywords(const py::object& ticks, const py::kwargs& keywords, const char* function) {
+  TKeywords read;
+  TSweepRequest& request = read.Request;
   request.Values[TRequestField::Ticks] = NumberText(ticks, "ticks");
-  if (summary) request.Values[TRequestField::Summary] = "";
-  py::object progress = py::none();
-  std::optional<std::string> frameRunFile;
   bool listed = false;
   for (const auto& [key, value] : keywords) {
     const auto keyword = key.cast<std::string>();
     if (keyword == "progress") {
       if (!value.is_none() && !PyCallable_Check(value.ptr()))
         throw py::type_error("progress: expected a callable or None");
-      progress = py::reinterpret_borrow<py::object>(value);
+      read.Progress = py::reinterpret_borrow<py::object>(value);
+      continue;
+    }
+    if (keyword == "until_settled" && std::string_view(function) == "run") {
+      if (!PyBool_Check(value.ptr()))
+        throw py::type_error("until_settled: expected True or False, not " +
+                             py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+      if (value.cast<bool>()) request.Values[TRequestField::UntilSettled] = "";
       continue;
     }
     const auto field = FieldOfKeyword(keyword);
-    if (!field) throw py::type_error("run() got an unexpected keyword argument '" + keyword + "'");
+    if (!field)
+      throw py::type_error(std::string(function) + "() got an unexpected keyword argument '" +
+                           keyword + "'");
     if (*field == TRequestKey(TRequestField::Schedule)) {
       if (const auto path = PathOf(value)) {
         request.Set(*field, *path);
       } else if (py::hasattr(value, "itertuples")) {
-        frameRunFile = RunFileOfFrame(value);
+        read.FrameRunFile = RunFileOfFrame(value);
         request.Set(*field, kScheduleFrame);
       } else {
         throw py::type_error("schedule: expected a run file's path or a DataFrame, not " +
@@ -100,12 +113,17 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
   // A list makes a sweep even when it holds one value, so that the rows'
   // columns do not depend on the length of a list.
   if (listed && !keywords.contains("runs")) request.Values[TRequestField::Runs] = "1";
-  const TBatchOptions options = OptionsOf(request, [&frameRunFile](const std::string& path) {
-    return frameRunFile ? ParseRunFile(*frameRunFile, kScheduleFrame) : ReadRunFile(path);
-  });
+  return read;
+}
 
-  // All rows are held at once: ask for no more than the machine has.
-  const std::uint64_t needs = TableMemory(options);
+TBatchOptions OptionsOfKeywords(const TKeywords& read) {
+  return OptionsOf(read.Request, [&read](const std::string& path) {
+    return read.FrameRunFile ? ParseRunFile(*read.FrameRunFile, kScheduleFrame) : ReadRunFile(path);
+  });
+}
+
+// All rows are held at once: ask for no more than the machine has.
+void CheckMemory(std::uint64_t needs) {
   if (const auto available = AvailableMemoryNow(); available && needs > *available) {
     const std::string message =
         "run(): its rows would take about " + MemoryText(needs) + " of memory, and " +
@@ -115,30 +133,76 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
     PyErr_SetString(PyExc_MemoryError, message.c_str());
     throw py::error_already_set();
   }
+}
 
-  // The columns, as large as the table, filled in place.
-  const std::vector<std::uint64_t> starts = TableRowStarts(options);
-  const TNewColumns columns =
-      NewColumns(TableColumns(options), static_cast<py::ssize_t>(starts.back()));
-
+// Does `work` (given a plan whose progress calls `progress`, and a stop)
+// without the interpreter lock; a signal (Ctrl-C) or the progress callable
+// that raised stops it, and its exception is raised. The work is part
+// `share` (from 0) of `shares` equal parts of what the progress reports.
+template <class TWork>
+void Compute(const py::object& progress, const TWork& work, std::uint64_t shares = 1,
+             std::uint64_t share = 0) {
   const TBatchOutcome outcome = WithoutInterpreterLock([&] {
     TInterruptCheck check;
     std::stop_source stop;
     TBatchPlan plan;
-    // A signal handler or the progress report that raised (Ctrl-C) stops the
-    // runs; its exception is set.
     plan.Progress = [&](std::uint64_t done, std::uint64_t total) {
       // Once stopped, Python is not called again: its exception stays set
       // as it was raised, for run() to raise.
       if (stop.stop_requested() || (!check.Due() && done < total)) return;
       const bool goOn = check.GoOn([&] {
-        if (!progress.is_none()) progress(done, total);
+        if (!progress.is_none()) progress(share * total + done, shares * total);
       });
       if (!goOn) stop.request_stop();
     };
-    return FillTable(options, starts, columns.Values, plan, stop.get_token());
+    return work(plan, stop.get_token());
   });
   if (outcome.Value == TBatchEnd::Stopped || PyErr_Occurred()) throw py::error_already_set();
   if (!outcome) throw std::runtime_error(outcome.Message);
+}
+
+}  // namespace
+
+py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords) {
+  TKeywords read = ReadKeywords(ticks, keywords, "run");
+  if (summary) read.Request.Values[TRequestField::Summary] = "";
+  const TBatchOptions options = OptionsOfKeywords(read);
+
+  // Until settled, a run's rows are known once it is known where it settles.
+  std::vector<TRunOutcome> settled;
+  const std::uint64_t passes = options.UntilSettled ? 2 : 1;
+  if (options.UntilSettled)
+    Compute(
+        read.Progress,
+        [&](const TBatchPlan& plan, std::stop_token stop) {
+          return SweepOutcomes(options, settled, plan, stop);
+        },
+        passes, 0);
+  const std::vector<std::uint64_t> starts = TableRowStarts(options, settled);
+  const std::vector<TTableColumn> names = TableColumns(options);
+  CheckMemory(options.UntilSettled ? starts.back() * names.size() * 8 : TableMemory(options));
+
+  // The columns, as large as the table, filled in place.
+  const TNewColumns columns = NewColumns(names, static_cast<py::ssize_t>(starts.back()));
+  Compute(
+      read.Progress,
+      [&](const TBatchPlan& plan, std::stop_token stop) {
+        return FillTable(options, starts, columns.Values, plan, stop, settled);
+      },
+      passes, passes - 1);
+  return TableOf(columns.Arrays);
+}
+
+py::object Outcomes(const py::object& ticks, const py::kwargs& keywords) {
+  TKeywords read = ReadKeywords(ticks, keywords, "outcomes");
+  read.Request.Values[TRequestField::Outcomes] = "outcomes";
+  const TBatchOptions options = OptionsOfKeywords(read);
+  std::vector<TRunOutcome> outcomes;
+  Compute(read.Progress, [&](const TBatchPlan& plan, std::stop_token stop) {
+    return SweepOutcomes(options, outcomes, plan, stop);
+  });
+  const TNewColumns columns =
+      NewColumns(TableColumns(options), static_cast<py::ssize_t>(outcomes.size()));
+  FillOutcomeTable(options, outcomes, columns.Values);
   return TableOf(columns.Arrays);
 }

@@ -217,3 +217,43 @@ def test_csv_columns_read_back_with_the_same_types_and_values(tmp_path, scale):
     table = tomvelar.run(scale=[float(v) for v in scale.split(",")], prod_cost=100, ticks=4,
                          summary=True, runs=2)
     pd.testing.assert_frame_equal(read, table, check_exact=True)
+
+
+SETTLING = {
+    "a small sweep": dict(ticks=300, markets=12, cell_size=8, scale="1:1.3:0.1",
+                          travel_rate=[0.02, 0.06], runs=2),
+    "swings and rests": dict(ticks=400, markets=20, cell_size=6, seed=2, scale=[0.98, 1.3]),
+    "too few ticks to settle": dict(ticks=3, markets=20, cell_size=6, seed=2, scale=0.98),
+    "no cells": dict(ticks=50, cell_size=808, markets=[3, 4]),
+    "a change after it settled": dict(ticks=400, schedule=str(RUNS / "travel-dearer-halfway.csv")),
+}
+
+
+@pytest.mark.parametrize("settings", SETTLING.values(), ids=SETTLING.keys())
+def test_outcomes_and_rows_until_settled_are_the_batch_runners(settings):
+    args = batch_args(**settings)
+    expected = csv_columns(run_batch(*args, "--until-settled", "--outcomes", "-"))
+    table = tomvelar.outcomes(**settings)
+    assert_same_columns(table, expected)
+    assert table["settled_at"].dtype == np.float64 and table["ticks"].dtype == np.int64
+    rows = tomvelar.run(summary=True, until_settled=True, **settings)
+    assert_same_columns(rows, csv_columns(run_batch("--summary", "--until-settled", *args)))
+    # Each run's rows end at the tick it stopped at, its settling's.
+    last = rows.groupby("run")["tick"].max() if "run" in rows else pd.Series([rows["tick"].max()])
+    assert list(last + 1) == list(table["ticks"])
+
+
+def test_outcomes_take_runs_keywords_and_refuse_the_rows_ones():
+    with pytest.raises(ValueError, match="every is for the rows by tick"):
+        tomvelar.outcomes(every=2)
+    with pytest.raises(TypeError, match="unexpected keyword argument 'until_settled'"):
+        tomvelar.outcomes(until_settled=True)
+    with pytest.raises(TypeError, match="until_settled: expected True or False, not int"):
+        tomvelar.run(until_settled=1)
+    seen = []
+    tomvelar.outcomes(ticks=50, markets=[5, 6], progress=lambda done, total: seen.append((done, total)))
+    assert seen[-1] == (2 * 51, 2 * 51)  # settled runs count the ticks they did not need
+    seen.clear()
+    tomvelar.run(ticks=50, markets=[5, 6], until_settled=True,
+                 progress=lambda done, total: seen.append((done, total)))
+    assert seen[-1] == (4 * 51, 4 * 51)  # once to know where they settle, once for the rows

@@ -2,8 +2,8 @@
 
 World sets up and steps one world; run() gives the rows of tomvelar-batch for
 one run or a sweep as a pandas DataFrame (or a dict of NumPy arrays where
-pandas is not installed). Both compute exactly what the window and
-tomvelar-batch compute, to the bit.
+pandas is not installed), outcomes() where each run of a sweep ends up. They
+compute exactly what the window and tomvelar-batch compute, to the bit.
 """
 
 import inspect
@@ -12,7 +12,7 @@ import sys
 from . import _tomvelar
 from ._tomvelar import World, __version__
 
-__all__ = ["World", "run", "__version__"]
+__all__ = ["World", "run", "outcomes", "__version__"]
 
 # Objects name the package, not the extension inside it (reprs, pickles).
 World.__module__ = __name__
@@ -83,6 +83,24 @@ def _progress_bar():
         return _TextProgress()
 
 
+def _call(function, ticks, *positional, **keywords):
+    """Calls the module's function with the progress keyword made a callable."""
+    # None stands for what is not given.
+    keywords = {key: value for key, value in keywords.items()
+                if value is not None or key not in ("runs", "jobs", "schedule")}
+    progress = keywords.pop("progress", None)
+    shown = _progress_bar() if progress is True else None
+    if shown is not None:
+        progress = shown
+    elif progress is False:
+        progress = None
+    try:
+        return function(ticks, *positional, progress=progress, **keywords)
+    finally:
+        if shown is not None:
+            shown.close()
+
+
 def run(ticks=100, summary=False, **keywords):
     """The rows tomvelar-batch writes, as columns filled straight from the runs.
 
@@ -95,6 +113,8 @@ def run(ticks=100, summary=False, **keywords):
     market, x, y, cells, price); every=K keeps the rows of ticks 0, K, 2K, ...
     and of the last. schedule is a run file's path or a DataFrame with its
     columns tick, parameter, value, whose changes every run makes.
+    until_settled=True ends each run where it settled (see outcomes()), ticks
+    being the most it may run; its last row is that tick's.
 
     jobs=J runs J runs at a time (default: one per processor this process may
     use). progress=True shows a progress bar (tqdm where installed); a callable
@@ -106,26 +126,41 @@ def run(ticks=100, summary=False, **keywords):
     installed; real columns are float64 and whole ones int64 whatever their
     values, missing values NaN.
     """
-    # None stands for what is not given.
-    keywords = {key: value for key, value in keywords.items()
-                if value is not None or key not in ("runs", "jobs", "schedule")}
-    progress = keywords.pop("progress", None)
-    shown = _progress_bar() if progress is True else None
-    if shown is not None:
-        progress = shown
-    elif progress is False:
-        progress = None
-    try:
-        return _tomvelar.run(ticks, summary, progress=progress, **keywords)
-    finally:
-        if shown is not None:
-            shown.close()
+    return _call(_tomvelar.run, ticks, summary, **keywords)
 
 
+def outcomes(ticks=1000, **keywords):
+    """Where each run ends up: one row per run, as tomvelar-batch --until-settled
+    --outcomes writes them.
+
+    A world whose whole state (every cell's market, every market's customers,
+    price and colour) is the one of an earlier tick repeats from there on, as
+    long as its parameters stay: each run is ticked until that happens (at
+    most ticks ticks), its state compared in full, never guessed. The
+    keywords are run()'s: settings, lists and ranges for a sweep, runs,
+    schedule (the watch begins anew at each change), jobs and progress.
+
+    The columns: run and the swept settings; ticks (run), settled (1 or 0),
+    settled_at (the first tick of the cycle) and period (1: at rest, 2: a
+    swing between two pictures, ...), NaN for a run that did not settle; and
+    active_markets, largest_share, hhi and mean_price, each as its least and
+    most over one cycle (_min, _max; over the last tick for a run that did
+    not settle). A swing is told by its range, not its mean, as the mean of
+    two pictures is a value no tick has.
+    """
+    return _call(_tomvelar.outcomes, ticks, **keywords)
+
+
+_RUN_KEYWORDS = (("runs", None), ("every", 1), ("jobs", None), ("schedule", None),
+                 ("progress", None))
 run.__signature__ = inspect.Signature(
     [_Parameter("ticks", _Parameter.POSITIONAL_OR_KEYWORD, default=100),
      _Parameter("summary", _Parameter.POSITIONAL_OR_KEYWORD, default=False)]
     + _setting_parameters(_Parameter.KEYWORD_ONLY)
     + [_Parameter(name, _Parameter.KEYWORD_ONLY, default=default)
-       for name, default in (("runs", None), ("every", 1), ("jobs", None), ("schedule", None),
-                             ("progress", None))])
+       for name, default in _RUN_KEYWORDS + (("until_settled", False),)])
+outcomes.__signature__ = inspect.Signature(
+    [_Parameter("ticks", _Parameter.POSITIONAL_OR_KEYWORD, default=1000)]
+    + _setting_parameters(_Parameter.KEYWORD_ONLY)
+    + [_Parameter(name, _Parameter.KEYWORD_ONLY, default=default)
+       for name, default in _RUN_KEYWORDS if name != "every"])

@@ -23,8 +23,7 @@ void TRunTicker::WatchSettling(bool untilSettled, std::size_t budget) {
 }
 
 bool TRunTicker::Tick() {
-  if (Done >= Ticks) return false;
-  if (UntilSettled && Settling.Result() && Replay.Left() == 0) return false;
+  if (Done >= Ticks || Ending()) return false;
   TWorld& world = *Run.World;
   // The step count the window shows for this tick.
   Last = world.StepCount();
@@ -35,8 +34,8 @@ bool TRunTicker::Tick() {
                       before.ProdCost != Run.Params.ProdCost;
   world.Tick(Run.Params);
   ++Done;
-  if (Writes()) MarketRowsOf(world, Rows);
   if (Watching) WatchTick();
+  if (Writes()) MarketRowsOf(world, Rows);
   return true;
 }
 

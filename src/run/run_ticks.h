@@ -51,8 +51,11 @@ class TRunTicker {
   TRunOutcome Outcome() const;
   /// The number the window showed for the tick just run.
   std::uint32_t LastTick() const { return Last; }
-  /// True when the tick just run writes rows (every `every`-th and the last).
-  bool Writes() const { return Done > 0 && WritesTick(Done - 1, Ticks, Every); }
+  /// True when the tick just run writes rows (every `every`-th and the last,
+  /// the one a run until settled ends at too).
+  bool Writes() const { return Done > 0 && (WritesTick(Done - 1, Ticks, Every) || Ending()); }
+  /// True when the run until settled ends with the tick just run.
+  bool Ending() const { return UntilSettled && Settling.Result() && Replay.Left() == 0; }
   /// The markets after the tick just run (refreshed only by ticks that write rows).
   const std::vector<TMarketRow>& Markets() const { return Rows; }
   /// Ticks run so far, and in all.

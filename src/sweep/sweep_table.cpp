@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -20,7 +21,13 @@ namespace {
 
 // Columns of reals even when every value happens to be whole (all prices at
 // scale 1): the statistics, and the settings that are real numbers.
-constexpr std::string_view kRealStatistics[] = {"price", "largest_share", "hhi", "mean_price"};
+// In an outcome table also each measure's least and most, and where a run
+// settled, which is NaN for one that did not.
+constexpr std::string_view kRealStatistics[] = {
+    "price",          "largest_share",     "hhi",
+    "mean_price",     "largest_share_min", "largest_share_max",
+    "hhi_min",        "hhi_max",           "mean_price_min",
+    "mean_price_max", "settled_at",        "period"};
 
 bool IsRealColumn(std::string_view name) {
   if (std::find(std::begin(kRealStatistics), std::end(kRealStatistics), name) !=
@@ -96,8 +103,9 @@ class TRunWriter {
 }  // namespace
 
 std::vector<TTableColumn> TableColumns(const TBatchOptions& options) {
+  const std::string lead = options.SweepColumns ? SweepColumnsHeader() : std::string();
   const std::string header =
-      TicksHeader(options.SweepColumns ? SweepColumnsHeader() : std::string(), options.Summary);
+      options.Outcomes ? OutcomesHeader(lead) : TicksHeader(lead, options.Summary);
   std::vector<TTableColumn> columns;
   for (std::string_view name : SplitList(std::string_view(header).substr(0, header.size() - 1)))
     columns.push_back({std::string(name), IsRealColumn(name)});
@@ -118,22 +126,36 @@ std::array<double, 5> SummaryRow(std::uint32_t tick, const TTickSummary& summary
           some ? summary.MeanPrice : none};
 }
 
-std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options) {
+std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options,
+                                          std::span<const TRunOutcome> settled) {
   const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
-  const std::uint64_t ticks = WrittenTicks(options.Ticks, options.Every);
   std::vector<std::uint64_t> starts{0};
   starts.reserve(count + 1);
   for (std::uint64_t k = 0; k < count; ++k) {
+    if (options.Outcomes) {
+      starts.push_back(k + 1);
+      continue;
+    }
     const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
-    starts.push_back(starts.back() + ticks * RowsPerTick(options, run.Settings));
+    const int ticks = settled.empty() ? options.Ticks : static_cast<int>(settled[k].Ticks);
+    starts.push_back(starts.back() +
+                     WrittenTicks(ticks, options.Every) * RowsPerTick(options, run.Settings));
   }
   return starts;
 }
 
-TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uint64_t>& starts,
-                        std::span<const TColumnValues> columns, const TBatchPlan& plan,
-                        std::stop_token stop) {
-  const std::uint64_t count = starts.size() - 1;
+namespace {
+
+// What one run of a shard does (its index k in the shard); it counts its
+// work in `work` and tells why it failed, or nothing.
+using TEachRun = std::function<std::string(std::uint64_t k, std::atomic<std::uint64_t>& work,
+                                           const std::function<bool()>& stopped)>;
+
+// Does `each` for every run of the options' shard, some at a time, with the
+// progress report on the calling thread; a failed run stops the others.
+TBatchOutcome ForEachRun(const TBatchOptions& options, const TBatchPlan& plan, std::stop_token stop,
+                         const TEachRun& each) {
+  const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
   unsigned jobs = plan.Jobs ? plan.Jobs : options.Jobs;
   if (jobs == 0) jobs = platform::UsableProcessors();
   jobs = static_cast<unsigned>(std::min<std::uint64_t>(jobs, std::max<std::uint64_t>(count, 1)));
@@ -151,34 +173,16 @@ TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uin
     if (error.empty()) error = "run " + std::to_string(options.Shard.RunIndex(k)) + ": " + why;
     halt.request_stop();
   };
-  const auto stopped = [&] { return stop.stop_requested() || halt.stop_requested(); };
+  const std::function<bool()> stopped = [&] {
+    return stop.stop_requested() || halt.stop_requested();
+  };
   const auto compute = [&] {
     for (std::uint64_t k; !stopped() && (k = next.fetch_add(1)) < count;) {
       try {
-        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
-        TResult<TRunWorld> world = SetUpWorld(run.Settings);
-        if (!world) {
-          fail(k, world.Message);
+        if (std::string why = each(k, work, stopped); !why.empty()) {
+          fail(k, why);
           break;
         }
-        work.fetch_add(1, std::memory_order_relaxed);
-        TRunWriter writer(options, columns, run, starts[k], starts[k + 1]);
-        const std::span<const TScheduledChange> changes =
-            options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
-                             : std::span<const TScheduledChange>();
-        bool fits = true;
-        const bool whole = TickRun(*world.Value, changes, options.Ticks, options.Every,
-                                   [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
-                                     work.fetch_add(1, std::memory_order_relaxed);
-                                     if (markets)
-                                       fits = options.Summary
-                                                  ? writer.Summary(tick, Summarize(*markets))
-                                                  : writer.Markets(tick, *markets);
-                                     return fits && !stopped();
-                                   });
-        // A run fills its place in the table exactly, or the table would lie.
-        if (!fits || (whole && !writer.Filled()))
-          fail(k, "its rows do not fill its place in the table");
       } catch (const std::exception& e) {
         fail(k, e.what());
       }
@@ -206,4 +210,91 @@ TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uin
   if (stop.stop_requested() || work.load() < total) return {TBatchEnd::Stopped, {}};
   if (plan.Progress) plan.Progress(total, total);
   return {TBatchEnd::Done, {}};
+}
+
+std::span<const TScheduledChange> ChangesOf(const TBatchOptions& options) {
+  return options.Schedule ? std::span<const TScheduledChange>(options.Schedule->Changes)
+                          : std::span<const TScheduledChange>();
+}
+
+}  // namespace
+
+TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uint64_t>& starts,
+                        std::span<const TColumnValues> columns, const TBatchPlan& plan,
+                        std::stop_token stop, std::span<const TRunOutcome> settled) {
+  return ForEachRun(
+      options, plan, stop,
+      [&](std::uint64_t k, std::atomic<std::uint64_t>& work, const std::function<bool()>& stopped) {
+        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+        TResult<TRunWorld> world = SetUpWorld(run.Settings);
+        if (!world) return world.Message;
+        work.fetch_add(1, std::memory_order_relaxed);
+        TRunWriter writer(options, columns, run, starts[k], starts[k + 1]);
+        // A run until settled ends where it settled: its ticks are known.
+        const int ticks = settled.empty() ? options.Ticks : static_cast<int>(settled[k].Ticks);
+        bool fits = true;
+        const bool whole = TickRun(*world.Value, ChangesOf(options), ticks, options.Every,
+                                   [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
+                                     work.fetch_add(1, std::memory_order_relaxed);
+                                     if (markets)
+                                       fits = options.Summary
+                                                  ? writer.Summary(tick, Summarize(*markets))
+                                                  : writer.Markets(tick, *markets);
+                                     return fits && !stopped();
+                                   });
+        if (whole) work.fetch_add(static_cast<std::uint64_t>(options.Ticks - ticks));
+        // A run fills its place in the table exactly, or the table would lie.
+        if (!fits || (whole && !writer.Filled()))
+          return std::string("its rows do not fill its place in the table");
+        return std::string();
+      });
+}
+
+TBatchOutcome SweepOutcomes(const TBatchOptions& options, std::vector<TRunOutcome>& outcomes,
+                            const TBatchPlan& plan, std::stop_token stop) {
+  outcomes.assign(options.Shard.Size(options.Sweep.RunCount()), TRunOutcome{});
+  return ForEachRun(
+      options, plan, stop,
+      [&](std::uint64_t k, std::atomic<std::uint64_t>& work, const std::function<bool()>& stopped) {
+        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+        TResult<TRunWorld> world = SetUpWorld(run.Settings);
+        if (!world) return world.Message;
+        work.fetch_add(1, std::memory_order_relaxed);
+        TRunTicker ticker(*world.Value, ChangesOf(options), options.Ticks, options.Every);
+        ticker.WatchSettling(true);
+        while (!stopped() && ticker.Tick()) work.fetch_add(1, std::memory_order_relaxed);
+        if (stopped()) return std::string();
+        // The ticks a settled run did not need count as done.
+        work.fetch_add(static_cast<std::uint64_t>(options.Ticks - ticker.TicksDone()));
+        outcomes[k] = ticker.Outcome();
+        return std::string();
+      });
+}
+
+void FillOutcomeTable(const TBatchOptions& options, std::span<const TRunOutcome> outcomes,
+                      std::span<const TColumnValues> columns) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  for (std::uint64_t k = 0; k < outcomes.size(); ++k) {
+    const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+    const TRunOutcome& o = outcomes[k];
+    const bool least = o.Least.TotalCells > 0;
+    const bool most = o.Most.TotalCells > 0;
+    std::vector<double> row{static_cast<double>(run.Index)};
+    for (const TRunSetting setting : kSweptSettings) row.push_back(run.Settings.Value(setting));
+    row.insert(row.end(), {static_cast<double>(o.Ticks), o.Settled ? 1.0 : 0.0,
+                           o.Settled ? static_cast<double>(o.Settled->At) : none,
+                           o.Settled ? static_cast<double>(o.Settled->Period) : none,
+                           static_cast<double>(o.Least.ActiveMarkets),
+                           static_cast<double>(o.Most.ActiveMarkets),
+                           least ? o.Least.LargestShare : none, most ? o.Most.LargestShare : none,
+                           least ? o.Least.Hhi : none, most ? o.Most.Hhi : none,
+                           least ? o.Least.MeanPrice : none, most ? o.Most.MeanPrice : none});
+    for (std::size_t c = 0; c < row.size(); ++c)
+      std::visit(
+          [&](auto* column) {
+            using T = std::remove_pointer_t<decltype(column)>;
+            column[k] = static_cast<T>(row[c]);
+          },
+          columns[c]);
+  }
 }
