@@ -1,11 +1,15 @@
 // How fast the window ticks, against what a bare precise 1 ms Qt timer
 // delivers on the same machine in the same run, with the plots panel open
 // against closed, and "as fast as possible" against the batch runner's tick
-// rate over the same ticks. Run it on a real
+// rate over the same ticks, and the Map panel against the batch runner's
+// outcomes of the same sweep. Run it on a real
 // or virtual X display (xvfb-run): painting is part of what the window costs.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <QDockWidget>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -18,6 +22,7 @@
 
 #include "facsSteer.h"
 #include "lab_window.h"
+#include "processors.h"
 #include "qt_application.h"
 #include "qt_form.h"
 #include "run_settings.h"
@@ -189,6 +194,63 @@ void WindowAsFastAsPossible(benchmark::State& state, const char* markets, const 
   }
 }
 
+/// CPU seconds this process, every thread of it, has used so far; and its
+/// children that have ended.
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+/// The default map of the default world (32 x 32 points, one seed each) in
+/// the window's Map panel, drawn as it goes, against tomvelar-batch
+/// --until-settled --outcomes on the same sweep with as many threads: runs
+/// per CPU second of each (the window's whole process, the form stopped;
+/// the batch runner's), by turns, the best of three rounds each.
+void MapAgainstBatch(benchmark::State& state) {
+  constexpr int kRounds = 3;
+  for (auto _ : state) {
+    TMovePlate plate;
+    ApplyStartOptions(plate, *ParseWindowArgs({"--stopped"}).Value);
+    platform::qt::TQtForm window(plate);
+    window.AddTimer(plate.Timer1);
+    TLabWindow lab(plate, window);
+    lab.Show();
+    lab.ShowMap();
+    Spin(kSettleMs);
+    TMapPanel& map = lab.Map();
+    QStringList words = map.Command().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    words.removeFirst();
+    words.last() = QStringLiteral("/dev/null");
+    words << QStringLiteral("--jobs") << QString::number(platform::UsableProcessors());
+    double windowBest = 0;
+    double batchBest = 0;
+    double wallBest = 1e300;
+    for (int round = 0; round < kRounds; ++round) {
+      const double cpu = CpuSeconds(RUSAGE_SELF);
+      QElapsedTimer clock;
+      clock.start();
+      map.Start();
+      while (map.Running()) Spin(20);
+      wallBest = std::min(wallBest, clock.nsecsElapsed() / 1e9);
+      windowBest = std::max(windowBest, map.Runs() / (CpuSeconds(RUSAGE_SELF) - cpu));
+
+      const double children = CpuSeconds(RUSAGE_CHILDREN);
+      QProcess batch;
+      batch.start(QStringLiteral(TOMVELAR_BATCH_EXE), words);
+      batch.waitForFinished(-1);
+      batchBest = std::max(batchBest, map.Runs() / (CpuSeconds(RUSAGE_CHILDREN) - children));
+    }
+    state.SetIterationTime(wallBest);
+    state.counters["threads"] = platform::UsableProcessors();
+    state.counters["map_seconds"] = wallBest;
+    state.counters["window_runs_per_cpu_s"] = windowBest;
+    state.counters["batch_runs_per_cpu_s"] = batchBest;
+    state.counters["ratio_to_batch"] = windowBest / batchBest;
+  }
+}
+
 BENCHMARK(BareQtTimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(WindowDefaultSettings)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(WindowWithPlots)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -200,6 +262,7 @@ BENCHMARK_CAPTURE(WindowAsFastAsPossible, extreme_2_65535, "65535", "2")
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+BENCHMARK(MapAgainstBatch)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 
