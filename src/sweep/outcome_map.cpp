@@ -234,7 +234,8 @@ std::string TMapTally::TipAt(std::size_t column, std::size_t row) const {
     tip += o.Settled ? "settled at tick " + std::to_string(o.Settled->At) + ", period " +
                            std::to_string(o.Settled->Period)
                      : "not settled in " + std::to_string(o.Ticks) + " ticks";
-    tip += "; " + range(o.Least.ActiveMarkets, o.Most.ActiveMarkets) + " markets with customers";
+    tip += "; " + range(o.Least.ActiveMarkets, o.Most.ActiveMarkets) +
+           (o.Most.ActiveMarkets == 1 ? " market" : " markets") + " with customers";
     if (o.Most.TotalCells > 0)
       tip += ", largest share " + range(o.Least.LargestShare, o.Most.LargestShare) + ", HHI " +
              range(o.Least.Hhi, o.Most.Hhi);

@@ -289,6 +289,10 @@ TEST_F(LabTest, ScreenshotsForTheDocs) {
   QElapsedTimer clock;
   clock.start();
   while (Lab().Map().Running() && clock.elapsed() < 120000) RunFor(100);
+  // A point's world opened and run until it settled.
+  QTest::mouseClick(&Lab().Map().View(), Qt::LeftButton, {},
+                    Lab().Map().View().SquareOf(15, 20).center().toPoint());
+  for (int t = 0; t < 20; ++t) Lab().Step();
   RunFor(200);
   Lab().Main().grab().save(folder + "/window-map.png");
   ASSERT_TRUE(Lab().Map().SavePicture(folder + "/map.svg").empty());

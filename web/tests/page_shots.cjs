@@ -16,6 +16,7 @@ async function shot(browser, name, query, viewport, act, options = {}) {
   await page.goto(url + query);
   await page.waitForFunction(() => window.tomvelar !== undefined);
   await page.evaluate(act);
+  if (options.then) await options.then(page);
   await page.waitForTimeout(600);
   await page.screenshot({ path: path.join(folder, name) });
   await context.close();
@@ -43,6 +44,20 @@ async function shot(browser, name, query, viewport, act, options = {}) {
                `(() => { ${travel}; window.tomvelar.actions.plots(); })()`, { mobile: true, scale: 2 });
     await shot(browser, "page-phone-side.png", "?stopped", { width: 844, height: 390 },
                `(() => { ${travel}; document.querySelector("#lesson .close").click(); })()`, { mobile: true, scale: 2 });
+    // The default map, done, a point under the pointer.
+    await shot(browser, "page-map.png", "?stopped", { width: 1600, height: 1000 },
+               `(() => { const t = window.tomvelar; document.querySelector("#lesson .close").click();
+                 t.actions.map(); t.map.start(); })()`,
+               { then: async (page) => {
+                 await page.waitForFunction(() => !window.tomvelar.map.busy(), null, { timeout: 120000 });
+                 await page.waitForTimeout(300);
+                 // The point's world opened and run until it settled, under the pointer.
+                 const box = await page.locator("#mapCanvas").boundingBox();
+                 const [x, y] = await page.evaluate(() => window.tomvelar.map.centre(15, 20));
+                 await page.mouse.click(box.x + x, box.y + y);
+                 await page.evaluate(() => { for (let t = 0; t < 20; t++) window.tomvelar.actions.step(); });
+                 await page.mouse.move(box.x + x + 1, box.y + y);
+               } });
     await shot(browser, "page-chromebook.png", "?stopped", { width: 1366, height: 768 },
                `(() => { ${travel}; const t = window.tomvelar; t.actions.guide(); })()`);
   } finally {
