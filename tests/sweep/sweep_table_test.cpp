@@ -30,8 +30,10 @@ struct TTable {
   std::vector<std::uint64_t> Starts;
   std::uint64_t Rows = 0;
 
-  explicit TTable(const TBatchOptions& options)
-      : Columns(TableColumns(options)), Starts(TableRowStarts(options)), Rows(Starts.back()) {
+  explicit TTable(const TBatchOptions& options, std::span<const TRunOutcome> settled = {})
+      : Columns(TableColumns(options)),
+        Starts(TableRowStarts(options, settled)),
+        Rows(Starts.back()) {
     Reals.resize(Columns.size());
     Wholes.resize(Columns.size());
     for (std::size_t c = 0; c < Columns.size(); ++c) {
@@ -52,8 +54,12 @@ struct TTable {
       text += Columns[c].Name + (c + 1 < Columns.size() ? "," : "\n");
     for (std::uint64_t r = 0; r < Rows; ++r)
       for (std::size_t c = 0; c < Columns.size(); ++c) {
+        // Where a run settled is a tick, held as a real for its NaN.
+        const bool tick = Columns[c].Name == "settled_at" || Columns[c].Name == "period";
         if (!Columns[c].Real)
           AppendCsvField(text, Wholes[c][r]);
+        else if (tick && !std::isnan(Reals[c][r]))
+          AppendCsvField(text, static_cast<std::int64_t>(Reals[c][r]));
         else if (!std::isnan(Reals[c][r]))
           AppendCsvField(text, Reals[c][r]);
         text += c + 1 < Columns.size() ? "," : "\n";
@@ -82,6 +88,37 @@ TEST(FillTable, HoldsTheBatchRunnersRowsAsNumbers) {
     const TBatchOutcome outcome = FillTable(options, table.Starts, table.Values);
     EXPECT_EQ(outcome.Value, TBatchEnd::Done) << call << outcome.Message;
     EXPECT_EQ(table.Csv(), BatchRows(options)) << call;
+  }
+}
+
+// Where each run ends up, on several threads: the batch runner's outcome
+// table, and the rows of runs until settled, each run's ticks as it settled.
+TEST(FillTable, HoldsTheOutcomesAndTheRowsUntilSettled) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--markets", "12", "--cell-size", "8", "--scale", "0.98,1,1.3", "--runs", "3", "--ticks",
+       "400", "--jobs", "3"},
+      {"--markets", "20", "--cell-size", "6", "--seed", "2", "--scale", "0.98", "--ticks", "3"},
+      {"--cell-size", "808", "--markets", "3,4", "--ticks", "50", "--jobs", "2"},
+  };
+  for (const auto& args : cases) {
+    std::string call;
+    for (const std::string& arg : args) call += arg + " ";
+    std::vector<std::string> outcomeArgs = args;
+    outcomeArgs.insert(outcomeArgs.end(), {"--until-settled", "--outcomes", "-"});
+    const TBatchOptions outcomes = Options(outcomeArgs);
+    std::vector<TRunOutcome> settled;
+    ASSERT_EQ(SweepOutcomes(outcomes, settled).Value, TBatchEnd::Done) << call;
+    TTable table(outcomes);
+    FillOutcomeTable(outcomes, settled, table.Values);
+    EXPECT_EQ(table.Csv(), BatchRows(outcomes)) << call;
+
+    std::vector<std::string> rowArgs = args;
+    rowArgs.insert(rowArgs.end(), {"--until-settled", "--summary", "--every", "5"});
+    const TBatchOptions rows = Options(rowArgs);
+    TTable until(rows, settled);
+    ASSERT_EQ(FillTable(rows, until.Starts, until.Values, {}, {}, settled).Value, TBatchEnd::Done)
+        << call;
+    EXPECT_EQ(until.Csv(), BatchRows(rows)) << call;
   }
 }
 
