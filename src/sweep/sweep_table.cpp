@@ -146,13 +146,16 @@ std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options,
 
 namespace {
 
-// What one run of a shard does (its index k in the shard); it counts its
-// work in `work` and tells why it failed, or nothing.
-using TEachRun = std::function<std::string(std::uint64_t k, std::atomic<std::uint64_t>& work,
+// What one run of a shard does with its world, set up (`k` its index in
+// the shard); it counts its ticks in `work` and tells why it failed, or
+// nothing.
+using TEachRun = std::function<std::string(std::uint64_t k, const TSweepRun& run, TRunWorld& world,
+                                           std::atomic<std::uint64_t>& work,
                                            const std::function<bool()>& stopped)>;
 
-// Does `each` for every run of the options' shard, some at a time, with the
-// progress report on the calling thread; a failed run stops the others.
+// Sets up every run of the options' shard and does `each` with it, some
+// runs at a time, with the progress report on the calling thread (a setup
+// counts one); a failed run stops the others.
 TBatchOutcome ForEachRun(const TBatchOptions& options, const TBatchPlan& plan, std::stop_token stop,
                          const TEachRun& each) {
   const std::uint64_t count = options.Shard.Size(options.Sweep.RunCount());
@@ -179,7 +182,14 @@ TBatchOutcome ForEachRun(const TBatchOptions& options, const TBatchPlan& plan, s
   const auto compute = [&] {
     for (std::uint64_t k; !stopped() && (k = next.fetch_add(1)) < count;) {
       try {
-        if (std::string why = each(k, work, stopped); !why.empty()) {
+        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
+        TResult<TRunWorld> world = SetUpWorld(run.Settings);
+        if (!world) {
+          fail(k, world.Message);
+          break;
+        }
+        work.fetch_add(1, std::memory_order_relaxed);
+        if (std::string why = each(k, run, *world.Value, work, stopped); !why.empty()) {
           fail(k, why);
           break;
         }
@@ -224,16 +234,13 @@ TBatchOutcome FillTable(const TBatchOptions& options, const std::vector<std::uin
                         std::stop_token stop, std::span<const TRunOutcome> settled) {
   return ForEachRun(
       options, plan, stop,
-      [&](std::uint64_t k, std::atomic<std::uint64_t>& work, const std::function<bool()>& stopped) {
-        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
-        TResult<TRunWorld> world = SetUpWorld(run.Settings);
-        if (!world) return world.Message;
-        work.fetch_add(1, std::memory_order_relaxed);
+      [&](std::uint64_t k, const TSweepRun& run, TRunWorld& world, std::atomic<std::uint64_t>& work,
+          const std::function<bool()>& stopped) {
         TRunWriter writer(options, columns, run, starts[k], starts[k + 1]);
         // A run until settled ends where it settled: its ticks are known.
         const int ticks = settled.empty() ? options.Ticks : static_cast<int>(settled[k].Ticks);
         bool fits = true;
-        const bool whole = TickRun(*world.Value, ChangesOf(options), ticks, options.Every,
+        const bool whole = TickRun(world, ChangesOf(options), ticks, options.Every,
                                    [&](std::uint32_t tick, const std::vector<TMarketRow>* markets) {
                                      work.fetch_add(1, std::memory_order_relaxed);
                                      if (markets)
@@ -255,12 +262,9 @@ TBatchOutcome SweepOutcomes(const TBatchOptions& options, std::vector<TRunOutcom
   outcomes.assign(options.Shard.Size(options.Sweep.RunCount()), TRunOutcome{});
   return ForEachRun(
       options, plan, stop,
-      [&](std::uint64_t k, std::atomic<std::uint64_t>& work, const std::function<bool()>& stopped) {
-        const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
-        TResult<TRunWorld> world = SetUpWorld(run.Settings);
-        if (!world) return world.Message;
-        work.fetch_add(1, std::memory_order_relaxed);
-        TRunTicker ticker(*world.Value, ChangesOf(options), options.Ticks, options.Every);
+      [&](std::uint64_t k, const TSweepRun&, TRunWorld& world, std::atomic<std::uint64_t>& work,
+          const std::function<bool()>& stopped) {
+        TRunTicker ticker(world, ChangesOf(options), options.Ticks, options.Every);
         ticker.WatchSettling(true);
         while (!stopped() && ticker.Tick()) work.fetch_add(1, std::memory_order_relaxed);
         if (stopped()) return std::string();

@@ -8,16 +8,11 @@
 //   node access_test.cjs PAGE
 "use strict";
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { check, runParts } = require("./harness.cjs");
 const { default: AxeBuilder } = require("@axe-core/playwright");
 
 const [pagePath] = process.argv.slice(2);
 const url = "file://" + path.resolve(pagePath);
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
-  if (!ok) failures += 1;
-}
 
 async function open(browser, query, viewport = { width: 1366, height: 768 }, options = {}) {
   const context = await browser.newContext({ viewport, ...options });
@@ -299,24 +294,4 @@ async function links(browser) {
   await page.context().close();
 }
 
-(async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
-  try {
-    await screens(browser);
-    await keyboard(browser);
-    await screenReader(browser);
-    await touch(browser);
-    await answering(browser);
-    await links(browser);
-  } finally {
-    await browser.close();
-  }
-  process.exit(failures === 0 ? 0 : 1);
-})().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+runParts(screens, keyboard, screenReader, touch, answering, links);

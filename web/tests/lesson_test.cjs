@@ -11,15 +11,10 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { chromium } = require("playwright-core");
+const { check, runParts } = require("./harness.cjs");
 
 const [pagePath, batch, lessons] = process.argv.slice(2);
 const lesson = JSON.parse(fs.readFileSync(path.join(lessons, "lesson.json"), "utf8"));
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
-  if (!ok) failures += 1;
-}
 const url = "file://" + path.resolve(pagePath);
 
 async function open(browser, query, viewport = { width: 1366, height: 768 }) {
@@ -225,25 +220,4 @@ async function savedPlot(browser) {
   await page.close();
 }
 
-(async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
-  try {
-    await tooltips(browser);
-    await guide(browser);
-    await examples(browser);
-    await largePicture(browser);
-    await calmPicture(browser);
-    await markerLabels(browser);
-    await savedPlot(browser);
-  } finally {
-    await browser.close();
-  }
-  process.exit(failures === 0 ? 0 : 1);
-})().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+runParts(tooltips, guide, examples, largePicture, calmPicture, markerLabels, savedPlot);

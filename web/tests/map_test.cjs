@@ -10,14 +10,9 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { chromium } = require("playwright-core");
+const { check, runParts } = require("./harness.cjs");
 
 const [pagePath, batch] = process.argv.slice(2);
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
-  if (!ok) failures += 1;
-}
 const url = "file://" + path.resolve(pagePath);
 const world = "markets=12&cell_size=8&seed=5&prod_cost=60";
 const small = { x: { setting: "scale", from: "1", to: "1.3", step: "0.1" },
@@ -151,20 +146,4 @@ async function refusalsAndCancel(browser) {
   await wrong.close();
 }
 
-(async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
-  try {
-    await mapAndClick(browser);
-    await refusalsAndCancel(browser);
-  } finally {
-    await browser.close();
-  }
-  process.exit(failures === 0 ? 0 : 1);
-})().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+runParts(mapAndClick, refusalsAndCancel);

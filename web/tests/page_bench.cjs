@@ -15,7 +15,7 @@
 "use strict";
 const path = require("path");
 const { spawnSync } = require("child_process");
-const { chromium } = require("playwright-core");
+const { launchChromium } = require("./harness.cjs");
 
 const [pagePath, batch, secondsText] = process.argv.slice(2);
 const seconds = Number(secondsText || 10);
@@ -89,12 +89,8 @@ async function mapBench(browser) {
 }
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-           "--disable-sync", "--no-first-run", "--disable-renderer-backgrounding",
-           "--disable-background-timer-throttling"],
-  });
+  const browser = await launchChromium(["--disable-renderer-backgrounding",
+                                         "--disable-background-timer-throttling"]);
   let worst = Infinity;
   for (const world of worlds) {
     const page = await browser.newPage({ viewport: { width: 1200, height: 750 } });

@@ -4,7 +4,7 @@
 //   node page_shots.cjs PAGE FOLDER
 "use strict";
 const path = require("path");
-const { chromium } = require("playwright-core");
+const { launchChromium } = require("./harness.cjs");
 
 const [pagePath, folder] = process.argv.slice(2);
 const url = "file://" + path.resolve(pagePath);
@@ -23,11 +23,7 @@ async function shot(browser, name, query, viewport, act, options = {}) {
 }
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
+  const browser = await launchChromium();
   const travel = `(() => { const t = window.tomvelar; t.openExample(t.lesson.examples[3]);
     for (let i = 0; i < 420; i++) t.run.tickOnce(); })()`;
   try {

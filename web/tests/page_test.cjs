@@ -12,14 +12,9 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { chromium } = require("playwright-core");
+const { check, failures, launchChromium } = require("./harness.cjs");
 
 const [pagePath, batch, screenshot] = process.argv.slice(2);
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? "ok" : "FAILED"}: ${what}`);
-  if (!ok) failures += 1;
-}
 
 const url = "file://" + path.resolve(pagePath);
 
@@ -245,11 +240,7 @@ async function largeRunFile(browser) {
 }
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", "--no-first-run"],
-  });
+  const browser = await launchChromium();
   try {
     const page = await browser.newPage({ viewport: { width: 1000, height: 700 } });
     const errors = [];
@@ -314,7 +305,7 @@ async function largeRunFile(browser) {
   } finally {
     await browser.close();
   }
-  process.exit(failures === 0 ? 0 : 1);
+  process.exit(failures() === 0 ? 0 : 1);
 })().catch((error) => {
   console.error(error);
   process.exit(1);
