@@ -5,13 +5,12 @@
 // outcomes of the same sweep. Run it on a real
 // or virtual X display (xvfb-run): painting is part of what the window costs.
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <QDockWidget>
-#include <QProcess>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProcess>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>

@@ -68,7 +68,8 @@ TEST(OutcomeMap, ItsTableIsTheBatchRunnersOutcomesInWhateverOrderItsRunsCome) {
   for (std::size_t column = 0; column < map.Columns(); ++column)
     for (std::size_t row = 0; row < map.Rows(); ++row) {
       const std::uint64_t first = map.FirstRunAt(column, row);
-      const double mean = (tally.OutcomeOf(first)->Most.Hhi + tally.OutcomeOf(first + 1)->Most.Hhi) / 2;
+      const double mean =
+          (tally.OutcomeOf(first)->Most.Hhi + tally.OutcomeOf(first + 1)->Most.Hhi) / 2;
       EXPECT_EQ(tally.ValueAt(column, row, TMapColour::Hhi), mean);
       EXPECT_GE(mean, least);
       EXPECT_LE(mean, most);
