@@ -42,8 +42,13 @@ def _metadata():
         f"Name: {project['name']}",
         f"Version: {_version()}",
         f"Summary: {project['description']}",
-        f"Requires-Python: {project['requires-python']}",
+        f"License: {project['license']}",
+        "Classifier: License :: OSI Approved :: MIT License",
+        "Classifier: Programming Language :: Python :: 3",
+        "Classifier: Programming Language :: C++",
     ]
+    lines += [f"Author: {author['name']}" for author in project.get("authors", [])]
+    lines.append(f"Requires-Python: {project['requires-python']}")
     lines += [f"Requires-Dist: {dep}" for dep in project.get("dependencies", [])]
     for extra, deps in project.get("optional-dependencies", {}).items():
         lines.append(f"Provides-Extra: {extra}")
@@ -67,7 +72,10 @@ def _dist_info():
 
 def _build_extension(config_settings):
     settings = config_settings or {}
-    default = ROOT / "build" / f"wheel-{sys.version_info[0]}.{sys.version_info[1]}"
+    # One build folder per interpreter: a folder configured for another
+    # (a venv since deleted) would keep that one's Python.
+    interpreter = hashlib.sha256(os.fsencode(sys.executable)).hexdigest()[:12]
+    default = ROOT / "build" / f"wheel-{sys.version_info[0]}.{sys.version_info[1]}-{interpreter}"
     build = pathlib.Path(settings.get("build-dir", default))
     # The processors this process may use, not all the machine has.
     usable = os.sched_getaffinity(0) if hasattr(os, "sched_getaffinity") else None
@@ -84,6 +92,20 @@ def _build_extension(config_settings):
     subprocess.run(["cmake", "--build", str(build), "--target", "tomvelar_python_stubs", "-j", jobs],
                    check=True, stdout=sys.stderr)
     return build / "python" / "tomvelar"
+
+
+def _stripped(path):
+    """The extension's bytes without its symbols and .comment, as Debian
+    ships libraries; as built where strip is not installed."""
+    import shutil
+    import tempfile
+    with tempfile.TemporaryDirectory() as folder:
+        copy = pathlib.Path(folder) / path.name
+        shutil.copy2(path, copy)
+        if shutil.which("strip"):
+            subprocess.run(["strip", "--strip-unneeded", "--remove-section=.comment", str(copy)],
+                           check=True)
+        return copy.read_bytes()
 
 
 def _record_line(name, data):
@@ -112,9 +134,11 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     files = {}
     for path in sorted(package.iterdir()):
         if path.is_file() and path.suffix in {".py", ".pyi", ".so", ".typed"}:
-            files[f"tomvelar/{path.name}"] = path.read_bytes()
+            files[f"tomvelar/{path.name}"] = (_stripped(path) if path.suffix == ".so"
+                                              else path.read_bytes())
     info = _dist_info()
     files[f"{info}/METADATA"] = _metadata().encode()
+    files[f"{info}/LICENSE"] = (ROOT / "LICENSE").read_bytes()
     files[f"{info}/WHEEL"] = (
         "Wheel-Version: 1.0\nGenerator: tomvelar_build\nRoot-Is-Purelib: false\n"
         f"Tag: {_tag()}\n").encode()
