@@ -29,6 +29,9 @@ py::object TableOf(const py::dict& columns, const char* indexName) {
     if (!e.matches(PyExc_ImportError)) throw;
     return columns;
   }
+  // What is left of a pandas removed in part (its compiled parts without
+  // the package itself) imports as an empty namespace: no pandas either.
+  if (!py::hasattr(pandas, "DataFrame")) return columns;
   // The arrays become the frame's columns as they are: a table as large as
   // memory allows is not held twice.
   py::object frame = pandas.attr("DataFrame")(columns, py::arg("copy") = false);

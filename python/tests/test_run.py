@@ -47,6 +47,10 @@ def test_without_pandas_a_dict_of_arrays(monkeypatch):
     assert isinstance(table["hhi"], np.ndarray)
     markets = tomvelar.World().markets
     assert isinstance(markets, dict) and list(markets) == ["x", "y", "cells", "price", "colour"]
+    # A pandas removed in part, whose compiled parts import as an empty namespace.
+    import types
+    monkeypatch.setitem(sys.modules, "pandas", types.ModuleType("pandas"))
+    assert isinstance(tomvelar.run(ticks=2, summary=True), dict)
 
 
 def test_unknown_settings_are_refused():
