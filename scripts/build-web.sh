@@ -17,6 +17,6 @@ mkdir -p build/web
 # The lesson the window teaches too: the guide, the tooltips, the examples.
 NODE_PATH=web/node_modules node web/page/lesson.cjs lessons build/web/lesson.json
 node web/page/assemble.cjs web/page/tomvelar.html build/web/tomvelar.html \
-  LESSON=build/web/lesson.json CSS=web/page/page.css CHARTS_CSS=web/node_modules/uplot/dist/uPlot.min.css \
+  LESSON=build/web/lesson.json LICENCES=LICENSE,web/node_modules/uplot/LICENSE CSS=web/page/page.css CHARTS_CSS=web/node_modules/uplot/dist/uPlot.min.css \
   CHARTS=web/node_modules/uplot/dist/uPlot.iife.min.js MODULE=build/wasm/web/tomvelar_page.js \
   SCRIPT=web/page/start.js,web/page/controls.js,web/page/lesson.js,web/page/views.js,web/page/saves.js,web/page/run.js,web/page/map.js,web/page/main.js
