@@ -73,7 +73,7 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
       .constructor<>()
       .function("make", &TPageMap::Make, allow_raw_pointers())
       .function("fromLink", &TPageMap::FromLink, allow_raw_pointers())
-      .function("spec", &TPageMap::Spec)
+      .function("handed", &TPageMap::Handed)
       .function("load", &TPageMap::Load)
       .function("made", &TPageMap::Made)
       .function("request", &TPageMap::Request)

@@ -105,17 +105,18 @@ std::string TPageMap::FromLink(TPageWorld* world, const std::string& link) {
   return {};
 }
 
-std::string TPageMap::Spec() const {
+std::string TPageMap::Handed() const {
   return Map ? Map->LinkValue() + "\n" + MapRunFile(Map->Request().Base) : std::string();
 }
 
-std::string TPageMap::Load(const std::string& spec) {
-  const std::size_t end = spec.find('\n');
+std::string TPageMap::Load(const std::string& handed) {
+  const std::size_t end = handed.find('\n');
   if (end == std::string::npos) return "no map";
-  const TRunFileRead base = ParseRunFile(std::string_view(spec).substr(end + 1), "the map's world");
+  const TRunFileRead base =
+      ParseRunFile(std::string_view(handed).substr(end + 1), "the map's world");
   if (!base) return base.Message;
   const TResult<TMapRequest> read =
-      ReadMapLink(std::string_view(spec).substr(0, end), base.Value->Start);
+      ReadMapLink(std::string_view(handed).substr(0, end), base.Value->Start);
   if (!read) return read.Message;
   TResult<TOutcomeMap> made = TOutcomeMap::Make(*read.Value);
   if (!made) return made.Message;

@@ -11,7 +11,7 @@
 
 /// The page's map of where worlds end up: made from the page's world now
 /// (its other settings) and the panel's fields, or from a link; its runs
-/// computed in Web Workers, each of which makes the same map from its Spec
+/// computed in Web Workers, each of which makes the same map from what Handed gives it
 /// and runs the runs it is handed; their outcomes recorded here as they come
 /// back, for the drawing, the tips and the outcome table.
 class TPageMap {
@@ -29,9 +29,9 @@ class TPageMap {
   /// has them now; the reason, starting "map: ", when it cannot be made.
   std::string FromLink(TPageWorld* world, const std::string& link);
   /// What a worker makes the same map from (Load).
-  std::string Spec() const;
-  /// In a worker: the map of a Spec; the reason when it is none.
-  std::string Load(const std::string& spec);
+  std::string Handed() const;
+  /// In a worker: the map of what Handed gave; the reason when it is none.
+  std::string Load(const std::string& handed);
   bool Made() const { return Map != nullptr; }
 
   /// The request, as the panel's fields show it: JSON.

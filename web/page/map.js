@@ -44,7 +44,7 @@ function mapWorker() {
   TomvelarModule().then((module) => {
     const map = new module.PageMap();
     onmessage = ({ data }) => {
-      if (data.spec !== undefined) return postMessage({ loaded: map.load(data.spec) });
+      if (data.map !== undefined) return postMessage({ loaded: map.load(data.map) });
       const numbers = map.run(data.first, data.count).slice();  // out of the module's memory
       postMessage({ first: data.first, numbers: numbers.buffer,
                     failure: numbers.length === 0 ? map.failure() : "" }, [numbers.buffer]);
@@ -55,7 +55,7 @@ function mapWorker() {
 // Workers stay for the next map once one is done; Cancel ends them.
 const kMapWorkers = Math.max(2, Math.min(navigator.hardwareConcurrency || 2, 8));
 let mapWorkers = [];
-let mapping = null;  // the map being computed: { spec, runs, next, chunk, busy, started }
+let mapping = null;  // the map being computed: { handed, runs, next, chunk, started }
 let mapDirty = false;
 
 function endMapWorkers() {
@@ -90,7 +90,7 @@ function startMapWorkers() {
     helper.worker.onmessage = ({ data }) => {
       if (data.ready) {
         helper.ready = true;
-        if (mapping) helper.worker.postMessage({ spec: mapping.spec });
+        if (mapping) helper.worker.postMessage({ map: mapping.handed });
         return;
       }
       if (data.loaded !== undefined) {
@@ -112,7 +112,7 @@ function startMapWorkers() {
     mapWorkers.push(helper);
   }
   for (const helper of mapWorkers)
-    if (helper.ready) helper.worker.postMessage({ spec: mapping.spec });
+    if (helper.ready) helper.worker.postMessage({ map: mapping.handed });
 }
 
 // Starts the map the fields ask for; false, with the reason in the panel,
@@ -134,7 +134,7 @@ function computeMap() {
   // Chunks small enough for the map to grow smoothly, large enough that
   // the messages cost nothing beside the runs.
   const chunk = Math.max(1, Math.min(16, Math.floor(runs / (kMapWorkers * 24))));
-  mapping = { spec: pageMap.spec(), runs, next: 0, chunk, started: performance.now() };
+  mapping = { handed: pageMap.handed(), runs, next: 0, chunk, started: performance.now() };
   mapAxes = JSON.parse(pageMap.axes());
   mapFocus = null;
   mapGo.textContent = "Cancel";

@@ -19,6 +19,21 @@ function launchChromium(args = []) {
   });
 }
 
+// A new page at `address` with `options` (its viewport, downloads), once the
+// page's script is up: its script errors fail the test, and saves go as
+// downloads (headless Chromium's file dialog would refuse them).
+async function openPage(browser, address, options) {
+  const page = await browser.newPage({ acceptDownloads: true, ...options });
+  page.on("pageerror", (error) => check(false, `script error: ${error}`));
+  await page.addInitScript(() => {
+    delete Window.prototype.showSaveFilePicker;
+    delete window.showSaveFilePicker;
+  });
+  await page.goto(address);
+  await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 20000 });
+  return page;
+}
+
 // Runs each part with the browser, one after another; exits 0 when every
 // check held, 1 otherwise or when a part threw.
 function runParts(...parts) {
@@ -36,4 +51,4 @@ function runParts(...parts) {
   });
 }
 
-module.exports = { check, launchChromium, runParts, failures: () => failures };
+module.exports = { check, launchChromium, openPage, runParts, failures: () => failures };

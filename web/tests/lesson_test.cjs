@@ -11,23 +11,14 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { check, runParts } = require("./harness.cjs");
+const { check, openPage, runParts } = require("./harness.cjs");
 
 const [pagePath, batch, lessons] = process.argv.slice(2);
 const lesson = JSON.parse(fs.readFileSync(path.join(lessons, "lesson.json"), "utf8"));
 const url = "file://" + path.resolve(pagePath);
 
-async function open(browser, query, viewport = { width: 1366, height: 768 }) {
-  const page = await browser.newPage({ viewport });
-  page.on("pageerror", (error) => check(false, `script error: ${error}`));
-  await page.addInitScript(() => {
-    delete Window.prototype.showSaveFilePicker;
-    delete window.showSaveFilePicker;
-  });
-  await page.goto(url + query);
-  await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 20000 });
-  return page;
-}
+const open = (browser, query, viewport = { width: 1366, height: 768 }) =>
+  openPage(browser, url + query, { viewport });
 const boxesMeet = (a, b) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 // Every title on the page is one of the lesson's texts; every control of

@@ -10,7 +10,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { execFileSync } = require("child_process");
-const { check, runParts } = require("./harness.cjs");
+const { check, openPage, runParts } = require("./harness.cjs");
 
 const [pagePath, batch] = process.argv.slice(2);
 const url = "file://" + path.resolve(pagePath);
@@ -19,17 +19,7 @@ const small = { x: { setting: "scale", from: "1", to: "1.3", step: "0.1" },
                 y: { setting: "travel_rate", from: "0.02", to: "0.1", step: "0.04" },
                 seeds: 2, ticks: 300, colour: "hhi" };
 
-async function open(browser, query) {
-  const page = await browser.newPage({ viewport: { width: 1366, height: 800 }, acceptDownloads: true });
-  page.on("pageerror", (error) => check(false, `script error: ${error}`));
-  await page.addInitScript(() => {
-    delete Window.prototype.showSaveFilePicker;
-    delete window.showSaveFilePicker;
-  });
-  await page.goto(url + query);
-  await page.waitForFunction(() => window.tomvelar !== undefined, null, { timeout: 20000 });
-  return page;
-}
+const open = (browser, query) => openPage(browser, url + query, { viewport: { width: 1366, height: 800 } });
 const mapped = (page) => page.waitForFunction(() => !window.tomvelar.map.busy(), null, { timeout: 60000 });
 // What the batch runner writes for a copied command (its file standard output).
 function batchSays(command) {
