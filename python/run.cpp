@@ -13,6 +13,7 @@
 #include "run_memory.h"
 #include "run_settings.h"
 #include "setting_values.h"
+#include "sweep_record.h"
 #include "sweep_table.h"
 #include "tables.h"
 
@@ -23,8 +24,21 @@ namespace {
 // How messages name a schedule given as a DataFrame.
 constexpr const char* kScheduleFrame = "the schedule DataFrame (row 0 is line 2)";
 
+// A tick or value of a schedule's row as the run file's text: a number as
+// the batch runner reads it from the command line, text as it stands (as a
+// run file read by pandas gives it), which the run file's reader then checks.
+// Text is one field, nothing else: a comma or a line break would make others.
+std::string FieldText(const py::handle field, const char* keyword, std::size_t row) {
+  if (!py::isinstance<py::str>(field)) return NumberText(field, keyword);
+  std::string text = field.cast<std::string>();
+  if (text.find_first_of(",\r\n") != std::string::npos)
+    throw py::value_error(std::string(keyword) + ": row " + std::to_string(row) +
+                          " of the DataFrame: " + Quoted(text) + " is not one number");
+  return text;
+}
+
 // A DataFrame with the columns tick, parameter and value as the text of a
-// run file, each number as the batch runner reads it from the command line.
+// run file.
 std::string RunFileOfFrame(const py::handle frame) {
   const py::object columns = frame.attr("columns");
   for (const char* name : {"tick", "parameter", "value"})
@@ -39,7 +53,7 @@ std::string RunFileOfFrame(const py::handle frame) {
   std::size_t row = 0;
   for (const py::handle tuple : rows) {
     const auto fields = py::reinterpret_borrow<py::tuple>(tuple);
-    text += NumberText(fields[0], "schedule: tick");
+    text += FieldText(fields[0], "schedule: tick", row);
     text += ',';
     // A parameter is a setting's name, nothing else: text that holds a
     // comma or a line break would make other rows of the run file.
@@ -50,7 +64,7 @@ std::string RunFileOfFrame(const py::handle frame) {
                             " is no setting (" + SettingNames() + ")");
     text += parameter;
     text += ',';
-    text += NumberText(fields[2], "schedule: value");
+    text += FieldText(fields[2], "schedule: value", row);
     text += '\n';
     ++row;
   }
@@ -161,6 +175,28 @@ void Compute(const py::object& progress, const TWork& work, std::uint64_t shares
   if (!outcome) throw std::runtime_error(outcome.Message);
 }
 
+// Where a table came from: the module's version, the keywords as the run
+// read them (as text; a switch as True) and the batch runner's command that
+// writes the same rows.
+py::dict Provenance(const TKeywords& read, const TBatchOptions& options) {
+  py::dict keywords;
+  const auto add = [&keywords](TRequestKey key, const std::string& value) {
+    py::str name(std::string(FieldName(key, TNaming::Keywords)));
+    keywords[name] = value.empty() ? py::object(py::bool_(true)) : py::object(py::str(value));
+  };
+  for (const auto& [setting, value] : read.Request.Settings) add(setting, value);
+  // outcomes() is run() with these, not its keywords.
+  const bool outcomes = read.Request.Values.contains(TRequestField::Outcomes);
+  for (const auto& [field, value] : read.Request.Values)
+    if (!outcomes || (field != TRequestField::Outcomes && field != TRequestField::UntilSettled))
+      add(field, value);
+  py::dict attrs;
+  attrs["tomvelar_version"] = TomvelarVersion();
+  attrs["keywords"] = keywords;
+  attrs["command"] = GivenCommand(options, read.FrameRunFile);
+  return attrs;
+}
+
 }  // namespace
 
 py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords) {
@@ -190,12 +226,14 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
         return FillTable(options, starts, columns.Values, plan, stop, settled);
       },
       passes, passes - 1);
-  return TableOf(columns.Arrays);
+  return TableOf(columns.Arrays, nullptr, Provenance(read, options));
 }
 
 py::object Outcomes(const py::object& ticks, const py::kwargs& keywords) {
   TKeywords read = ReadKeywords(ticks, keywords, "outcomes");
-  read.Request.Values[TRequestField::Outcomes] = "outcomes";
+  // As tomvelar-batch --until-settled --outcomes - (standard output, in the command).
+  read.Request.Values[TRequestField::Outcomes] = "-";
+  read.Request.Values[TRequestField::UntilSettled] = "";
   const TBatchOptions options = OptionsOfKeywords(read);
   std::vector<TRunOutcome> outcomes;
   Compute(read.Progress, [&](const TBatchPlan& plan, std::stop_token stop) {
@@ -204,5 +242,5 @@ py::object Outcomes(const py::object& ticks, const py::kwargs& keywords) {
   const TNewColumns columns =
       NewColumns(TableColumns(options), static_cast<py::ssize_t>(outcomes.size()));
   FillOutcomeTable(options, outcomes, columns.Values);
-  return TableOf(columns.Arrays);
+  return TableOf(columns.Arrays, nullptr, Provenance(read, options));
 }

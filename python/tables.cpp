@@ -21,7 +21,7 @@ TNewColumns NewColumns(const std::vector<TTableColumn>& columns, py::ssize_t row
   return made;
 }
 
-py::object TableOf(const py::dict& columns, const char* indexName) {
+py::object TableOf(const py::dict& columns, const char* indexName, const py::dict& attrs) {
   py::module_ pandas;
   try {
     pandas = py::module_::import("pandas");
@@ -36,5 +36,6 @@ py::object TableOf(const py::dict& columns, const char* indexName) {
   // memory allows is not held twice.
   py::object frame = pandas.attr("DataFrame")(columns, py::arg("copy") = false);
   if (indexName) frame.attr("index").attr("name") = indexName;
+  frame.attr("attrs").attr("update")(attrs);
   return frame;
 }

@@ -15,6 +15,7 @@ struct TNewColumns {
 TNewColumns NewColumns(const std::vector<TTableColumn>& columns, pybind11::ssize_t rows);
 
 /// A pandas DataFrame of the columns (NumPy arrays, taken as they are, not
-/// copied; its index named `indexName` when given), or the columns themselves
-/// where pandas is not installed.
-pybind11::object TableOf(const pybind11::dict& columns, const char* indexName = nullptr);
+/// copied; its index named `indexName` when given; `attrs` in its attrs), or
+/// the columns themselves where pandas is not installed.
+pybind11::object TableOf(const pybind11::dict& columns, const char* indexName = nullptr,
+                         const pybind11::dict& attrs = {});

@@ -27,17 +27,33 @@ done
 ls "$root"/usr/lib/python3/dist-packages/tomvelar/_tomvelar.cpython-*.so >/dev/null
 [ "$fail" -eq 0 ]
 
+# Installing byte-compiles the module and removing cleans what Python wrote,
+# as Debian's Python packages do.
+control=$root/DEBIAN
+dpkg-deb -e "$deb" "$control"
+grep -qx $'\tpy3compile -p tomvelar' "$control/postinst" ||
+  { echo "package_test: the postinst does not byte-compile the module" >&2; exit 1; }
+grep -qx $'\tpy3clean -p tomvelar' "$control/prerm" ||
+  { echo "package_test: the prerm does not clean the module's byte code" >&2; exit 1; }
+
 version=$(dpkg-deb -f "$deb" Version)
-[ "$("$root/usr/bin/tomvelar-batch" --version)" = "tomvelar-batch $version" ]
-[ "$("$root/usr/bin/tomvelar" --version)" = "tomvelar $version" ]
+[ "$("$root/usr/bin/tomvelar-batch" --version | head -n 1)" = "tomvelar-batch $version" ]
+[ "$("$root/usr/bin/tomvelar" --version | head -n 1)" = "tomvelar $version" ]
+grep -q '^License MIT' <("$root/usr/bin/tomvelar" --version)
 grep -q 'active_markets' <(zcat "$root/usr/share/man/man1/tomvelar-batch.1.gz")
 # The module as Debian's Python finds it, against the packaged batch runner.
 PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 - "$root/usr/bin/tomvelar-batch" \
   "$version" <<'PY'
 import io, subprocess, sys
 import pandas as pd
+import importlib.metadata
 import tomvelar
 assert tomvelar.__version__ == sys.argv[2], tomvelar.__version__
+# The installed distribution, as importlib.metadata (and pip) see it.
+dist = importlib.metadata.distribution("tomvelar")
+assert dist.version == sys.argv[2], dist.version
+assert dist.metadata["License"] == "MIT", dist.metadata["License"]
+assert str(dist.locate_file("tomvelar/__init__.py")) == tomvelar.__file__
 rows = tomvelar.run(markets=[5, 6], ticks=3, summary=True)
 text = subprocess.run([sys.argv[1], "--markets=5,6", "--ticks=3", "--summary"],
                       capture_output=True, text=True, check=True).stdout

@@ -17,7 +17,7 @@ namespace {
 
 int Run(int argc, char* argv[]) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
-    std::cout << "tomvelar " << TomvelarVersion() << '\n';
+    std::cout << VersionText("tomvelar");
     return 0;
   }
   const TStartArgs args = ParseWindowArgs(std::vector<std::string>(argv + 1, argv + argc));

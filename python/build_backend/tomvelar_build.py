@@ -3,10 +3,16 @@
 It needs nothing from the network and nothing beyond what builds Tomvelar
 itself (CMake, a C++ compiler, pybind11 and the libraries scripts/bootstrap.sh
 installs): pip's isolated build finds all it needs here. The extension is
-built with CMake for the interpreter that runs the build, in build/wheel-X.Y
-of the checkout, and the wheel holds the package as CMake built it. The config
-setting build-dir names another build folder; one that is configured already
-(a build/ of scripts/build.sh) keeps its configuration.
+built with CMake for the interpreter that runs the build, in
+build/wheel-X.Y-ID of the checkout (one folder per Python that venvs are made
+from), and the wheel holds the package as CMake built it. The config setting
+build-dir names another build folder; one that is configured already (a build/
+of scripts/build.sh) keeps its configuration.
+
+Run as a program, `tomvelar_build.py --dist-info FOLDER` writes the
+.dist-info that CMake installs beside the package (and the Debian package
+holds), from the same metadata as the wheel's, so that importlib.metadata and
+pip see an installed Tomvelar too.
 """
 
 import base64
@@ -70,13 +76,32 @@ def _dist_info():
     return f"tomvelar-{_version()}.dist-info"
 
 
+def _wheel_file():
+    return (f"Wheel-Version: 1.0\nGenerator: tomvelar_build\nRoot-Is-Purelib: false\n"
+            f"Tag: {_tag()}\n")
+
+
+def write_installed_dist_info(folder):
+    """The .dist-info of an installed package: its metadata and WHEEL. No
+    RECORD: what installed it (CMake, dpkg) removes it, not
+    pip. The licence is the package's own copyright file there."""
+    info = pathlib.Path(folder) / _dist_info()
+    info.mkdir(parents=True, exist_ok=True)
+    for name, text in (("METADATA", _metadata()), ("WHEEL", _wheel_file())):
+        (info / name).write_text(text)
+    return info
+
+
 def _build_extension(config_settings):
     settings = config_settings or {}
-    # One build folder per interpreter: a folder configured for another
-    # (a venv since deleted) would keep that one's Python.
-    interpreter = hashlib.sha256(os.fsencode(sys.executable)).hexdigest()[:12]
+    # The backend's own folder is one per interpreter that venvs are made
+    # from: venvs of one Python share it, and each build configures it for the
+    # interpreter at hand, so a venv deleted since is never the one it names.
+    base = os.path.realpath(getattr(sys, "_base_executable", sys.executable))
+    interpreter = hashlib.sha256(os.fsencode(base)).hexdigest()[:12]
     default = ROOT / "build" / f"wheel-{sys.version_info[0]}.{sys.version_info[1]}-{interpreter}"
-    build = pathlib.Path(settings.get("build-dir", default))
+    given = settings.get("build-dir")
+    build = pathlib.Path(given or default)
     # The processors this process may use, not all the machine has.
     usable = os.sched_getaffinity(0) if hasattr(os, "sched_getaffinity") else None
     jobs = str(len(usable) if usable else os.cpu_count() or 1)
@@ -86,8 +111,8 @@ def _build_extension(config_settings):
         f"-DTOMVELAR_PYTHON_EXECUTABLE={sys.executable}",
     ]
     # The build's output goes to standard error, as pip shows it with -v.
-    if (build / "CMakeCache.txt").exists():
-        configure = configure[:5]  # configured already: as it is
+    if given and (build / "CMakeCache.txt").exists():
+        configure = configure[:5]  # a folder of the user's, configured already: as it is
     subprocess.run(configure, check=True, stdout=sys.stderr)
     subprocess.run(["cmake", "--build", str(build), "--target", "tomvelar_python_stubs", "-j", jobs],
                    check=True, stdout=sys.stderr)
@@ -139,9 +164,7 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     info = _dist_info()
     files[f"{info}/METADATA"] = _metadata().encode()
     files[f"{info}/LICENSE"] = (ROOT / "LICENSE").read_bytes()
-    files[f"{info}/WHEEL"] = (
-        "Wheel-Version: 1.0\nGenerator: tomvelar_build\nRoot-Is-Purelib: false\n"
-        f"Tag: {_tag()}\n").encode()
+    files[f"{info}/WHEEL"] = _wheel_file().encode()
     record = [_record_line(path, data) for path, data in files.items()]
     record.append(f"{info}/RECORD,,")
     files[f"{info}/RECORD"] = ("\n".join(record) + "\n").encode()
@@ -180,3 +203,9 @@ def build_sdist(sdist_directory, config_settings=None):
         info.size = len(data)
         sdist.addfile(info, io.BytesIO(data))
     return target.name
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3 or sys.argv[1] != "--dist-info":
+        sys.exit("usage: tomvelar_build.py --dist-info FOLDER")
+    write_installed_dist_info(sys.argv[2])

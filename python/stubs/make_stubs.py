@@ -10,16 +10,15 @@ from tomvelar import _tomvelar
 
 def main(template, output):
     settings = _tomvelar.SETTINGS
-    world = ", ".join(f"{name}: {type_.__name__} = {default!r}"
+    # Settings take NumPy's numbers too.
+    taken = {int: "_Whole", float: "_Real"}
+    world = ", ".join(f"{name}: {taken[type_]} = {default!r}"
                       for name, type_, default, _, _ in settings)
     run = "".join(f"{name}: _Values = {default!r},\n    "
                   for name, _, default, _, _ in settings)
     parameters = "".join(
-        f"    @property\n"
-        f"    def {name}(self) -> {type_.__name__}:\n"
-        f"        \"\"\"{meaning[0].upper() + meaning[1:]}, from the next tick on.\"\"\"\n"
-        f"    @{name}.setter\n"
-        f"    def {name}(self, value: {type_.__name__}) -> None: ...\n"
+        f"    {name}: _ParameterOf[{type_.__name__}, {taken[type_]}]\n"
+        f"    \"\"\"{meaning[0].upper() + meaning[1:]}, from the next tick on.\"\"\"\n"
         for name, type_, _, parameter, meaning in settings if parameter)
     text = open(template, encoding="utf-8").read()
     text = (text.replace("@WORLD_SETTINGS@", world)

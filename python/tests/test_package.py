@@ -1,41 +1,43 @@
-"""The module as users install it: pip install . from the checkout into a
-fresh virtual environment, built by the checkout's own backend with nothing
-downloaded."""
+"""The module as users install it: pip install . from the checkout into
+fresh virtual environments, built by the checkout's own backend with nothing
+downloaded; and its types."""
 
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import venv
 
-import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-BUILD = os.environ.get("TOMVELAR_BUILD_DIR")
 
 
-@pytest.mark.skipif(not BUILD, reason="TOMVELAR_BUILD_DIR names no build folder to install from")
-def test_pip_install_into_a_fresh_venv_imports_and_runs(tmp_path):
-    env_dir = tmp_path / "venv"
-    venv.create(env_dir, system_site_packages=True, with_pip=True)
-    python = env_dir / "bin" / "python"
-    # No index at all: whatever the build needed from the network would fail it.
-    install = subprocess.run(
-        [python, "-m", "pip", "install", "--no-index", "--quiet",
-         "--config-settings", f"build-dir={BUILD}", str(ROOT)],
-        capture_output=True, text=True, cwd=tmp_path)
-    assert install.returncode == 0, install.stderr
-    code = ("import inspect, tomvelar\n"
-            "print(tomvelar.__file__)\n"
-            "print(tomvelar.__version__)\n"
-            "print(tomvelar.run(ticks=3, markets=4, summary=True).shape)\n")
-    done = subprocess.run([python, "-c", code], capture_output=True, text=True, cwd=tmp_path,
-                          env={k: v for k, v in os.environ.items() if k != "PYTHONPATH"})
-    assert done.returncode == 0, done.stderr
-    where, version, shape = done.stdout.splitlines()
-    assert where.startswith(str(env_dir))
-    assert version == import_version()
-    assert shape == "(3, 5)"
+def test_pip_installs_into_one_venv_after_another_deleted(tmp_path):
+    # As a user does: a venv, pip install, the venv deleted, another venv.
+    # pip's build folder is the backend's own, which the second build finds
+    # configured for the first venv's interpreter. No index at all: whatever
+    # the build needed from the network would fail it.
+    for name in ("a", "b"):
+        env_dir = tmp_path / name
+        venv.create(env_dir, system_site_packages=True, with_pip=True)
+        python = env_dir / "bin" / "python"
+        install = subprocess.run([python, "-m", "pip", "install", "--no-index", "--quiet", str(ROOT)],
+                                 capture_output=True, text=True, cwd=tmp_path)
+        assert install.returncode == 0, install.stderr
+        code = ("import importlib.metadata, tomvelar\n"
+                "print(tomvelar.__file__)\n"
+                "print(tomvelar.__version__, importlib.metadata.version('tomvelar'))\n"
+                "print(importlib.metadata.metadata('tomvelar')['License'])\n"
+                "print(tomvelar.run(ticks=3, markets=4, summary=True).shape)\n")
+        done = subprocess.run([python, "-c", code], capture_output=True, text=True, cwd=tmp_path,
+                              env={k: v for k, v in os.environ.items() if k != "PYTHONPATH"})
+        assert done.returncode == 0, done.stderr
+        where, versions, licence, shape = done.stdout.splitlines()
+        assert where.startswith(str(env_dir))
+        assert versions == f"{import_version()} {import_version()}"
+        assert (licence, shape) == ("MIT", "(3, 5)")
+        shutil.rmtree(env_dir)
 
 
 def import_version():
@@ -43,34 +45,43 @@ def import_version():
     return tomvelar.__version__
 
 
-STUBS = ROOT / "python" / "stubs"
-# Typed use of the package: one call that must fail, the rest fine.
+# Typed use of the package: three calls that must fail, the rest fine.
 TYPED_USE = """
+import numpy as np
 import tomvelar
-world = tomvelar.World(markets=5, scale=1.1)
-world.scale = 1.2
+world = tomvelar.World(markets=np.int64(5), scale=np.float64(1.1), travel_rate=0.05)
+world.scale = np.float32(1.2)
+world.prod_cost = 50
 ticks: int = world.tick
-rows = world.step(3, record=True)
+scale: float = world.scale
+rows = world.step(3, record=True).tail()
+last = world.step(record=True).tail(1)
+world.step(2)
 copy = world.copy()
 table = tomvelar.run(ticks=3, markets=[3, 4], every=2, progress=True, jobs=None)
+table.memory_usage()
+tomvelar.run(scale=np.float64(1.0), seed=np.arange(3))
 tomvelar.run(speed=2)
+world.scale = "1.2"
+world.step(2).tail()
 """
 
 
 def test_the_stub_matches_the_module_and_types_its_use(tmp_path):
     import tomvelar
-    # The package under test, wherever the tests run from.
+    # The package under test, wherever the tests run from; the commands as
+    # docs/python.md gives them.
     env = dict(os.environ, PYTHONPATH=str(pathlib.Path(tomvelar.__file__).parents[1]))
-    config = tmp_path / "mypy.ini"
-    config.write_text("[mypy]\nignore_missing_imports = True\ncache_dir = /dev/null\n")
-    stubtest = subprocess.run(
-        [sys.executable, "-m", "mypy.stubtest", "tomvelar", "--mypy-config-file", str(config),
-         "--allowlist", str(STUBS / "allowlist.txt")],
-        capture_output=True, text=True, cwd=tmp_path, env=env)
+    stubtest = subprocess.run([sys.executable, "-m", "mypy.stubtest", "tomvelar"],
+                              capture_output=True, text=True, cwd=tmp_path, env=env)
     assert stubtest.returncode == 0, stubtest.stdout + stubtest.stderr
     use = tmp_path / "use.py"
     use.write_text(TYPED_USE)
-    mypy = subprocess.run([sys.executable, "-m", "mypy", "--config-file", str(config), str(use)],
+    mypy = subprocess.run([sys.executable, "-m", "mypy", str(use)],
                           capture_output=True, text=True, cwd=tmp_path, env=env)
-    errors = [line for line in mypy.stdout.splitlines() if ": error:" in line]
-    assert len(errors) == 1 and 'Unexpected keyword argument "speed"' in errors[0], mypy.stdout
+    errors = [line.split(": error: ")[1] for line in mypy.stdout.splitlines() if ": error:" in line]
+    assert len(errors) == 3, mypy.stdout
+    assert errors[0].startswith('Unexpected keyword argument "speed"'), mypy.stdout
+    assert errors[1].startswith('Incompatible types in assignment (expression has type "str"'), \
+        mypy.stdout
+    assert errors[2].startswith('"None" has no attribute "tail"'), mypy.stdout

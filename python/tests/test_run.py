@@ -1,3 +1,4 @@
+import os
 import subprocess
 import sys
 import time
@@ -8,7 +9,8 @@ import pytest
 import pandas as pd
 
 import tomvelar
-from conftest import BATCH, ROOT, assert_same_columns, batch_args, csv_columns, run_batch
+from conftest import (BATCH, ROOT, assert_same_columns, batch_args, batch_message, csv_columns,
+                      run_batch)
 
 RUNS = ROOT / "lessons" / "examples"
 
@@ -108,7 +110,8 @@ def test_a_list_of_one_value_is_a_sweep_of_one_point():
 def test_version_and_jobs_follow_the_processors_this_process_may_use():
     # The module's version is the programs'.
     version = subprocess.run([BATCH, "--version"], capture_output=True, text=True).stdout
-    assert version == f"tomvelar-batch {tomvelar.__version__}\n"
+    assert version.splitlines()[0] == f"tomvelar-batch {tomvelar.__version__}"
+    assert "License MIT" in version
     # Under an affinity of one processor, run() takes one thread for its runs
     # (beside the calling thread) unless told otherwise.
     child = ("import os, threading, time, tomvelar\n"
@@ -137,6 +140,43 @@ def test_a_schedule_as_a_dataframe_is_the_run_file():
         tomvelar.run(ticks=1, schedule=given_twice, scale=1.1)
     with pytest.raises(ValueError, match="the columns tick, parameter and value"):
         tomvelar.run(ticks=1, schedule=frame.rename(columns={"value": "to"}))
+    # Text values, as a run file is text; and numbers as a table of floats
+    # writes them, whole ones as 20.0.
+    as_text = frame.astype({"value": str})
+    pd.testing.assert_frame_equal(tomvelar.run(ticks=9, summary=True, schedule=as_text), expected)
+    with pytest.raises(ValueError, match='row 0 of the DataFrame: "1,2" is not one number'):
+        tomvelar.run(ticks=1, schedule=as_text.assign(value="1,2"))
+
+
+def test_whole_numbers_written_as_decimals_are_whole_everywhere(tmp_path):
+    # 20.0 is 20 markets on the command line, in a run file (as pandas writes
+    # a table of floats), in a DataFrame and in World; 20.5 is refused alike.
+    whole = pd.DataFrame({"tick": [0, 0, 3], "parameter": ["markets", "width", "prod_cost"],
+                          "value": [20, 100, 50]})
+    floats = whole.astype({"tick": float, "value": float})
+    whole_path, floats_path = tmp_path / "whole.csv", tmp_path / "floats.csv"
+    whole.to_csv(whole_path, index=False)
+    floats.to_csv(floats_path, index=False)
+    assert "0.0,markets,20.0" in floats_path.read_text()
+    expected = csv_columns(run_batch("--schedule", str(whole_path), "--ticks", "6", "--summary"))
+    for table in (csv_columns(run_batch("--schedule", str(floats_path), "--ticks", "6.0",
+                                        "--summary")),
+                  tomvelar.run(ticks=6, summary=True, schedule=floats_path),
+                  tomvelar.run(ticks=6, summary=True, schedule=floats),
+                  tomvelar.run(ticks=6, summary=True, schedule=floats.astype(str))):
+        assert_same_columns(table, expected)
+    assert_same_columns(csv_columns(run_batch("--markets", "20.0", "--width", "100.", "--ticks", "2",
+                                              "--summary")),
+                        csv_columns(run_batch("--markets", "20", "--width", "100", "--ticks", "2",
+                                              "--summary")))
+    world = tomvelar.World(markets=20.0, width=np.float64(100.0))
+    assert (world.market_count, world.width) == (20, 100)
+    refused = 'number of markets: "20.5" is not a whole number'
+    with pytest.raises(ValueError, match=refused):
+        tomvelar.World(markets=20.5)
+    with pytest.raises(ValueError, match=refused):
+        tomvelar.run(ticks=1, schedule=floats.assign(value=[20.5, 100.0, 50.0]))
+    assert refused in batch_message("--markets", "20.5")
 
 
 def test_progress_reports_the_work_up_to_its_end_and_can_stop_it(capsys):
@@ -155,23 +195,31 @@ def test_progress_reports_the_work_up_to_its_end_and_can_stop_it(capsys):
     assert "100%" in capsys.readouterr().err
 
 
+# Sweeps whose progress raises at different moments: setups that take longer
+# than the time between two reports (so that reports come due while the runs
+# are still stopping), and many short ticks; a callable that returns at once
+# or takes longer than the time between reports.
+RAISING_SWEEPS = {
+    "long setups": dict(ticks=3, markets=65535, cell_size=4, width=4096, height=4096, runs=4),
+    "short ticks": dict(ticks=100000, markets=200, runs=4),
+}
+
+
 @pytest.mark.parametrize("jobs", [1, 2, 4])
 def test_what_progress_raises_comes_out_of_run_as_itself(jobs):
-    # Raised at once or after some reports. A setup of these runs takes longer
-    # than the time between two reports, so that reports come due while the
-    # runs are still stopping.
-    for after in (0, 3):
+    for sweep, after, pause in (("long setups", 0, 0), ("long setups", 3, 0),
+                                ("short ticks", 10, 0), ("short ticks", 2, 0.06)):
         calls = []
 
         def progress(done, total):
             calls.append(done)
+            time.sleep(pause)
             if len(calls) > after:
                 raise ValueError(f"after {after}")
 
         with pytest.raises(ValueError, match=f"^after {after}$"):
-            tomvelar.run(ticks=3, markets=65535, cell_size=4, width=4096, height=4096, runs=4,
-                         jobs=jobs, progress=progress)
-        assert len(calls) == after + 1
+            tomvelar.run(**RAISING_SWEEPS[sweep], summary=True, jobs=jobs, progress=progress)
+        assert len(calls) == after + 1, sweep
 
 
 def test_signatures_name_every_keyword_with_its_default():
@@ -261,3 +309,19 @@ def test_outcomes_take_runs_keywords_and_refuse_the_rows_ones():
     tomvelar.run(ticks=50, markets=[5, 6], until_settled=True,
                  progress=lambda done, total: seen.append((done, total)))
     assert seen[-1] == (4 * 51, 4 * 51)  # once to know where they settle, once for the rows
+
+
+def test_a_table_tells_where_it_came_from_and_its_command_writes_its_rows():
+    schedule = pd.DataFrame({"tick": [0, 2], "parameter": ["markets", "scale"],
+                             "value": [7, 1.1]})
+    path = {**os.environ, "PATH": f"{os.path.dirname(BATCH)}:{os.environ['PATH']}"}
+    for table in (tomvelar.run(ticks=3, markets=[5, 6], scale="0.98:1:0.02", summary=True, jobs=2),
+                  tomvelar.run(ticks=4, schedule=schedule),
+                  tomvelar.outcomes(ticks=50, cell_size=[8, 9], prod_cost=80)):
+        assert table.attrs["tomvelar_version"] == tomvelar.__version__
+        written = subprocess.run(["bash", "-c", table.attrs["command"]], capture_output=True,
+                                 text=True, env=path)
+        assert written.returncode == 0, written.stderr
+        assert_same_columns(table, csv_columns(written.stdout))
+    assert table.attrs["keywords"] == {"cell_size": "8,9", "prod_cost": "80", "runs": "1",
+                                       "ticks": "50"}

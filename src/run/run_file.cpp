@@ -74,7 +74,7 @@ class TRunFileParser {
     if (count != 2)
       return Fail(Line, "a row is tick,parameter,value (three fields), not " + Quoted(row));
 
-    const auto rowTick = platform::TryStrToInt(fields[0]);
+    const auto rowTick = platform::TryStrToInt(WholeDigits(fields[0]));
     if (!rowTick || *rowTick < 0)
       return Fail(Line,
                   "the tick " + Quoted(fields[0]) + " is not a whole number from 0 to 2147483647");
@@ -237,9 +237,10 @@ TOutcome CheckGivenOnce(const TRunSchedule& schedule, const std::string& name,
 }
 
 std::string ShellWord(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of(
-                           "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+") ==
-                           std::string::npos)
+  if (!word.empty() &&
+      word.find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+,:") ==
+          std::string::npos)
     return word;
   std::string quoted = "'";
   for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -60,6 +60,19 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+std::string_view WholeDigits(std::string_view text) {
+  const std::string_view number = TrimBlanks(text);
+  const std::size_t point = number.find('.');
+  if (point == std::string_view::npos) return text;
+  const std::string_view whole = number.substr(0, point);
+  const std::string_view digits =
+      !whole.empty() && (whole.front() == '+' || whole.front() == '-') ? whole.substr(1) : whole;
+  const bool wholeDigits =
+      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool zeros = number.find_first_not_of('0', point + 1) == std::string_view::npos;
+  return wholeDigits && zeros ? whole : text;
+}
+
 TOutcome CheckSigns(std::string_view text) {
   std::string_view digits = TrimBlanks(text);
   const auto sign = [&digits] {
@@ -80,9 +93,11 @@ TResult<double> ReadNumber(std::string_view text) {
   return {value, {}};
 }
 
-TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view text) {
-  if (TOutcome signs = CheckSigns(text); !signs)
+TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view typed) {
+  if (TOutcome signs = CheckSigns(typed); !signs)
     return Refused<TSetupValue>(std::move(signs.Message));
+  // The setup reads the digits, as its edit field would hold them.
+  const std::string_view text = WholeDigits(typed);
   TResult<std::uint16_t> check = CheckSetupField(field, text);
   if (!check.Value) return Refused<TSetupValue>(std::move(check.Message));
   return {TSetupValue{std::string(text), *check.Value}, std::move(check.Message)};
@@ -95,7 +110,7 @@ TResult<std::uint32_t> ReadSeed(std::string_view text) {
 }
 
 TResult<int> ReadAreaSide(std::string_view text) {
-  const auto value = platform::TryStrToInt(text);
+  const auto value = platform::TryStrToInt(WholeDigits(text));
   if (!value) return Refused<int>(NoWholeNumber(text, 1, kMaxAreaSide));
   if (*value < 1 || *value > kMaxAreaSide)
     return Refused<int>(Typed(text) + " is outside 1 to " + platform::IntToStr(kMaxAreaSide));

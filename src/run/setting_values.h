@@ -30,6 +30,13 @@ std::string NoWholeNumber(std::string_view text, long long min, long long max);
 /// The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);
 
+/// A whole number written as a decimal whose fraction is zeros ("20.0",
+/// "-3.", " 7.00 ", as a table written by pandas or R holds whole numbers) as
+/// its digits alone ("20", "-3", "7"); any other text as it is. Whole
+/// settings read their text through it, so "20.0" is 20 wherever a count is
+/// typed and "20.5" is refused as not whole.
+std::string_view WholeDigits(std::string_view text);
+
 /// Largest drawing area side: beyond it a run's pictures alone would take
 /// hundreds of megabytes.
 constexpr int kMaxAreaSide = 8192;

@@ -24,7 +24,7 @@ namespace {
 // and @AREA@ stand, and the tables' columns from their headers where @TICKS@,
 // @SUMMARY@, @CELLS@ and @SWEEP@ stand.
 const char* const kUsageText = R"(Usage: tomvelar-batch [options]
-       tomvelar-batch --merge [--out FILE] PART...
+  or:  tomvelar-batch --merge [--out FILE] PART...
 
 Runs the simulation without the window and writes what happened as CSV.
 
@@ -81,7 +81,7 @@ that are not one whole sweep).
 // (without the option's name, which the caller puts first).
 
 TResult<int> WholeNumber(const std::string& text, int min, int max) {
-  const auto value = platform::TryStrToInt(text);
+  const auto value = platform::TryStrToInt(WholeDigits(text));
   if (!value) return TResult<int>::Refused(NoWholeNumber(text, min, max));
   if (*value < min || *value > max)
     return TResult<int>::Refused(Quoted(text) + " is outside " + platform::IntToStr(min) + " to " +
@@ -612,6 +612,23 @@ TBatchArgs ParseRecordedArgs(const TSweepRecord& record) {
   });
   if (args.Value && args.Value->Schedule) args.Value->RecordedScheduleHash = record.ScheduleHash;
   return args;
+}
+
+std::string GivenCommand(const TBatchOptions& options, const std::optional<std::string>& runFile,
+                         const std::string& program) {
+  const auto takesValue = [](const std::string& option) {
+    for (const TOptionDef& def : kOptions)
+      if (FieldName(def.Field, TNaming::Options) == option) return def.TakesValue;
+    return true;  // a setting
+  };
+  const std::string schedule(FieldName(TRequestField::Schedule, TNaming::Options));
+  std::string command = ShellWord(program);
+  for (const auto& [option, value] : options.Given) {
+    const std::string given = runFile && option == schedule ? std::string("-") : value;
+    command += ' ' + (takesValue(option) ? option + '=' + ShellWord(given) : option);
+  }
+  if (runFile && options.Given.contains(schedule)) command += " <<'RUN'\n" + *runFile + "RUN";
+  return command;
 }
 
 std::string ScheduleSetupText(const TRunSchedule& schedule) {

@@ -145,6 +145,14 @@ TGivenOptions GivenBatchOptions(const std::vector<std::string>& args);
 /// settings it does not give keep the options' values.
 void UseSchedule(TBatchOptions& options, TRunSchedule schedule);
 
+/// The batch runner's command for the options as they were given, in a
+/// shell's words: each option with its value as typed. With `runFile`, the
+/// schedule is that run file's text, given on standard input as a
+/// here-document (a schedule that was never a file). No line break ends it.
+std::string GivenCommand(const TBatchOptions& options,
+                         const std::optional<std::string>& runFile = std::nullopt,
+                         const std::string& program = "tomvelar-batch");
+
 /// The rows of tick 0 of a run file as Save run writes them: what sets up
 /// the runs that follow it.
 std::string ScheduleSetupText(const TRunSchedule& schedule);

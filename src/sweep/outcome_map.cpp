@@ -273,8 +273,8 @@ TResult<TMapRequest> ReadMapLink(std::string_view value, const TRunSettings& bas
     TMapAxis& axis = i == 0 ? request.X : request.Y;
     axis = {*setting, std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
   }
-  const auto seeds = platform::TryStrToInt(std::string(parts[2]));
-  const auto ticks = platform::TryStrToInt(std::string(parts[3]));
+  const auto seeds = platform::TryStrToInt(WholeDigits(parts[2]));
+  const auto ticks = platform::TryStrToInt(WholeDigits(parts[3]));
   if (!seeds || !ticks) return TRead::Refused(form + Quoted(value));
   request.Seeds = *seeds;
   request.Ticks = *ticks;

@@ -71,6 +71,14 @@ const char* TomvelarVersion() { return TOMVELAR_VERSION; }
 
 std::string ThisProgram() { return std::string("tomvelar-batch ") + TomvelarVersion(); }
 
+std::string VersionText(std::string_view program) {
+  return std::string(program) + ' ' + TomvelarVersion() +
+         "\nCopyright (c) 2026-2027 The Tomvelar developers\n"
+         "License MIT: <https://opensource.org/license/mit>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
+
 std::string UtcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};

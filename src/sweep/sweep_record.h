@@ -71,6 +71,10 @@ const char* TomvelarVersion();
 /// The program and version that this build writes into records.
 std::string ThisProgram();
 
+/// What `program --version` prints: its name and version, the copyright and
+/// the licence, as GNU programs give them.
+std::string VersionText(std::string_view program);
+
 /// The time now as the record writes it.
 std::string UtcNow();
 

@@ -73,6 +73,14 @@ TEST(RunFile, WritesWhatReadsBackToTheSameSchedule) {
   const TRunFileRead read = Parse(text);
   ASSERT_TRUE(read.Value) << read.Message;
   EXPECT_EQ(FormatRunFile(*read.Value), text);
+  // As a table of numbers writes it (pandas' to_csv): whole numbers with a
+  // fraction of zeros.
+  const TRunFileRead asTable = Parse(
+      "tick,parameter,value\n0.0,markets,12.0\n0.0,cell_size,6.0\n0.0,seed,77.0\n"
+      "0.0,width,404.0\n0.0,height,404.\n0.0,scale,1.2\n0.0,travel_rate,0.3\n0.0,prod_cost,0.0\n"
+      "1.0,travel_rate,0.123456789012345\n1.0,scale,0.98\n40.0,prod_cost,2147483647.0\n");
+  ASSERT_TRUE(asTable.Value) << asTable.Message;
+  EXPECT_EQ(FormatRunFile(*asTable.Value), text);
   // Only what was given: defaults are no rows.
   schedule.Given = {};
   schedule.Given[static_cast<std::size_t>(TRunSetting::Seed)] = true;

@@ -31,7 +31,9 @@ Reader SetupReader(TSetupField field) {
   return [field](std::string_view text) {
     const TResult<TSetupValue> r = ReadSetupValue(field, text);
     if (r.Value) {
-      EXPECT_EQ(r.Value->Text, text);  // kept as typed, for the field
+      // The text the setup's edit field is given reads as the stored value.
+      EXPECT_EQ(platform::TryStrToInt(r.Value->Text).value_or(-1) % 65536, r.Value->Stored)
+          << r.Value->Text;
     }
     return TResult<double>{r.Value ? std::optional<double>(r.Value->Stored) : std::nullopt,
                            r.Message};
@@ -54,7 +56,14 @@ TEST(SettingValues, EachSettingTakesItsValuesAndRefusesOthersWithOneMessage) {
         {{" 10 ", 10},
          {"70000", 4464, "number of markets: 70000 is above 65535 and is taken as 4464."},
          {"0", {}, "number of markets: must be at least 1"},
-         {"3.0", {}, "number of markets: \"3.0\" is not a whole number."},
+         // Whole numbers as tables write them.
+         {"3.0", 3},
+         {" 20. ", 20},
+         {"70000.00", 4464, "number of markets: 70000 is above 65535"},
+         {"3.5", {}, "number of markets: \"3.5\" is not a whole number."},
+         {"3.0.0", {}, "number of markets: \"3.0.0\" is not a whole number."},
+         {".0", {}, "number of markets: \".0\" is not a whole number."},
+         {"1e1", {}, "number of markets: \"1e1\" is not a whole number."},
          {"+-5", {}, "\"+-5\" has two signs"}});
   Check("cell size", SetupReader(TSetupField::CellSize),
         {{"6", 6}, {"65542", 6, "cell size: 65542"}, {"-1", {}, "cell size: -1 is negative."}});
@@ -71,7 +80,9 @@ TEST(SettingValues, EachSettingTakesItsValuesAndRefusesOthersWithOneMessage) {
          {"1,0", {}, "\"1,0\" is not a number (use a full stop"}});
   Check("width", AsNumber(ReadAreaSide),
         {{"404", 404},
+         {"404.0", 404},
          {"0", {}, "\"0\" is outside 1 to 8192"},
+         {"0.5", {}, "\"0.5\" is not a whole number"},
          {"8193", {}, "\"8193\" is outside"},
          {"1e3", {}, "\"1e3\" is not a whole number"}});
   // Parameters are what their labels hold: 15 significant digits.

@@ -20,7 +20,10 @@ TEST(Program, ReadsItsCommandLineBeforeNeedingADisplay) {
     const char* Says;  // on standard output for help, else on standard error
   } cases[] = {
       {{"--help"}, 0, "Usage: tomvelar [options]"},
-      {{"--version"}, 0, "tomvelar " TOMVELAR_VERSION "\n"},
+      {{"--version"},
+       0,
+       "tomvelar " TOMVELAR_VERSION "\nCopyright (c) 2026-2027 The Tomvelar developers\n"
+       "License MIT"},
       {{"--markets", "0"}, 2, "tomvelar: --markets: number of markets: must be at least 1"},
       {{"--scale", "2"}, 2, "tomvelar: --scale: 2 is not a value its scroll bar can show"},
       {{"--plots=yes"}, 2, "tomvelar: --plots: takes no value"},

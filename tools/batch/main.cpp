@@ -75,7 +75,7 @@ void Note(const std::string& note) { std::cerr << kProgram << ": " << note << '\
 int Main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--version") {
     if (StandardOutputWasClosed()) return Fail(1, "--version: standard output is closed");
-    std::cout << ThisProgram() << '\n' << std::flush;
+    std::cout << VersionText(kProgram) << std::flush;
     return std::cout ? 0 : Fail(1, "--version: writing standard output failed");
   }
   const TBatchArgs parsed = ParseBatchArgs(std::vector<std::string>(argv + 1, argv + argc));

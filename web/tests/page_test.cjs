@@ -66,7 +66,9 @@ async function samePixels(page, a, b) {
 
 async function world(browser) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tomvelar-page-"));
-  const page = await open(browser, "?markets=30&cell_size=4&seed=7&scale=1.3&travel_rate=0.05&prod_cost=120&stopped&plots");
+  // Whole numbers may come as a table writes them (30.0); the link the page
+  // gives back holds them as whole numbers.
+  const page = await open(browser, "?markets=30.0&cell_size=4&seed=7.0&scale=1.3&travel_rate=0.05&prod_cost=120.&stopped&plots");
   const start = await page.evaluate(() => JSON.parse(window.tomvelar.run.status()));
   check(start.tick === 0 && start.seed === 7, "a world by link starts stopped, from its seed");
   check(await page.textContent('[data-name="Lbl_Skalen"]') === "1.3", "the link's scale is in its label");
