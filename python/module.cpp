@@ -3,6 +3,7 @@
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
 #include <array>
@@ -222,4 +223,9 @@ PYBIND11_MODULE(_tomvelar, m) {
         "run() of the package, without its signature: the rows of tomvelar-batch as columns.");
   m.def("outcomes", &Outcomes, py::arg("ticks") = 1000,
         "outcomes() of the package, without its signature: where each run ends up.");
+  // A sweep in shards on other machines (run(cluster=...)).
+  m.def("_shard_plan", &ShardPlan, py::arg("function"), py::arg("ticks"),
+        py::arg("summary") = false);
+  m.def("_run_shard", &RunShard, py::arg("args"), py::arg("run_file"));
+  m.def("_merge_parts", &MergeParts, py::arg("parts"), py::arg("out"));
 }

@@ -1,18 +1,21 @@
 #include "run.h"
 
 #include <pybind11/numpy.h>
+#include <pybind11/stl.h>
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "batch_files.h"
 #include "interrupt.h"
 #include "keywords.h"
 #include "run_file.h"
 #include "run_memory.h"
 #include "run_settings.h"
 #include "setting_values.h"
+#include "sweep_merge.h"
 #include "sweep_record.h"
 #include "sweep_table.h"
 #include "tables.h"
@@ -197,7 +200,53 @@ py::dict Provenance(const TKeywords& read, const TBatchOptions& options) {
   return attrs;
 }
 
+// outcomes() as the batch runner's --until-settled --outcomes - (standard
+// output, in the command).
+TKeywords OutcomesKeywords(const py::object& ticks, const py::kwargs& keywords) {
+  TKeywords read = ReadKeywords(ticks, keywords, "outcomes");
+  read.Request.Values[TRequestField::Outcomes] = "-";
+  read.Request.Values[TRequestField::UntilSettled] = "";
+  return read;
+}
+
 }  // namespace
+
+py::dict ShardPlan(const std::string& function, const py::object& ticks, bool summary,
+                   const py::kwargs& keywords) {
+  TKeywords read = function == "outcomes" ? OutcomesKeywords(ticks, keywords)
+                                          : ReadKeywords(ticks, keywords, "run");
+  if (summary) read.Request.Values[TRequestField::Summary] = "";
+  const TBatchOptions options = OptionsOfKeywords(read);
+  py::list columns;
+  for (const TTableColumn& column : TableColumns(options))
+    columns.append(py::make_tuple(column.Name, column.Real));
+  py::dict plan;
+  plan["args"] = GivenArgs(options, read.FrameRunFile.has_value());
+  plan["run_file"] = read.FrameRunFile ? py::object(py::str(*read.FrameRunFile)) : py::none();
+  plan["runs"] = options.Sweep.RunCount();
+  plan["jobs_given"] = options.Jobs != 0;
+  plan["columns"] = columns;
+  plan["attrs"] = Provenance(read, options);
+  return plan;
+}
+
+void RunShard(const std::vector<std::string>& args, const std::optional<std::string>& runFile) {
+  const TBatchArgs parsed = ParseBatchArgs(args, [&runFile](const std::string& path) {
+    return runFile && path == "-" ? ParseRunFile(*runFile, kScheduleFrame) : ReadRunFile(path);
+  });
+  if (!parsed.Value) throw py::value_error(parsed.Message);
+  const TBatchOutcome outcome =
+      WithoutInterpreterLock([&] { return WriteSweep(*parsed.Value, [](const std::string&) {}); });
+  if (!outcome) throw std::runtime_error(outcome.Message);
+}
+
+void MergeParts(const std::vector<std::string>& parts, const std::string& out) {
+  const TMergeOutcome merged = WithoutInterpreterLock([&] { return MergeSweepParts(parts, out); });
+  if (!merged) {
+    if (merged.Why == TWhy::Refused) throw py::value_error(merged.Message);
+    throw std::runtime_error(merged.Message);
+  }
+}
 
 py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords) {
   TKeywords read = ReadKeywords(ticks, keywords, "run");
@@ -230,10 +279,7 @@ py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords
 }
 
 py::object Outcomes(const py::object& ticks, const py::kwargs& keywords) {
-  TKeywords read = ReadKeywords(ticks, keywords, "outcomes");
-  // As tomvelar-batch --until-settled --outcomes - (standard output, in the command).
-  read.Request.Values[TRequestField::Outcomes] = "-";
-  read.Request.Values[TRequestField::UntilSettled] = "";
+  const TKeywords read = OutcomesKeywords(ticks, keywords);
   const TBatchOptions options = OptionsOfKeywords(read);
   std::vector<TRunOutcome> outcomes;
   Compute(read.Progress, [&](const TBatchPlan& plan, std::stop_token stop) {

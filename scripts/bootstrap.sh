@@ -10,6 +10,7 @@ packages=(
   libpng-dev libfmt-dev libfast-float-dev libxxhash-dev
   python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-matplotlib python3-pil
   python3-venv python3-pip python3-build python3-tqdm mypy jupyter-nbconvert python3-ipykernel
+  python3-distributed
   help2man lintian desktop-file-utils appstream
   xvfb xauth x11-apps imagemagick
   parallel slurm-wlm munge

@@ -84,21 +84,97 @@ def _progress_bar():
 
 
 def _call(function, ticks, *positional, **keywords):
-    """Calls the module's function with the progress keyword made a callable."""
+    """Calls the module's function (or splits its sweep over a cluster) with
+    the progress keyword made a callable."""
     # None stands for what is not given.
     keywords = {key: value for key, value in keywords.items()
                 if value is not None or key not in ("runs", "jobs", "schedule")}
     progress = keywords.pop("progress", None)
+    cluster = keywords.pop("cluster", None)
     shown = _progress_bar() if progress is True else None
     if shown is not None:
         progress = shown
     elif progress is False:
         progress = None
     try:
+        if cluster is not None:
+            return _on_cluster(function.__name__, cluster, progress, ticks, *positional,
+                               **keywords)
         return function(ticks, *positional, progress=progress, **keywords)
     finally:
         if shown is not None:
             shown.close()
+
+
+def _run_shard(args, run_file):
+    """On a cluster's worker: one shard of a sweep, written as tomvelar-batch
+    --shard writes it (its rows and its record), by the same code; the files'
+    bytes by name."""
+    import os
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="tomvelar-shard-") as folder:
+        # The rows go to --out, an outcome table to --outcomes.
+        out = os.path.join(folder, "part.csv")
+        outcomes = [arg for arg in args if arg.startswith("--outcomes=")]
+        args = ([arg for arg in args if not outcomes or arg not in outcomes]
+                + [f"--outcomes={out}" if outcomes else f"--out={out}"])
+        _tomvelar._run_shard(args, run_file)
+        files = {}
+        for name in os.listdir(folder):
+            with open(os.path.join(folder, name), "rb") as part:
+                files[name] = part.read()
+        return files
+
+
+def _on_cluster(function, client, progress, ticks, *positional, **keywords):
+    """run() or outcomes() over a Dask cluster: the sweep checked here, split
+    into a shard per thread the cluster has, each written on a worker as
+    tomvelar-batch --shard writes it, and merged here with the checks of
+    tomvelar-batch --merge."""
+    import os
+    import tempfile
+    try:
+        import pandas
+    except ImportError:
+        raise ImportError(f"{function}(cluster=...) reads the merged shards with pandas, "
+                          "which is not installed") from None
+    if not hasattr(client, "submit") or not hasattr(client, "nthreads"):
+        raise TypeError("cluster: expected a dask.distributed Client, not "
+                        f"{type(client).__name__}")
+    plan = _tomvelar._shard_plan(function, ticks, *positional, **keywords)
+    runs = plan["runs"]
+    shards = max(1, min(runs, sum(client.nthreads().values())))
+    # One thread a shard, as many shards as the cluster has threads.
+    args = plan["args"] + ([] if plan["jobs_given"] else ["--jobs=1"])
+    futures = [client.submit(_run_shard, args + ([f"--shard={i}/{shards}"] if shards > 1 else []),
+                             plan["run_file"], pure=False) for i in range(shards)]
+    try:
+        if progress is not None:
+            from distributed import as_completed
+            done = 0
+            progress(0, runs)
+            for future in as_completed(futures):
+                done += (runs - futures.index(future) + shards - 1) // shards
+                progress(done, runs)
+        parts = client.gather(futures)
+    except BaseException:
+        client.cancel(futures)
+        raise
+    with tempfile.TemporaryDirectory(prefix="tomvelar-merge-") as folder:
+        paths = []
+        for index, files in enumerate(parts):
+            for name, data in files.items():
+                with open(os.path.join(folder, f"{index}-{name}"), "wb") as part:
+                    part.write(data)
+            paths.append(os.path.join(folder, f"{index}-part.csv"))
+        merged = paths[0]
+        if shards > 1:
+            merged = os.path.join(folder, "merged.csv")
+            _tomvelar._merge_parts(paths, merged)
+        dtypes = {name: "float64" if real else "int64" for name, real in plan["columns"]}
+        frame = pandas.read_csv(merged, dtype=dtypes, float_precision="round_trip")
+    frame.attrs.update(plan["attrs"])
+    return frame
 
 
 def run(ticks=100, summary=False, **keywords):
@@ -122,6 +198,13 @@ def run(ticks=100, summary=False, **keywords):
     setup and each of its ticks count one). Ctrl-C stops it at any time with
     KeyboardInterrupt.
 
+    cluster=client (a dask.distributed Client) splits the sweep into a shard
+    per thread of the cluster, each run on a worker as tomvelar-batch --shard
+    runs it (jobs then counts per shard, 1 unless given), and merges them here
+    with tomvelar-batch --merge's checks: the same table as on this machine.
+    Its progress counts runs as their shards finish. Every worker needs
+    tomvelar, of this version.
+
     Returns a pandas DataFrame, or a dict of NumPy arrays where pandas is not
     installed; real columns are float64 and whole ones int64 whatever their
     values, missing values NaN.
@@ -138,7 +221,8 @@ def outcomes(ticks=1000, **keywords):
     long as its parameters stay: each run is ticked until that happens (at
     most ticks ticks), its state compared in full, never guessed. The
     keywords are run()'s: settings, lists and ranges for a sweep, runs,
-    schedule (the watch begins anew at each change), jobs and progress.
+    schedule (the watch begins anew at each change), jobs, progress and
+    cluster.
 
     The columns: run and the swept settings; ticks (run), settled (1 or 0),
     settled_at (the first tick of the cycle) and period (1: at rest, 2: a
@@ -152,7 +236,7 @@ def outcomes(ticks=1000, **keywords):
 
 
 _RUN_KEYWORDS = (("runs", None), ("every", 1), ("jobs", None), ("schedule", None),
-                 ("progress", None))
+                 ("progress", None), ("cluster", None))
 run.__signature__ = inspect.Signature(
     [_Parameter("ticks", _Parameter.POSITIONAL_OR_KEYWORD, default=100),
      _Parameter("summary", _Parameter.POSITIONAL_OR_KEYWORD, default=False)]

@@ -6,7 +6,9 @@
 
 #include "batch_csv.h"
 #include "cell.h"
+#include "processors.h"
 #include "run_file.h"
+#include "run_memory.h"
 #include "setting_values.h"
 #include "sweep_part.h"
 
@@ -332,4 +334,34 @@ std::string TBatchFiles::Abandon(const std::string& error) {
     Record(*LastWhole);
   return message + "\n" + std::to_string(Progress.Done) + " of " + std::to_string(Count) +
          " runs are kept; the same command with --resume goes on from there";
+}
+
+TBatchOutcome WriteSweep(const TBatchOptions& options,
+                         const std::function<void(const std::string&)>& note,
+                         const TProgress& progress, std::stop_token stop) {
+  std::vector<std::string> notes = options.Notes;
+  TResult<std::unique_ptr<TBatchFiles>> opened = TBatchFiles::Open(options, notes);
+  for (const std::string& text : notes) note(text);
+  if (!opened) return {std::nullopt, std::move(opened.Message), opened.Why};
+  TBatchFiles& files = **opened.Value;
+  if (files.Finished()) return {TBatchEnd::Done, {}};
+
+  const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
+  const std::uint64_t first = files.RunsTakenOver();
+  const unsigned wanted = options.Jobs ? options.Jobs : platform::UsableProcessors();
+  const TJobsChoice jobs = JobsThatFit(static_cast<unsigned>(std::min<std::uint64_t>(
+                                           wanted, std::max<std::uint64_t>(runs - first, 1))),
+                                       RunMemory(options), AvailableMemoryNow());
+  if (!jobs.Note.empty()) note("--jobs: " + jobs.Note);
+
+  TBatchPlan plan;
+  plan.First = first;
+  plan.Jobs = jobs.Jobs;
+  plan.Progress = progress;
+  const TBatchOutcome outcome = RunBatch(options, files.Tables(), plan, stop);
+  if (outcome.Value != TBatchEnd::Done)
+    return TBatchOutcome::Failed(files.Abandon(outcome.Message));
+  if (TOutcome committed = files.Commit(); !committed)
+    return TBatchOutcome::Failed(std::move(committed.Message));
+  return outcome;
 }

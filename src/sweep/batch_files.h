@@ -73,6 +73,17 @@ class TBatchFiles {
   std::chrono::steady_clock::time_point LastRecord;
 };
 
+/// Writes the options' sweep, or its shard, into its files, as
+/// tomvelar-batch does: opens them (taking over what --resume finds), runs
+/// what is left some runs at a time (as many as --jobs asks, or the
+/// processors this process may use, and memory allows), and gives the files
+/// their names. Tells `note` what the user should know as it comes. A batch
+/// that fails or is stopped keeps what is whole for --resume, and its
+/// message says so; a failed open is refused or failed as it was.
+TBatchOutcome WriteSweep(const TBatchOptions& options,
+                         const std::function<void(const std::string&)>& note,
+                         const TProgress& progress = {}, std::stop_token stop = {});
+
 /// Which of a sweep's files two sweeps must write alike.
 enum class TSameFiles {
   All,   ///< rows, grids and pictures, of the same shard (a resume)

@@ -614,20 +614,38 @@ TBatchArgs ParseRecordedArgs(const TSweepRecord& record) {
   return args;
 }
 
-std::string GivenCommand(const TBatchOptions& options, const std::optional<std::string>& runFile,
-                         const std::string& program) {
+std::vector<std::string> GivenArgs(const TBatchOptions& options, bool scheduleOnStandardInput) {
   const auto takesValue = [](const std::string& option) {
     for (const TOptionDef& def : kOptions)
       if (FieldName(def.Field, TNaming::Options) == option) return def.TakesValue;
     return true;  // a setting
   };
   const std::string schedule(FieldName(TRequestField::Schedule, TNaming::Options));
-  std::string command = ShellWord(program);
+  std::vector<std::string> args;
   for (const auto& [option, value] : options.Given) {
-    const std::string given = runFile && option == schedule ? std::string("-") : value;
-    command += ' ' + (takesValue(option) ? option + '=' + ShellWord(given) : option);
+    if (!takesValue(option)) {
+      args.push_back(option);
+      continue;
+    }
+    args.push_back(option + '=' +
+                   (scheduleOnStandardInput && option == schedule ? std::string("-") : value));
   }
-  if (runFile && options.Given.contains(schedule)) command += " <<'RUN'\n" + *runFile + "RUN";
+  return args;
+}
+
+std::string GivenCommand(const TBatchOptions& options, const std::optional<std::string>& runFile,
+                         const std::string& program) {
+  std::string command = ShellWord(program);
+  for (const std::string& arg : GivenArgs(options, runFile.has_value())) {
+    // The option as it is, its value as the shell reads it back.
+    const std::size_t equals = arg.find('=');
+    command += ' ' + (equals == std::string::npos
+                          ? arg
+                          : arg.substr(0, equals + 1) + ShellWord(arg.substr(equals + 1)));
+  }
+  if (runFile &&
+      options.Given.contains(std::string(FieldName(TRequestField::Schedule, TNaming::Options))))
+    command += " <<'RUN'\n" + *runFile + "RUN";
   return command;
 }
 

@@ -145,10 +145,16 @@ TGivenOptions GivenBatchOptions(const std::vector<std::string>& args);
 /// settings it does not give keep the options' values.
 void UseSchedule(TBatchOptions& options, TRunSchedule schedule);
 
-/// The batch runner's command for the options as they were given, in a
-/// shell's words: each option with its value as typed. With `runFile`, the
-/// schedule is that run file's text, given on standard input as a
-/// here-document (a schedule that was never a file). No line break ends it.
+/// The batch runner's arguments for the options as they were given: each
+/// option with its value as typed ("--markets=5,6", "--summary"), in the
+/// options' order; --schedule as "-" (standard input) with
+/// `scheduleOnStandardInput`.
+std::vector<std::string> GivenArgs(const TBatchOptions& options, bool scheduleOnStandardInput);
+
+/// The batch runner's command of GivenArgs, in a shell's words. With
+/// `runFile`, the schedule is that run file's text, given on standard input
+/// as a here-document (a schedule that was never a file). No line break ends
+/// it.
 std::string GivenCommand(const TBatchOptions& options,
                          const std::optional<std::string>& runFile = std::nullopt,
                          const std::string& program = "tomvelar-batch");

@@ -8,15 +8,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "batch_files.h"
 #include "batch_options.h"
 #include "batch_run.h"
 #include "output_file.h"
-#include "processors.h"
-#include "run_memory.h"
 #include "setting_values.h"
 #include "sweep_merge.h"
 #include "sweep_record.h"
@@ -86,7 +83,6 @@ int Main(int argc, char** argv) {
   }
   if (!parsed.Value) return BadArguments(parsed.Message);
   const TBatchOptions& options = *parsed.Value;
-  std::vector<std::string> notes = options.Notes;
 
   RemoveTemporaryFilesOnSignals();
   // Rows for standard output when there is none are a failure, not a refusal.
@@ -103,31 +99,19 @@ int Main(int argc, char** argv) {
     for (const std::string& note : *merged.Value) Note("--merge: " + note);
     return 0;
   }
-  TResult<std::unique_ptr<TBatchFiles>> opened = TBatchFiles::Open(options, notes);
-  for (const std::string& note : notes) Note(note);
-  if (!opened) return Fail(StatusOf(opened.Why), opened.Message);
-  const auto& files = *opened.Value;
-  if (files->Finished()) return 0;
-
-  const std::uint64_t runs = options.Shard.Size(options.Sweep.RunCount());
-  const std::uint64_t first = files->RunsTakenOver();
-
-  const unsigned wanted = options.Jobs ? options.Jobs : platform::UsableProcessors();
-  const TJobsChoice jobs = JobsThatFit(static_cast<unsigned>(std::min<std::uint64_t>(
-                                           wanted, std::max<std::uint64_t>(runs - first, 1))),
-                                       RunMemory(options), AvailableMemoryNow());
-  if (!jobs.Note.empty()) Note("--jobs: " + jobs.Note);
-
   TProgressBar bar;
-  TBatchPlan plan;
-  plan.First = first;
-  plan.Jobs = jobs.Jobs;
+  TProgress progress;
   if (isatty(STDERR_FILENO))
-    plan.Progress = [&bar](std::uint64_t d, std::uint64_t t) { bar.Show(d, t); };
-  const TBatchOutcome outcome = RunBatch(options, files->Tables(), plan);
+    progress = [&bar](std::uint64_t d, std::uint64_t t) { bar.Show(d, t); };
+  const TBatchOutcome outcome = WriteSweep(
+      options,
+      [&bar](const std::string& note) {
+        bar.Clear();
+        Note(note);
+      },
+      progress);
   bar.Clear();
-  if (outcome.Value != TBatchEnd::Done) return Fail(1, files->Abandon(outcome.Message));
-  if (TOutcome committed = files->Commit(); !committed) return Fail(1, committed.Message);
+  if (!outcome) return Fail(StatusOf(outcome.Why), outcome.Message);
   return 0;
 }
 
