@@ -13,7 +13,8 @@
 // would take more than kSampleBytes it is timed on evenly spread rows and
 // scaled (sampled = 1). A settled run repeats its steps, which the choice step
 // recalls instead of searching; fresh_ms is our tick when no step repeats an
-// earlier one (the rate takes turns among three values a hair apart).
+// earlier one (the rate takes turns among three values a hair apart), and
+// fresh_per_frame = fresh_ms / frame_ms.
 // world_ms and world_fresh_ms are the same ticks of the world alone, as a run
 // without a window ticks it (the batch runner, Python, the page's saves),
 // drawing nothing; headless_speedup = ms / world_ms and fresh_speedup =
@@ -215,6 +216,7 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   state.counters["per_frame"] = ours / frame;
   state.counters["sampled"] = referenceTick.Sampled ? 1 : 0;
   state.counters["fresh_ms"] = fresh * 1e3;
+  state.counters["fresh_per_frame"] = fresh / frame;
   state.counters["world_ms"] = world * 1e3;
   state.counters["world_fresh_ms"] = worldFresh * 1e3;
   state.counters["headless_speedup"] = ours / world;

@@ -47,25 +47,44 @@ void TBucketGrid::PriceBuckets(std::span<const double> prices) {
 // order, so the comparison is the one for markets met out of order.
 void TBucketGrid::Search(const TChoicePlaces& places, const TChoiceStep& step, double lowestPrice,
                          std::size_t first, std::size_t last, std::vector<int>& gaveUp) const {
+  for (std::size_t c = first; c < last; ++c) SearchCell(places, step, lowestPrice, c, gaveUp);
+}
+
+void TBucketGrid::SearchCell(const TChoicePlaces& places, const TChoiceStep& step,
+                             double lowestPrice, std::size_t c, std::vector<int>& gaveUp) const {
   const int side = Side;
-  for (std::size_t c = first; c < last; ++c) {
+  {
     const TPoint cell = places.Cells[c];
     const int bx = FloorDiv(cell.X - X0, side);
     const int by = FloorDiv(cell.Y - Y0, side);
-    TBestMarket best;
+    // Buckets and markets skipped, and rings not visited, go into the
+    // runner-up bound by the lowest cost they could have.
+    TCheapestSoFar best(std::numeric_limits<double>::infinity());
+    double skipped = std::numeric_limits<double>::infinity();
     const auto visit = [&](int x, int y) {
       const std::size_t b = static_cast<std::size_t>(y) * static_cast<std::size_t>(Cols) +
                             static_cast<std::size_t>(x);
-      if (!(BucketPrice[b] <= best.Cost)) return;
+      if (!(BucketPrice[b] <= best.Best.Cost)) {
+        skipped = std::min(skipped, BucketPrice[b]);
+        return;
+      }
       const TBox box{X0 + x * side, Y0 + y * side, X0 + x * side + side - 1,
                      Y0 + y * side + side - 1};
-      if (!(Cost(BucketPrice[b], places.Roots.Root(NearSq(box, cell)), step.Rate) <= best.Cost))
+      const double nearest = Cost(BucketPrice[b], places.Roots.Root(NearSq(box, cell)), step.Rate);
+      if (!(nearest <= best.Best.Cost)) {
+        skipped = std::min(skipped, nearest);
         return;
+      }
       for (int i = Start[b]; i < Start[b + 1]; ++i) {
         const int k = Market[static_cast<std::size_t>(i)];
-        if (!(step.Price(k) <= best.Cost)) continue;
-        const double cost = step.CostAt(k, places.Distance(c, k));
-        if (UndercutsOutOfOrder(cost, k, best)) best = {cost, k};
+        const double price = step.Price(k);
+        if (!(price <= best.Best.Cost)) {
+          skipped = std::min(skipped, price);
+          continue;
+        }
+        const double distance = places.Distance(c, k);
+        const double cost = step.CostAt(k, distance);
+        best.Meet(k, price, distance, cost, UndercutsOutOfOrder(cost, k, best.Best));
       }
     };
     for (int r = 0;; ++r) {
@@ -74,7 +93,11 @@ void TBucketGrid::Search(const TChoicePlaces& places, const TChoiceStep& step, d
         if (bx - (r - 1) <= 0 && bx + (r - 1) >= Cols - 1 && by - (r - 1) <= 0 &&
             by + (r - 1) >= Rows - 1)
           break;
-        if (Cost(lowestPrice, (r - 1) * side + 1, step.Rate) > best.Cost) break;
+        const double ring = Cost(lowestPrice, (r - 1) * side + 1, step.Rate);
+        if (ring > best.Best.Cost) {
+          skipped = std::min(skipped, ring);
+          break;
+        }
       }
       for (int y = std::max(by - r, 0); y <= std::min(by + r, Rows - 1); ++y) {
         if (y == by - r || y == by + r) {
@@ -85,6 +108,7 @@ void TBucketGrid::Search(const TChoicePlaces& places, const TChoiceStep& step, d
         }
       }
     }
-    step.Take(c, best, gaveUp);
+    best.Runner.Cost = std::min(best.Runner.Cost, skipped);
+    step.Take(c, best.Best, best.Runner, gaveUp);
   }
 }

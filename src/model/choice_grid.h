@@ -27,11 +27,14 @@ class TBucketGrid {
   /// search.
   void PriceBuckets(std::span<const double> prices);
 
-  /// Chooses for cells [first, last), and appends those that find no market
-  /// below kNoMarketCost to `gaveUp`. `lowestPrice` is the lowest of all
-  /// prices.
+  /// Chooses for cells [first, last), noting their runner-up bounds, and
+  /// appends those that find no market below kNoMarketCost to `gaveUp`.
+  /// `lowestPrice` is the lowest of all prices.
   void Search(const TChoicePlaces& places, const TChoiceStep& step, double lowestPrice,
               std::size_t first, std::size_t last, std::vector<int>& gaveUp) const;
+  /// The same for cell `c` alone.
+  void SearchCell(const TChoicePlaces& places, const TChoiceStep& step, double lowestPrice,
+                  std::size_t c, std::vector<int>& gaveUp) const;
 
  private:
   int X0 = 0, Y0 = 0, Side = 1, Cols = 0, Rows = 0;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -24,20 +25,64 @@ class TRecentSteps {
   /// true. Otherwise changes nothing and returns false.
   bool Recall(const TChoiceStep& step, std::span<int> customers) const;
 
-  /// Keeps a searched step in place of the older of the two: its rate,
-  /// prices, choice and customers, and the cells that found no market below
-  /// kNoMarketCost (ascending).
+  /// What proving a step from a recent one found.
+  struct TProof {
+    bool Bounded = false;       ///< its rate and prices bound costs (finite, rate not negative)
+    bool Any = false;           ///< some cell's answer was proven
+    bool All = false;           ///< every cell's was
+    bool SamePrices = false;    ///< the recent step had these prices, bit for bit
+    std::size_t From = 0;       ///< the recent step proven from
+    double LargestPrice = 0.0;  ///< of this step's prices, in magnitude (when bounded)
+    double Slack = 0.0;         ///< the most a cost can have moved since that step
+  };
+
+  /// For a step that recalls none: proves, cell by cell, that a recent step's
+  /// answer is this step's too, from the recent step nearest to it (the one
+  /// whose prices and rate moved least). A cell's answer holds when what it
+  /// paid then, plus the most a cost can have moved since (every price's
+  /// change, the rate's over the longest distance, `longest`, and the
+  /// rounding), stays below that step's runner-up bound less as much, and
+  /// below giving up; its equals keep losing the tie when no price moved.
+  /// Writes each proven cell's market into `step.Choice` and, unless every
+  /// cell was proven at the same prices (then KeepProven keeps the step), the
+  /// bounds of every cell for this step (a search writes those of the cells
+  /// not proven again); lists the cells not proven, ascending, in `unproven`.
+  /// Nothing is proven (Any false, and no cell changed) for a rate or prices
+  /// that do not bound costs, or without a recent step to prove from.
+  TProof Prove(const TChoiceStep& step, double longest, std::vector<int>& unproven) const;
+
+  /// Keeps a searched (or partly proven) step in place of the older of the
+  /// two: its rate, prices, choice and customers, the cells that found no
+  /// market below kNoMarketCost (ascending), and, for a step whose rate and
+  /// prices bound costs (as `proof` says), the bounds it noted (taken from
+  /// `paid`, `runner` and `equals`, which are left with the older step's
+  /// room).
   void Remember(const TChoiceStep& step, std::span<const int> customers,
-                std::span<const int> gaveUp);
+                std::span<const int> gaveUp, const TProof& proof, std::vector<double>& paid,
+                std::vector<double>& runner, std::vector<std::uint8_t>& equals);
+
+  /// For a step whose every cell was proven from a step with the same
+  /// prices: that step becomes this one (its rate, and its bounds widened by
+  /// the slack), and its customers are written into `customers`.
+  void KeepProven(const TProof& proof, std::span<int> customers, double rate);
 
  private:
   struct TStep {
     bool Valid = false;
+    bool Bounded = false;  ///< Paid, Runner and Equals hold its bounds
     double Rate = 0.0;
     std::vector<double> Prices;
+    double LargestPrice = 0.0;  ///< of the prices, in magnitude
     std::vector<int> Choice;
     std::vector<int> Customers;
     std::vector<int> GaveUp;
+    /// Per cell, at most what it pays and at least what any other market
+    /// costs it, before Shift: the bounds widen by Shift, which grows as the
+    /// step is kept at other rates (KeepProven).
+    std::vector<double> Paid;
+    std::vector<double> Runner;
+    double Shift = 0.0;
+    std::vector<std::uint8_t> Equals;
   };
   std::array<TStep, 2> Steps;
   std::size_t Older = 0;  ///< the entry the next Remember overwrites

@@ -1,6 +1,7 @@
 #include "choice_trees.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <utility>
 
@@ -97,15 +98,17 @@ class TTreeWalk {
   void Gather(int cellNode);
 
  private:
-  // The lowest cost any cell of a box can end up paying, and the highest cost
-  // of the last market kept.
+  // The lowest cost any cell of a box can end up paying, the highest cost of
+  // the last market kept, and the lowest cost a market left out can have.
   struct TNarrowed {
     double Least;
     double LastHi;
+    double Dropped;
   };
-  void Descend(int cellNode, double bound, std::size_t from, std::size_t to);
+  // `unmet` is the lowest cost any market left out so far can have there.
+  void Descend(int cellNode, double bound, std::size_t from, std::size_t to, double unmet);
   TNarrowed Filter(int cellNode, double bound, std::size_t from, std::size_t to);
-  void ScanCells(int cellNode, std::size_t from, std::size_t to);
+  void ScanCells(int cellNode, std::size_t from, std::size_t to, double unmet);
   // Box of cells n, and its cells in Order[Begin..End).
   const TBoxTree::TNode& CellNode(int n) const {
     return CellTree.Nodes[static_cast<std::size_t>(n)];
@@ -147,11 +150,16 @@ void TTreeWalk::Gather(int cellNode) {
     const TBox& markets = MarketTree.Nodes[static_cast<std::size_t>(n)].Box;
     return Cost(price, Places.Roots.Root(GapSq(box, markets)), Step.Rate);
   };
+  // What the markets skipped could cost at least, for the runner-up bounds.
+  double unmet = std::numeric_limits<double>::infinity();
   Stack.assign(1, {0, lowest(0)});
   while (!Stack.empty()) {
     const auto [n, low] = Stack.back();
     Stack.pop_back();
-    if (!(low <= bound)) continue;
+    if (!(low <= bound)) {
+      unmet = std::min(unmet, low);
+      continue;
+    }
     const TBoxTree::TNode& node = MarketTree.Nodes[static_cast<std::size_t>(n)];
     if (node.Left >= 0) {
       const double left = lowest(node.Left);
@@ -167,17 +175,24 @@ void TTreeWalk::Gather(int cellNode) {
     }
     for (int i = node.Begin; i < node.End; ++i) {
       const int k = MarketTree.Order[static_cast<std::size_t>(i)];
-      if (!(Step.Price(k) <= bound)) continue;
-      if (!(Step.CostAt(k, Places.NearDistance(box, k)) <= bound)) continue;
+      if (!(Step.Price(k) <= bound)) {
+        unmet = std::min(unmet, Step.Price(k));
+        continue;
+      }
+      const double nearest = Step.CostAt(k, Places.NearDistance(box, k));
+      if (!(nearest <= bound)) {
+        unmet = std::min(unmet, nearest);
+        continue;
+      }
       Cand.push_back(k);
       bound = std::min(bound, Step.CostAt(k, Places.FarDistance(box, k)));
     }
   }
   std::sort(Cand.begin() + static_cast<std::ptrdiff_t>(from), Cand.end());
   if (cells.End - cells.Begin == 1) {
-    ScanCells(cellNode, from, Cand.size());  // nothing left to narrow down
+    ScanCells(cellNode, from, Cand.size(), unmet);  // nothing left to narrow down
   } else {
-    Descend(cellNode, bound, from, Cand.size());
+    Descend(cellNode, bound, from, Cand.size(), unmet);
   }
   Cand.resize(from);
 }
@@ -185,8 +200,9 @@ void TTreeWalk::Gather(int cellNode) {
 // Keeps of the candidates [from, to) those that can still be some cell's first
 // cheapest market, appending them in list order. A market is out when its
 // lowest cost over the box is above the highest cost of another market (or of
-// the box's bound), or not below the highest cost of an earlier one: that
-// earlier market then wins every tie.
+// the box's bound), or above the highest cost of an earlier one. One that can
+// only tie with an earlier market would lose every tie, but stays: cell by
+// cell it tells its runner-up bound from an equal's.
 TTreeWalk::TNarrowed TTreeWalk::Filter(int cellNode, double bound, std::size_t from,
                                        std::size_t to) {
   const TBox box = CellNode(cellNode).Box;
@@ -203,50 +219,65 @@ TTreeWalk::TNarrowed TTreeWalk::Filter(int cellNode, double bound, std::size_t f
     least = std::min(least, Hi[i]);
   }
   double lastHi = 0.0;
+  double dropped = std::numeric_limits<double>::infinity();
   double earlier = kNoMarketCost;  // giving up comes first and wins ties
   for (std::size_t i = 0; i < count; ++i) {
-    if (Lo[i] <= least && Lo[i] < earlier) {
+    if (Lo[i] <= least && Lo[i] <= earlier) {
       Cand.push_back(Cand[from + i]);
       lastHi = Hi[i];
+    } else {
+      dropped = std::min(dropped, Lo[i]);
     }
     earlier = std::min(earlier, Hi[i]);
   }
-  return {least, lastHi};
+  return {least, lastHi, dropped};
 }
 
 // Chooses for the cells of a box from candidates [from, to) that include every
 // market that can win there; no cell of the box pays more than `bound`.
-void TTreeWalk::Descend(int cellNode, double bound, std::size_t from, std::size_t to) {
+void TTreeWalk::Descend(int cellNode, double bound, std::size_t from, std::size_t to,
+                        double unmet) {
   const TBoxTree::TNode& node = CellNode(cellNode);
+  if (node.End - node.Begin == 1) {
+    // One cell: the cost rule over the candidates, which also tells the
+    // cell's equals from the markets that cost the same by chance.
+    ScanCells(cellNode, from, to, unmet);
+    return;
+  }
   const TNarrowed narrowed = Filter(cellNode, bound, from, to);
+  unmet = std::min(unmet, narrowed.Dropped);
   const std::size_t end = Cand.size();
   const std::size_t count = end - to;
   if (count == 0) {
     // Nothing undercuts giving up: every cell keeps its market.
-    for (int i = node.Begin; i < node.End; ++i) GaveUp.push_back(CellAt(i));
+    for (int i = node.Begin; i < node.End; ++i) {
+      GaveUp.push_back(CellAt(i));
+      Step.GaveUp(static_cast<std::size_t>(CellAt(i)));
+    }
   } else if (count == 1 && narrowed.LastHi < kNoMarketCost) {
     const int k = Cand[to];
-    for (int i = node.Begin; i < node.End; ++i)
-      Step.Choice[static_cast<std::size_t>(CellAt(i))] = k;
+    for (int i = node.Begin; i < node.End; ++i) {
+      const auto c = static_cast<std::size_t>(CellAt(i));
+      Step.Choice[c] = k;
+      Step.Note(c, narrowed.LastHi, {unmet, false});
+    }
   } else if (node.Left < 0 ||
              count * static_cast<std::size_t>(node.End - node.Begin) <= kScanPairs) {
-    ScanCells(cellNode, to, end);
+    ScanCells(cellNode, to, end, unmet);
   } else {
-    Descend(node.Left, narrowed.Least, to, end);
-    Descend(node.Right, narrowed.Least, to, end);
+    Descend(node.Left, narrowed.Least, to, end, unmet);
+    Descend(node.Right, narrowed.Least, to, end, unmet);
   }
   Cand.resize(to);
 }
 
 // The cost rule itself for each cell of a box, over candidates [from, to) in
 // list order.
-void TTreeWalk::ScanCells(int cellNode, std::size_t from, std::size_t to) {
+void TTreeWalk::ScanCells(int cellNode, std::size_t from, std::size_t to, double unmet) {
   const TBoxTree::TNode& node = CellNode(cellNode);
   const std::span<const int> candidates(Cand.data() + from, to - from);
-  for (int i = node.Begin; i < node.End; ++i) {
-    const auto c = static_cast<std::size_t>(CellAt(i));
-    Step.Take(c, Cheapest(Places, Step, c, candidates), GaveUp);
-  }
+  for (int i = node.Begin; i < node.End; ++i)
+    TakeCheapest(Places, Step, static_cast<std::size_t>(CellAt(i)), candidates, unmet, GaveUp);
 }
 
 }  // namespace
@@ -263,9 +294,33 @@ void TTreeSearch::Prepare(const TChoicePlaces& places, double marketDensity) {
   MarketTree.Build(places.Markets, kMarketLeaf);
   SmallStarts.clear();
   BigStarts.clear();
+  SmallStartOf.clear();
+  BigStartOf.clear();
   if (places.Cells.empty() || places.Markets.empty()) return;
   SmallStarts = StartBoxesOver(CellTree, marketDensity, kSmallStartMarkets);
   BigStarts = StartBoxesOver(CellTree, marketDensity, kBigStartMarkets);
+  const auto startOf = [&](const std::vector<int>& starts, std::vector<int>& of) {
+    of.assign(places.Cells.size(), 0);
+    for (std::size_t s = 0; s < starts.size(); ++s) {
+      const TBoxTree::TNode& node = CellTree.Nodes[static_cast<std::size_t>(starts[s])];
+      for (int i = node.Begin; i < node.End; ++i)
+        of[static_cast<std::size_t>(CellTree.Order[static_cast<std::size_t>(i)])] =
+            static_cast<int>(s);
+    }
+  };
+  startOf(SmallStarts, SmallStartOf);
+  startOf(BigStarts, BigStartOf);
+}
+
+std::vector<int> TTreeSearch::StartBoxesOf(std::span<const int> cells, bool small) const {
+  const std::vector<int>& starts = small ? SmallStarts : BigStarts;
+  const std::vector<int>& of = small ? SmallStartOf : BigStartOf;
+  std::vector<char> wanted(starts.size(), 0);
+  for (const int c : cells) wanted[static_cast<std::size_t>(of[static_cast<std::size_t>(c)])] = 1;
+  std::vector<int> boxes;
+  for (std::size_t s = 0; s < starts.size(); ++s)
+    if (wanted[s]) boxes.push_back(starts[s]);
+  return boxes;
 }
 
 double TTreeSearch::PriceBoxes(std::span<const double> prices) {

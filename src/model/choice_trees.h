@@ -51,9 +51,13 @@ class TTreeSearch {
   /// Boxes of cells to start from while cheap markets are few and far: each
   /// gathers them once and narrows them down box by box.
   std::span<const int> BigStartBoxes() const { return BigStarts; }
+  /// The start boxes (small or big ones) that hold some of `cells`, in the
+  /// order of the boxes.
+  std::vector<int> StartBoxesOf(std::span<const int> cells, bool small) const;
 
-  /// Chooses for every cell in the boxes `starts` (start boxes), and
-  /// appends the cells that find no market below kNoMarketCost to `gaveUp`.
+  /// Chooses for every cell in the boxes `starts` (start boxes), noting
+  /// their runner-up bounds, and appends the cells that find no market below
+  /// kNoMarketCost to `gaveUp`.
   void Search(const TChoicePlaces& places, const TChoiceStep& step, std::span<const int> starts,
               std::vector<int>& gaveUp) const;
 
@@ -62,5 +66,7 @@ class TTreeSearch {
   TBoxTree MarketTree;
   std::vector<int> SmallStarts;
   std::vector<int> BigStarts;
-  std::vector<double> BoxPrice;  ///< per node of MarketTree, as PriceBoxes left it
+  std::vector<int> SmallStartOf;  ///< per cell, its box's place in SmallStarts
+  std::vector<int> BigStartOf;    ///< and in BigStarts
+  std::vector<double> BoxPrice;   ///< per node of MarketTree, as PriceBoxes left it
 };

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numeric>
+
+#include "bits.h"
 
 namespace {
 
@@ -17,7 +21,26 @@ void ScanEveryMarket(const TChoicePlaces& places, const TChoiceStep& step,
   std::vector<int> markets(places.Markets.size());
   std::iota(markets.begin(), markets.end(), 0);
   for (std::size_t c = 0; c < places.Cells.size(); ++c)
-    step.Take(c, Cheapest(places, step, c, markets), gaveUp);
+    TakeCheapest(places, step, c, markets, std::numeric_limits<double>::infinity(), gaveUp);
+}
+
+// The searches' bounds rest on cost growing with price and with distance,
+// which holds for any finite prices and a finite rate that is not negative.
+bool Bounded(const TChoiceStep& step) {
+  // Every price at once, by its bits: a number that is not finite has every
+  // bit of its exponent set.
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000;
+  std::uint64_t notFinite = 0;
+  for (const double price : step.Prices)
+    notFinite |= (platform::BitCast<std::uint64_t>(price) & kExponent) == kExponent ? 1 : 0;
+  return std::isfinite(step.Rate) && step.Rate >= 0.0 && notFinite == 0;
+}
+
+// The largest of the prices in magnitude (of finite ones).
+double LargestPrice(std::span<const double> prices) {
+  double largest = 0.0;
+  for (const double price : prices) largest = std::max(largest, std::abs(price));
+  return largest;
 }
 
 }  // namespace
@@ -35,6 +58,7 @@ void TMarketChoice::Prepare(std::span<const TPoint> cells, std::span<const TPoin
   const std::int64_t spanY = std::int64_t{std::max(c.Y1, m.Y1)} - std::min(c.Y0, m.Y0);
   const bool empty = cells.empty() || markets.empty();
   Places.Roots.Prepare(empty ? -1 : Square(spanX) + Square(spanY));
+  Longest = empty ? 0.0 : Places.Roots.Root(Square(spanX) + Square(spanY));
 
   const double density = empty ? 0.0
                                : static_cast<double>(markets.size()) /
@@ -50,12 +74,26 @@ void TMarketChoice::Choose(double travelRate, std::span<const double> prices, st
     std::fill(customers.begin(), customers.end(), 1);
     return;
   }
-  const TChoiceStep step{travelRate, prices, choice};
+  Paid.resize(choice.size());
+  Runner.resize(choice.size());
+  Equals.resize(choice.size());
+  const TChoiceStep step{travelRate, prices, choice, Paid, Runner, Equals};
   if (Recent.Recall(step, customers)) return;
+  TRecentSteps::TProof proof = Recent.Prove(step, Longest, Unproven);
+  if (proof.All && proof.SamePrices) {
+    Recent.KeepProven(proof, customers, travelRate);
+    return;
+  }
   GaveUp.clear();
-  Search(step);
+  if (!proof.Any) {
+    proof.Bounded = Bounded(step);
+    proof.LargestPrice = LargestPrice(step.Prices);
+    Search(step);
+  } else if (!Unproven.empty()) {
+    Search(step, Unproven);
+  }
   CountCustomers(choice, customers);
-  Recent.Remember(step, customers, GaveUp);
+  Recent.Remember(step, customers, GaveUp, proof, Paid, Runner, Equals);
 }
 
 // Whether a cell can expect a market near the cheapest price within a couple
@@ -70,13 +108,8 @@ bool TMarketChoice::CheapNearby(const TChoiceStep& step, double lowestPrice) con
   return static_cast<std::size_t>(cheap) * 4 >= step.Prices.size();
 }
 
-void TMarketChoice::Search(const TChoiceStep& step) {
-  // The searches' bounds rest on cost growing with price and with distance,
-  // which holds for any finite prices and a finite rate that is not negative.
-  const bool ordered = std::isfinite(step.Rate) && step.Rate >= 0.0 &&
-                       std::all_of(step.Prices.begin(), step.Prices.end(),
-                                   [](double p) { return std::isfinite(p); });
-  if (!ordered) {
+void TMarketChoice::Search(const TChoiceStep& step, std::span<const int> cells) {
+  if (!Bounded(step)) {
     ScanEveryMarket(Places, step, GaveUp);
     return;
   }
@@ -86,18 +119,28 @@ void TMarketChoice::Search(const TChoiceStep& step) {
   // which decides where cells can expect cheap markets.
   const double lowestPrice = Trees.PriceBoxes(step.Prices);
   const bool nearby = CheapNearby(step, lowestPrice);
-  const std::size_t pairs = Places.Cells.size() * Places.Markets.size();
+  const bool all = cells.empty();
+  const std::size_t pairs = (all ? Places.Cells.size() : cells.size()) * Places.Markets.size();
   if (nearby && Grid.Ready()) {
     Grid.PriceBuckets(step.Prices);
     Split.Run(
-        Places.Cells.size(), pairs,
+        all ? Places.Cells.size() : cells.size(), pairs,
         [&](std::size_t first, std::size_t last, std::vector<int>& gaveUp) {
-          Grid.Search(Places, step, lowestPrice, first, last, gaveUp);
+          if (all) {
+            Grid.Search(Places, step, lowestPrice, first, last, gaveUp);
+            return;
+          }
+          for (std::size_t i = first; i < last; ++i)
+            Grid.SearchCell(Places, step, lowestPrice, static_cast<std::size_t>(cells[i]), gaveUp);
         },
         GaveUp);
     return;
   }
-  const std::span<const int> starts = nearby ? Trees.SmallStartBoxes() : Trees.BigStartBoxes();
+  std::vector<int> some;
+  if (!all) some = Trees.StartBoxesOf(cells, nearby);
+  const std::span<const int> starts =
+      !all ? std::span<const int>(some)
+           : (nearby ? Trees.SmallStartBoxes() : Trees.BigStartBoxes());
   Split.Run(
       starts.size(), pairs,
       [&](std::size_t first, std::size_t last, std::vector<int>& gaveUp) {

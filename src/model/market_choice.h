@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -26,7 +27,9 @@ struct TChoiceParams {
 ///
 /// The answer is always that of scanning every market for every cell; what
 /// works it out depends on the step. A step equal to one of the last two is
-/// recalled (TRecentSteps). Otherwise it is searched: with at least as many
+/// recalled (TRecentSteps). Otherwise the cells whose answer at a recent step
+/// is proven to hold by the bounds that step's search left (most, when prices
+/// and the rate moved little) keep it, and the others are searched: with at least as many
 /// markets as cells and cheap markets everywhere by buckets of markets
 /// (TBucketGrid), else by two trees of boxes (TTreeSearch), and for a rate or
 /// prices that their bounds cannot trust (negative or not finite) by scanning
@@ -55,7 +58,9 @@ class TMarketChoice {
   int MarketCount() const { return static_cast<int>(Places.Markets.size()); }
 
  private:
-  void Search(const TChoiceStep& step);
+  // Searches every cell, or only `cells` (ascending) and the cells that share
+  // their start boxes.
+  void Search(const TChoiceStep& step, std::span<const int> cells = {});
   bool CheapNearby(const TChoiceStep& step, double lowestPrice) const;
 
   TChoicePlaces Places;
@@ -67,4 +72,13 @@ class TMarketChoice {
   double Spacing = 1.0;
   /// The cells that gave up in the step being searched (kept to reuse its room).
   std::vector<int> GaveUp;
+  /// The longest distance between a cell and a market of the run.
+  double Longest = 0.0;
+  /// What each cell pays at most, and its runner-up bounds, in the step being
+  /// searched.
+  std::vector<double> Paid;
+  std::vector<double> Runner;
+  std::vector<std::uint8_t> Equals;
+  /// The cells whose answers a recent step did not prove.
+  std::vector<int> Unproven;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bitmap.h"
@@ -104,6 +106,64 @@ TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
     std::vector<int> counted(markets.size(), 1);
     for (int k : expected) ++counted[static_cast<std::size_t>(k)];
     ASSERT_EQ(customers, counted);
+  }
+}
+
+// Steps a hair from a recent one, whose answers the choice step proves from
+// that step's bounds: the rate nudged, a few prices nudged, one price moved
+// far, and the two taking turns, as a settled world whose rate is moved now
+// and then has them.
+TEST_P(ChoiceMatchesTheScan, WhenStepsMoveAHairFromRecentOnes) {
+  const ChoiceCase& param = GetParam();
+  std::mt19937 random(4321);
+  const auto coordinate = [&] { return static_cast<int>(random() % param.Area); };
+  std::vector<TPoint> cells(static_cast<std::size_t>(param.Cells));
+  for (TPoint& p : cells) p = {coordinate(), coordinate()};
+  std::vector<TPoint> markets(static_cast<std::size_t>(param.Markets));
+  const int marketArea = param.MarketArea > 0 ? param.MarketArea : param.Area;
+  for (TPoint& p : markets)
+    p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
+  std::vector<double> first(markets.size());
+  for (double& p : first) p = 90.0 + 0.37 * static_cast<double>(random() % param.PriceKinds);
+  std::vector<double> second = first;
+  for (std::size_t k = 0; k < second.size(); k += 3) second[k] += 0.37;
+  const auto nudged = [](std::vector<double> prices, double by) {
+    for (std::size_t k = 0; k < prices.size(); k += 7) prices[k] += by;
+    return prices;
+  };
+  const double rate = param.Rate;
+  const double hair = rate * 1e-13;
+  struct Step {
+    double Rate;
+    std::vector<double> Prices;
+  };
+  std::vector<double> moved = first;
+  moved[markets.size() / 2] -= 5.0;
+  const std::vector<Step> steps = {{rate, first},
+                                   {rate, second},
+                                   {rate + hair, first},
+                                   {rate + hair, second},
+                                   {rate + 2 * hair, first},
+                                   {rate + 2 * hair, nudged(first, 1e-12)},
+                                   {rate + 3 * hair, nudged(first, 1e-12)},
+                                   {rate, moved},
+                                   {rate + hair, moved},
+                                   {rate + 2 * hair, second},
+                                   {rate + 3 * hair, first}};
+
+  TwinChoice choice;
+  choice.Prepare(cells, markets);
+  std::vector<int> chosen(cells.size());
+  for (int& k : chosen) k = static_cast<int>(random() % markets.size());
+  std::vector<int> customers(markets.size());
+  for (std::size_t s = 0; s < steps.size(); ++s) {
+    const std::vector<int> expected =
+        ScanEveryMarket(cells, markets, steps[s].Rate, steps[s].Prices, chosen);
+    choice.Choose(steps[s].Rate, steps[s].Prices, chosen, customers);
+    ASSERT_EQ(chosen, expected) << "step " << s;
+    std::vector<int> counted(markets.size(), 1);
+    for (int k : expected) ++counted[static_cast<std::size_t>(k)];
+    ASSERT_EQ(customers, counted) << "step " << s;
   }
 }
 
@@ -275,7 +335,10 @@ const TickCase kTicks[] = {
     {"MovedWhileSettled", Make("10", "6", 1.3, 0.05, 19, 404), 0.0, 0.0, true},
 };
 
-class TickMatchesTheReferenceTick : public testing::TestWithParam<TickCase> {};
+// Each case as it is, and with its rate moved at every tick (by a hair at
+// most ticks, by a ten-thousandth at every fourth), so that no step repeats
+// one of the last two and every step is proven or searched.
+class TickMatchesTheReferenceTick : public testing::TestWithParam<std::tuple<TickCase, bool>> {};
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
@@ -304,7 +367,8 @@ TRunWorld RunOf(const TRunSettings& scenario) {
 // its own plain way, and ours on two threads drawn only when asked: the same
 // cells, markets and pixels at every tick.
 TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
-  const TickCase& param = GetParam();
+  const TickCase& param = std::get<0>(GetParam());
+  const bool fresh = std::get<1>(GetParam());
   TDrawnWorld ours(RunOf(param.Scenario));
   TDrawnWorld yardstick(RunOf(param.Scenario));  // by the reference tick
   TRunWorld split = RunOf(param.Scenario);       // ours on two threads, never drawn
@@ -315,6 +379,15 @@ TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
                                                   .TravelRate = param.LaterRate,
                                                   .ProdCost = param.Scenario.Params.ProdCost});
       for (TRunWorld* run : {&ours.Run, &yardstick.Run, &split}) run->Params = later;
+    }
+    if (fresh) {
+      TChoiceParams now = ours.Run.Params;
+      const double base = tick >= 25 && param.LaterScale != 0.0 ? param.LaterRate
+                                                                : param.Scenario.Params.TravelRate;
+      const double by[] = {0.0, 1e-14, 2e-14, 1e-4};
+      now.TravelRate = base + by[tick % 4] * std::max(base, 1.0);
+      now = LabelledParams(now);
+      for (TRunWorld* run : {&ours.Run, &yardstick.Run, &split}) run->Params = now;
     }
     if (param.ChangedFromOutside && tick % 7 == 3) {
       ChangeFromOutside(*ours.Run.World);
@@ -352,9 +425,11 @@ TEST_P(TickMatchesTheReferenceTick, ForFiftyTicks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TickMatchesTheReferenceTick, testing::ValuesIn(kTicks),
-                         [](const testing::TestParamInfo<TickCase>& info) {
-                           return std::string(info.param.Name);
+INSTANTIATE_TEST_SUITE_P(Table, TickMatchesTheReferenceTick,
+                         testing::Combine(testing::ValuesIn(kTicks), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<TickCase, bool>>& info) {
+                           return std::string(std::get<0>(info.param).Name) +
+                                  (std::get<1>(info.param) ? "RateMovedEveryTick" : "");
                          });
 
 // The choice step itself, on hand-made cells and markets.
