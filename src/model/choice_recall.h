@@ -76,9 +76,9 @@ class TRecentSteps {
     std::vector<int> Choice;
     std::vector<int> Customers;
     std::vector<int> GaveUp;
-    /// Per cell, at most what it pays and at least what any other market
-    /// costs it, before Shift: the bounds widen by Shift, which grows as the
-    /// step is kept at other rates (KeepProven).
+    /// Per cell, no less than what it pays, and no more than what any other
+    /// market but its equals costs it; both before Shift, by which the bounds
+    /// widen as the step is kept at other rates (KeepProven).
     std::vector<double> Paid;
     std::vector<double> Runner;
     double Shift = 0.0;

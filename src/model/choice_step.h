@@ -31,14 +31,14 @@ constexpr double kNoRival = std::numeric_limits<double>::max();
 /// the markets' prices from the previous step, and each cell's market, which
 /// holds the previous step's on the way in (a cell that finds no market below
 /// kNoMarketCost keeps it) and the new one on the way out. With each cell's
-/// market a search notes what the cell pays there at most, and its runner-up
-/// bound, in Paid, Runner and Equals.
+/// market a search notes a bound of what the cell pays there (never less than
+/// it pays), and its runner-up bound, in Paid, Runner and Equals.
 struct TChoiceStep {
   double Rate = 0.0;               ///< travel cost per pixel
   std::span<const double> Prices;  ///< per market, in list order
   std::span<int> Choice;           ///< per cell: the market it buys from
-  std::span<double> Paid;          ///< per cell: at least its cost there; infinity if it gave up
-  std::span<double> Runner;        ///< per cell: TRunnerUp::Cost, kNoRunnerUp if it gave up
+  std::span<double> Paid;    ///< per cell: no less than its cost there; infinity if it gave up
+  std::span<double> Runner;  ///< per cell: TRunnerUp::Cost, kNoRunnerUp if it gave up
   std::span<std::uint8_t> Equals;  ///< per cell: TRunnerUp::Equals
 
   /// The price of market `k`.
@@ -58,8 +58,8 @@ struct TChoiceStep {
       GaveUp(c);
     }
   }
-  /// Notes that cell `c` pays at most `paid` at the market it took, and its
-  /// runner-up bound.
+  /// Notes that cell `c` pays no more than `paid` at the market it took, and
+  /// its runner-up bound.
   void Note(std::size_t c, double paid, const TRunnerUp& runner) const {
     Paid[c] = paid;
     Runner[c] = std::min(runner.Cost, kNoRival);
