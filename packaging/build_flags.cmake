@@ -18,6 +18,10 @@ if(TOMVELAR_HARDEN AND NOT EMSCRIPTEN AND NOT TOMVELAR_SANITIZE AND NOT TOMVELAR
         OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       separate_arguments(flags UNIX_COMMAND "${flags}")
       list(FILTER flags EXCLUDE REGEX "^-(g|O.*)$")
+      # Fortified functions need the optimiser; an unoptimised build warns.
+      if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+        list(FILTER flags EXCLUDE REGEX "^-D_FORTIFY_SOURCE=")
+      endif()
       if(kind STREQUAL LDFLAGS)
         add_link_options(${flags})
       else()
