@@ -155,19 +155,24 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     const std::uint32_t pen = TSurface::Opaque(Pen.Color);
     const std::uint32_t brush = TSurface::Opaque(Brush.Color);
     const bool fill = Brush.Style == TBrushStyle::bsSolid;
-    for (int y = y1; y < y2; ++y) {
-      const RowPlan& plan = rows[static_cast<std::size_t>(y - y1)];
-      std::uint32_t* row = Surface->Row(y) + x1;
+    std::uint32_t* row = Surface->Row(y1) + x1;
+    const std::size_t stride = static_cast<std::size_t>(Surface->Width());
+    for (const RowPlan& plan : rows) {
       // Bounds held in locals: the stores could otherwise alias the plan.
       const int left = plan.Row.Left;
       const int right = plan.Row.Right;
       const int innerLeft = std::max(plan.InnerLeft, left);
       const int innerRight = std::min(plan.InnerRight, right);
-      const int rightPen = std::max(plan.InnerRight + 1, left);
-      for (int x = left; x < std::min(innerLeft, right + 1); ++x) row[x] = pen;
-      if (fill)
+      if (fill) {
+        // The whole row in the pen's colour, then the inside in the brush's:
+        // two plain runs, which short rows draw faster than three.
+        for (int x = left; x <= right; ++x) row[x] = pen;
         for (int x = innerLeft; x <= innerRight; ++x) row[x] = brush;
-      for (int x = rightPen; x <= right; ++x) row[x] = pen;
+      } else {
+        for (int x = left; x < std::min(innerLeft, right + 1); ++x) row[x] = pen;
+        for (int x = std::max(plan.InnerRight + 1, left); x <= right; ++x) row[x] = pen;
+      }
+      row += stride;
     }
     return;
   }
