@@ -97,14 +97,11 @@ TRecentSteps::TProof TRecentSteps::Prove(const TChoiceStep& step, double longest
     double moved = 0.0;
     double largest = s.LargestPrice;  // of this step's prices
     if (!same) {
-      // Every price at once, by its bits: a number that is not finite has
-      // every bit of its exponent set.
-      constexpr std::uint64_t kExponent = 0x7ff0000000000000;
       std::uint64_t notFinite = 0;
       largest = 0.0;
       for (std::size_t k = 0; k < s.Prices.size(); ++k) {
         const double price = step.Prices[k];
-        notFinite |= (platform::BitCast<std::uint64_t>(price) & kExponent) == kExponent ? 1 : 0;
+        notFinite |= NotFinite(price);
         moved = std::max(moved, std::abs(price - s.Prices[k]));
         largest = std::max(largest, std::abs(price));
       }

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "bits.h"
 #include "choice_cost.h"
 #include "choice_space.h"
 
@@ -20,6 +21,13 @@ struct TRunnerUp {
   double Cost = std::numeric_limits<double>::infinity();
   bool Equals = false;
 };
+
+/// 1 for a number that is not finite (every bit of its exponent set), else 0:
+/// or-ed over many prices without a branch.
+inline std::uint64_t NotFinite(double value) {
+  constexpr std::uint64_t kExponent = 0x7ff0000000000000;
+  return (platform::BitCast<std::uint64_t>(value) & kExponent) == kExponent ? 1 : 0;
+}
 
 /// A runner-up bound that proves nothing: the cell found no market.
 constexpr double kNoRunnerUp = -std::numeric_limits<double>::infinity();

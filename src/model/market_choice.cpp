@@ -6,8 +6,6 @@
 #include <limits>
 #include <numeric>
 
-#include "bits.h"
-
 namespace {
 
 // Buckets of markets, and the reach of a "nearby" cheap market, are about
@@ -27,12 +25,8 @@ void ScanEveryMarket(const TChoicePlaces& places, const TChoiceStep& step,
 // The searches' bounds rest on cost growing with price and with distance,
 // which holds for any finite prices and a finite rate that is not negative.
 bool Bounded(const TChoiceStep& step) {
-  // Every price at once, by its bits: a number that is not finite has every
-  // bit of its exponent set.
-  constexpr std::uint64_t kExponent = 0x7ff0000000000000;
   std::uint64_t notFinite = 0;
-  for (const double price : step.Prices)
-    notFinite |= (platform::BitCast<std::uint64_t>(price) & kExponent) == kExponent ? 1 : 0;
+  for (const double price : step.Prices) notFinite |= NotFinite(price);
   return std::isfinite(step.Rate) && step.Rate >= 0.0 && notFinite == 0;
 }
 
@@ -84,13 +78,16 @@ void TMarketChoice::Choose(double travelRate, std::span<const double> prices, st
     Recent.KeepProven(proof, customers, travelRate);
     return;
   }
+  // Without a recent step to prove from, the step's prices are read here.
+  if (!proof.Bounded) {
+    proof.Bounded = Bounded(step);
+    if (proof.Bounded) proof.LargestPrice = LargestPrice(step.Prices);
+  }
   GaveUp.clear();
   if (!proof.Any) {
-    proof.Bounded = Bounded(step);
-    proof.LargestPrice = LargestPrice(step.Prices);
-    Search(step);
+    Search(step, proof.Bounded);
   } else if (!Unproven.empty()) {
-    Search(step, Unproven);
+    Search(step, true, Unproven);
   }
   CountCustomers(choice, customers);
   Recent.Remember(step, customers, GaveUp, proof, Paid, Runner, Equals);
@@ -108,8 +105,8 @@ bool TMarketChoice::CheapNearby(const TChoiceStep& step, double lowestPrice) con
   return static_cast<std::size_t>(cheap) * 4 >= step.Prices.size();
 }
 
-void TMarketChoice::Search(const TChoiceStep& step, std::span<const int> cells) {
-  if (!Bounded(step)) {
+void TMarketChoice::Search(const TChoiceStep& step, bool bounded, std::span<const int> cells) {
+  if (!bounded) {
     ScanEveryMarket(Places, step, GaveUp);
     return;
   }

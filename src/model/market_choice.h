@@ -59,8 +59,9 @@ class TMarketChoice {
 
  private:
   // Searches every cell, or only `cells` (ascending) and the cells that share
-  // their start boxes.
-  void Search(const TChoiceStep& step, std::span<const int> cells = {});
+  // their start boxes; `bounded` when the rate and prices bound costs (else
+  // every market is scanned for every cell).
+  void Search(const TChoiceStep& step, bool bounded, std::span<const int> cells = {});
   bool CheapNearby(const TChoiceStep& step, double lowestPrice) const;
 
   TChoicePlaces Places;
