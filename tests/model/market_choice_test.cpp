@@ -78,18 +78,46 @@ struct ChoiceCase {
 
 void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.Name; }
 
+// The case's cells and markets, scattered by `random`.
+struct TScattered {
+  std::vector<TPoint> Cells;
+  std::vector<TPoint> Markets;
+};
+
+TScattered Scatter(const ChoiceCase& param, std::mt19937& random) {
+  TScattered places;
+  const auto coordinate = [&] { return static_cast<int>(random() % param.Area); };
+  places.Cells.resize(static_cast<std::size_t>(param.Cells));
+  for (TPoint& p : places.Cells) p = {coordinate(), coordinate()};
+  places.Markets.resize(static_cast<std::size_t>(param.Markets));
+  const int marketArea = param.MarketArea > 0 ? param.MarketArea : param.Area;
+  for (TPoint& p : places.Markets)
+    p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
+  return places;
+}
+
+// One step of `choice`, against scanning every market: the same markets, and
+// the customers that follow.
+void ExpectTheScan(TwinChoice& choice, const std::vector<TPoint>& cells,
+                   const std::vector<TPoint>& markets, double rate,
+                   const std::vector<double>& prices, std::vector<int>& chosen,
+                   std::vector<int>& customers) {
+  const std::vector<int> expected = ScanEveryMarket(cells, markets, rate, prices, chosen);
+  choice.Choose(rate, prices, chosen, customers);
+  ASSERT_EQ(chosen, expected);
+  std::vector<int> counted(markets.size(), 1);
+  for (int k : expected) ++counted[static_cast<std::size_t>(k)];
+  ASSERT_EQ(customers, counted);
+}
+
 class ChoiceMatchesTheScan : public testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
   const ChoiceCase& param = GetParam();
   std::mt19937 random(12345);
-  const auto coordinate = [&] { return static_cast<int>(random() % param.Area); };
-  std::vector<TPoint> cells(static_cast<std::size_t>(param.Cells));
-  for (TPoint& p : cells) p = {coordinate(), coordinate()};
-  std::vector<TPoint> markets(static_cast<std::size_t>(param.Markets));
-  const int marketArea = param.MarketArea > 0 ? param.MarketArea : param.Area;
-  for (TPoint& p : markets)
-    p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
+  const TScattered places = Scatter(param, random);
+  const std::vector<TPoint>& cells = places.Cells;
+  const std::vector<TPoint>& markets = places.Markets;
 
   TwinChoice choice;
   choice.Prepare(cells, markets);
@@ -100,12 +128,9 @@ TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
     std::vector<double> prices(markets.size());
     for (double& p : prices) p = 90.0 + 0.37 * static_cast<double>(random() % param.PriceKinds);
     if (step == 5) prices.back() = -1e6;  // one market far below the rest
-    const std::vector<int> expected = ScanEveryMarket(cells, markets, param.Rate, prices, chosen);
-    choice.Choose(param.Rate, prices, chosen, customers);
-    ASSERT_EQ(chosen, expected) << "step " << step;
-    std::vector<int> counted(markets.size(), 1);
-    for (int k : expected) ++counted[static_cast<std::size_t>(k)];
-    ASSERT_EQ(customers, counted);
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheScan(choice, cells, markets, param.Rate, prices, chosen, customers))
+        << "step " << step;
   }
 }
 
@@ -116,13 +141,9 @@ TEST_P(ChoiceMatchesTheScan, OnScatteredCellsAndMarkets) {
 TEST_P(ChoiceMatchesTheScan, WhenStepsMoveAHairFromRecentOnes) {
   const ChoiceCase& param = GetParam();
   std::mt19937 random(4321);
-  const auto coordinate = [&] { return static_cast<int>(random() % param.Area); };
-  std::vector<TPoint> cells(static_cast<std::size_t>(param.Cells));
-  for (TPoint& p : cells) p = {coordinate(), coordinate()};
-  std::vector<TPoint> markets(static_cast<std::size_t>(param.Markets));
-  const int marketArea = param.MarketArea > 0 ? param.MarketArea : param.Area;
-  for (TPoint& p : markets)
-    p = {static_cast<int>(random() % marketArea), static_cast<int>(random() % marketArea)};
+  const TScattered places = Scatter(param, random);
+  const std::vector<TPoint>& cells = places.Cells;
+  const std::vector<TPoint>& markets = places.Markets;
   std::vector<double> first(markets.size());
   for (double& p : first) p = 90.0 + 0.37 * static_cast<double>(random() % param.PriceKinds);
   std::vector<double> second = first;
@@ -156,15 +177,10 @@ TEST_P(ChoiceMatchesTheScan, WhenStepsMoveAHairFromRecentOnes) {
   std::vector<int> chosen(cells.size());
   for (int& k : chosen) k = static_cast<int>(random() % markets.size());
   std::vector<int> customers(markets.size());
-  for (std::size_t s = 0; s < steps.size(); ++s) {
-    const std::vector<int> expected =
-        ScanEveryMarket(cells, markets, steps[s].Rate, steps[s].Prices, chosen);
-    choice.Choose(steps[s].Rate, steps[s].Prices, chosen, customers);
-    ASSERT_EQ(chosen, expected) << "step " << s;
-    std::vector<int> counted(markets.size(), 1);
-    for (int k : expected) ++counted[static_cast<std::size_t>(k)];
-    ASSERT_EQ(customers, counted) << "step " << s;
-  }
+  for (std::size_t s = 0; s < steps.size(); ++s)
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheScan(choice, cells, markets, steps[s].Rate, steps[s].Prices, chosen, customers))
+        << "step " << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,12 +270,9 @@ TEST(Choice, RepeatedStepsMatchTheScan) {
   for (const Step& s : steps) {
     if (s.Scramble)
       for (int& k : chosen) k = static_cast<int>(random() % markets.size());
-    const std::vector<int> expected = ScanEveryMarket(cells, markets, s.Rate, *s.Prices, chosen);
-    choice.Choose(s.Rate, *s.Prices, chosen, customers);
-    ASSERT_EQ(chosen, expected) << s.Name;
-    std::vector<int> counted(markets.size(), 1);
-    for (int k : expected) ++counted[static_cast<std::size_t>(k)];
-    ASSERT_EQ(customers, counted) << s.Name;
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectTheScan(choice, cells, markets, s.Rate, *s.Prices, chosen, customers))
+        << s.Name;
   }
 }
 
