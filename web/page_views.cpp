@@ -47,23 +47,31 @@ std::string TPageViews::Plots() {
   return out + "]}";
 }
 
+namespace {
+
+// A market as the page shows it: its index, place, cells, price and colour.
+std::string MarketJson(const TMarketInfo& info) {
+  std::string out;
+  TJsonObject(out)
+      .Add("market", info.Index)
+      .Add("x", info.X)
+      .Add("y", info.Y)
+      .Add("cells", info.Cells)
+      .Add("price", JsonNumber(info.Price))
+      .Text("color", Css(info.Color));
+  return out;
+}
+
+}  // namespace
+
 std::string TPageViews::Inspect(int x, int y) const {
   const TMovePlate& plate = World.Plate;
   if (!plate.HasRun()) return "null";
-  std::string out;
-  if (const int market = MarketDiscAt(plate.World(), x, y); market >= 0) {
-    const TMarketInfo info = InspectMarket(plate.World(), market);
-    TJsonObject(out)
-        .Add("market", info.Index)
-        .Add("x", info.X)
-        .Add("y", info.Y)
-        .Add("cells", info.Cells)
-        .Add("price", JsonNumber(info.Price))
-        .Text("color", Css(info.Color));
-    return out;
-  }
+  if (const int market = MarketDiscAt(plate.World(), x, y); market >= 0)
+    return MarketJson(InspectMarket(plate.World(), market));
   const auto place = CellAt(plate.World(), x, y);
   if (!place) return "null";
+  std::string out;
   const TCellInfo info = InspectCell(plate.World(), plate.ChoiceParams(), *place);
   TJsonObject(out)
       .Add("row", info.Row)
@@ -143,15 +151,7 @@ std::string TPageViews::Market(int market) const {
   out += ',';
   AddPoints(out, "cells", cells);
   out += ',';
-  std::string now;
-  TJsonObject(now)
-      .Add("market", info.Index)
-      .Add("x", info.X)
-      .Add("y", info.Y)
-      .Add("cells", info.Cells)
-      .Add("price", JsonNumber(info.Price))
-      .Text("color", Css(info.Color));
-  out.append("\"now\":").append(now);
+  out.append("\"now\":").append(MarketJson(info));
   return out + "}";
 }
 
