@@ -238,12 +238,6 @@ TTreeWalk::TNarrowed TTreeWalk::Filter(int cellNode, double bound, std::size_t f
 void TTreeWalk::Descend(int cellNode, double bound, std::size_t from, std::size_t to,
                         double unmet) {
   const TBoxTree::TNode& node = CellNode(cellNode);
-  if (node.End - node.Begin == 1) {
-    // One cell: the cost rule over the candidates, which also tells the
-    // cell's equals from the markets that cost the same by chance.
-    ScanCells(cellNode, from, to, unmet);
-    return;
-  }
   const TNarrowed narrowed = Filter(cellNode, bound, from, to);
   unmet = std::min(unmet, narrowed.Dropped);
   const std::size_t end = Cand.size();
