@@ -209,13 +209,19 @@ TKeywords OutcomesKeywords(const py::object& ticks, const py::kwargs& keywords) 
   return read;
 }
 
+// run()'s keywords, with its summary switch.
+TKeywords RunKeywords(const py::object& ticks, bool summary, const py::kwargs& keywords) {
+  TKeywords read = ReadKeywords(ticks, keywords, "run");
+  if (summary) read.Request.Values[TRequestField::Summary] = "";
+  return read;
+}
+
 }  // namespace
 
 py::dict ShardPlan(const std::string& function, const py::object& ticks, bool summary,
                    const py::kwargs& keywords) {
-  TKeywords read = function == "outcomes" ? OutcomesKeywords(ticks, keywords)
-                                          : ReadKeywords(ticks, keywords, "run");
-  if (summary) read.Request.Values[TRequestField::Summary] = "";
+  const TKeywords read = function == "outcomes" ? OutcomesKeywords(ticks, keywords)
+                                                : RunKeywords(ticks, summary, keywords);
   const TBatchOptions options = OptionsOfKeywords(read);
   py::list columns;
   for (const TTableColumn& column : TableColumns(options))
@@ -249,8 +255,7 @@ void MergeParts(const std::vector<std::string>& parts, const std::string& out) {
 }
 
 py::object Run(const py::object& ticks, bool summary, const py::kwargs& keywords) {
-  TKeywords read = ReadKeywords(ticks, keywords, "run");
-  if (summary) read.Request.Values[TRequestField::Summary] = "";
+  const TKeywords read = RunKeywords(ticks, summary, keywords);
   const TBatchOptions options = OptionsOfKeywords(read);
 
   // Until settled, a run's rows are known once it is known where it settles.

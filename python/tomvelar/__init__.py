@@ -116,7 +116,7 @@ def _run_shard(args, run_file):
         # The rows go to --out, an outcome table to --outcomes.
         out = os.path.join(folder, "part.csv")
         outcomes = [arg for arg in args if arg.startswith("--outcomes=")]
-        args = ([arg for arg in args if not outcomes or arg not in outcomes]
+        args = ([arg for arg in args if arg not in outcomes]
                 + [f"--outcomes={out}" if outcomes else f"--out={out}"])
         _tomvelar._run_shard(args, run_file)
         files = {}
