@@ -15,8 +15,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <streambuf>
+#include <utility>
 #include <vector>
 
 #include "checksum.h"
@@ -31,6 +33,9 @@ struct TPendingSlot {
   char Path[PATH_MAX] = {};
 };
 std::array<TPendingSlot, 64> gPending;
+
+// Called once, between opening a temporary file and locking it (tests only).
+std::function<void()> gBeforeLock;
 
 // Standard descriptors found closed at start (and put on /dev/null).
 std::array<bool, 3> gClosedAtStart{};
@@ -298,6 +303,8 @@ void RemoveTemporaryFilesOnSignals() {
   }
 }
 
+void SetBeforeLockHookForTests(std::function<void()> hook) { gBeforeLock = std::move(hook); }
+
 TOutputFile::TOutputFile(std::string name, std::string target, std::string temp, int fd, bool owned,
                          std::uint64_t start, TChecksum hash)
     : Name(std::move(name)),
@@ -318,31 +325,47 @@ namespace {
 // name (it is neither opened nor waited on: a named pipe there would block
 // for ever; a file with other names, hard links, would be written through
 // them).
+//
+// The lock is taken after the open, and in between the writer that held it
+// may have renamed the file to its finished name or removed it: the file
+// opened is then no longer the one under the temporary name, and writing it
+// would overwrite a finished output. So the file locked must still be the one
+// the name reaches; if not, the name is opened anew.
 int OpenTemp(const std::string& temp, int flags, bool& busy, bool& odd) {
-  const int fd =
-      open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags, 0666);
-  if (fd < 0) {
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const int fd =
+        open(temp.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags, 0666);
+    if (fd < 0) {
+      struct stat info;
+      const int saved = errno;
+      odd = lstat(temp.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+      errno = saved;
+      return -1;
+    }
     struct stat info;
-    const int saved = errno;
-    odd = lstat(temp.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-    errno = saved;
-    return -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
+      odd = true;
+      close(fd);
+      return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (gBeforeLock) std::exchange(gBeforeLock, {})();
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      busy = errno == EWOULDBLOCK;
+      const int saved = errno;
+      close(fd);
+      errno = saved;
+      return -1;
+    }
+    struct stat named;
+    const bool same = fstat(fd, &info) == 0 && lstat(temp.c_str(), &named) == 0 &&
+                      named.st_dev == info.st_dev && named.st_ino == info.st_ino;
+    if (same) return fd;
+    close(fd);  // finished or removed by its writer meanwhile: not ours to write
   }
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) {
-    odd = true;
-    close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    busy = errno == EWOULDBLOCK;
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-    return -1;
-  }
-  return fd;
+  busy = true;  // the name changed hands every time: others are at work on it
+  errno = EWOULDBLOCK;
+  return -1;
 }
 
 std::string OddTempMessage(const std::string& path, const std::string& temp) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -118,6 +119,11 @@ bool StandardOutputWasClosed();
 /// descriptor that was closed when the program started: writing it is a
 /// failure, since what is written there goes nowhere.
 bool NamesClosedDescriptor(const std::string& path);
+
+/// For tests: `hook` is called once, the next time a temporary file has been
+/// opened and is not locked yet, where another writer may finish or remove
+/// it meanwhile.
+void SetBeforeLockHookForTests(std::function<void()> hook);
 
 /// Removes the temporary files of unfinished outputs that are not kept when
 /// the program is interrupted or terminated (SIGINT, SIGTERM, SIGHUP, SIGPIPE),

@@ -90,6 +90,50 @@ TEST_F(OutputFile, AFileBeingWrittenIsNotWrittenBySomeoneElse) {
   }
 }
 
+// A second writer that opened the temporary file just before its first writer
+// finished (renamed it) or gave up (removed it) must not write what it opened:
+// that is the finished file, or a file under no name.
+TEST_F(OutputFile, AFileFinishedOrRemovedBeforeTheLockIsNotWrittenAgain) {
+  const std::string path = Dir + "rows.csv";
+  for (const bool finishes : {true, false}) {
+    std::filesystem::remove(path);
+    auto first = Made(TOutputFile::Create(path));
+    ASSERT_TRUE(first);
+    first->Stream() << "the first's rows\n";
+    SetBeforeLockHookForTests([&] {
+      if (finishes) {
+        EXPECT_TRUE(first->Commit());
+      }
+      first.reset();  // closed: its lock is free
+    });
+    const auto second = Made(TOutputFile::Create(path));
+    ASSERT_TRUE(second) << finishes;
+    if (finishes) {
+      EXPECT_EQ(Read(path), "the first's rows\n");
+      EXPECT_EQ(Files(), (std::vector<std::string>{".rows.csv.part", "rows.csv"}));
+    }
+    second->Stream() << "the second's rows\n";
+    ASSERT_TRUE(second->Commit());
+    EXPECT_EQ(Read(path), "the second's rows\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"rows.csv"});
+  }
+
+  // Taking over what the first writer finished meanwhile finds nothing to take.
+  auto first = Made(TOutputFile::Create(path));
+  ASSERT_TRUE(first);
+  first->KeepUnfinished();
+  first->Stream() << "finished\n";
+  ASSERT_TRUE(first->Sync());
+  SetBeforeLockHookForTests([&] {
+    EXPECT_TRUE(first->Commit());
+    first.reset();
+  });
+  const auto none = TOutputFile::Resume(path, 0);
+  ASSERT_TRUE(none) << none.Message;
+  EXPECT_EQ(*none.Value, nullptr);
+  EXPECT_EQ(Read(path), "finished\n");
+}
+
 TEST_F(OutputFile, NamesBesideAFileFitTheFileSystemsLimit) {
   const std::string longA = std::string(251, 'a') + ".csv";  // 255 bytes, the most there is
   const std::string longB = std::string(250, 'a') + "b.csv";
