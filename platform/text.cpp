@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -139,6 +140,49 @@ double StrToFloat(std::string_view text) {
 std::optional<double> TryParseDotDecimal(std::string_view text) {
   if (text.find(',') != std::string_view::npos) return std::nullopt;
   return ParseDot(text);
+}
+
+std::optional<TDecimalText> ReadDecimalText(std::string_view text) {
+  text = Trim(text);
+  TDecimalText number;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    number.Negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::string digits;
+  long long before = -1;  // digits before the point; -1: no point yet
+  std::size_t i = 0;
+  for (; i < text.size() && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
+    if (text[i] != '.') {
+      digits += text[i];
+    } else if (before >= 0) {
+      return std::nullopt;  // a second point
+    } else {
+      before = static_cast<long long>(digits.size());
+    }
+  }
+  if (digits.empty()) return std::nullopt;
+  if (before < 0) before = static_cast<long long>(digits.size());
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool down = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) down = text[i++] == '-';
+    const std::size_t first = i;
+    // Far past any double's range either way: beyond it the value is what it is.
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+      exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000LL);
+    if (i == first) return std::nullopt;
+    if (down) exponent = -exponent;
+  }
+  if (i != text.size()) return std::nullopt;
+  const std::size_t lead = digits.find_first_not_of('0');
+  if (lead == std::string::npos) return number;  // zero, however written
+  digits.erase(0, lead);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  number.Digits = std::move(digits);
+  number.Exponent = before - static_cast<long long>(lead) + exponent;
+  return number;
 }
 
 std::string ShortestDotDecimal(double value) {

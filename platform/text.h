@@ -45,6 +45,22 @@ double StrToFloat(std::string_view text);
 /// Reads a number with a full stop as decimal separator whatever the locale
 /// (command lines and data files). Nothing unless the whole text is a number.
 std::optional<double> TryParseDotDecimal(std::string_view text);
+/// A number written in decimal with a full stop, as its text says it, before
+/// any rounding: its value is 0.Digits × 10^Exponent.
+struct TDecimalText {
+  bool Negative = false;
+  /// The significant digits, without leading or trailing zeros; empty for 0.
+  std::string Digits;
+  /// Where the decimal point goes: 0.Digits × 10^Exponent (kept within ±10^6).
+  long long Exponent = 0;
+  /// True when the value is a whole number.
+  bool Whole() const { return static_cast<long long>(Digits.size()) <= Exponent || Digits.empty(); }
+};
+/// Reads the text of a plain decimal number (blanks around, an optional sign,
+/// digits with at most one full stop, an optional exponent), whatever its
+/// magnitude; nothing for any other text.
+std::optional<TDecimalText> ReadDecimalText(std::string_view text);
+
 /// Shortest text that reads back to the same double, full stop as separator.
 std::string ShortestDotDecimal(double value);
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "text.h"
 
@@ -20,26 +21,28 @@ std::string Typed(std::string_view text) { return Quoted(TrimBlanks(text)); }
 // the choice step scan every market for every cell).
 constexpr const char* kNegativeCost = " is negative; costs are 0 or more";
 
-// A number that must be whole and lie from `min` to `max` (a cost: from 0).
-TResult<long long> ReadWholeNumber(std::string_view text, long long min, long long max,
-                                   bool cost = false) {
-  const TResult<double> number = ReadNumber(text);
-  if (!number.Value) return Refused<long long>(number.Message);
-  const double value = *number.Value;
-  if (value != std::trunc(value)) return Refused<long long>(Typed(text) + " is not a whole number");
-  if (cost && value < 0) return Refused<long long>(Typed(text) + kNegativeCost);
-  if (value < static_cast<double>(min) || value > static_cast<double>(max))
-    return Refused<long long>(Typed(text) + " is outside " + platform::IntToStr(min) + " to " +
-                              platform::IntToStr(max));
-  return {static_cast<long long>(value), {}};
+// A cost: a whole number from 0 to `max`; a negative one is named as such.
+TResult<long long> ReadCost(std::string_view text, long long max) {
+  const auto number = platform::ReadDecimalText(text);
+  if (number && number->Negative && !number->Digits.empty())
+    return Refused<long long>(Typed(text) + kNegativeCost);
+  return ReadWholeNumber(text, 0, max);
 }
 
 // A parameter as its label holds it, which is what the run uses.
 TResult<double> ReadLabelled(std::string_view text, bool cost = false) {
   TResult<double> read = ReadNumber(text);
-  if (cost && read.Value && *read.Value < 0) return Refused<double>(Typed(text) + kNegativeCost);
-  if (read.Value) read.Value = LabelledValue(*read.Value);
-  return read;
+  if (!read.Value) return read;
+  if (cost && *read.Value < 0) return Refused<double>(Typed(text) + kNegativeCost);
+  const std::optional<double> labelled = LabelledValue(*read.Value);
+  // The largest double rounds up to 15 digits that no double reaches.
+  if (!labelled)
+    return Refused<double>(Typed(text) +
+                           " is out of a parameter's range: it keeps 15 significant digits, "
+                           "from " +
+                           platform::ShortestDotDecimal(-kLargestLabelled) + " to " +
+                           platform::ShortestDotDecimal(kLargestLabelled));
+  return {*labelled, {}};
 }
 
 }  // namespace
@@ -60,17 +63,34 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
-std::string_view WholeDigits(std::string_view text) {
-  const std::string_view number = TrimBlanks(text);
-  const std::size_t point = number.find('.');
-  if (point == std::string_view::npos) return text;
-  const std::string_view whole = number.substr(0, point);
-  const std::string_view digits =
-      !whole.empty() && (whole.front() == '+' || whole.front() == '-') ? whole.substr(1) : whole;
-  const bool wholeDigits =
-      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-  const bool zeros = number.find_first_not_of('0', point + 1) == std::string_view::npos;
-  return wholeDigits && zeros ? whole : text;
+std::string WholeDigits(std::string_view text) {
+  // Plain digits stay as typed, blanks and all, as an edit field holds them.
+  if (text.find_first_of(".eE") == std::string_view::npos) return std::string(text);
+  const auto number = platform::ReadDecimalText(text);
+  const auto digits = number ? static_cast<long long>(number->Digits.size()) : 0;
+  // More digits than any whole setting takes are left as typed, to be refused.
+  if (!number || !number->Whole() || number->Exponent > kMostWholeDigits) return std::string(text);
+  if (number->Digits.empty()) return "0";
+  return (number->Negative ? "-" : "") + number->Digits +
+         std::string(static_cast<std::size_t>(number->Exponent - digits), '0');
+}
+
+TResult<long long> ReadWholeNumber(std::string_view text, long long min, long long max) {
+  if (TOutcome signs = CheckSigns(text); !signs) return Refused<long long>(std::move(signs.Message));
+  const auto number = platform::ReadDecimalText(text);
+  if (!number || !number->Whole()) return Refused<long long>(Typed(text) + " is not a whole number");
+  // 18 digits fit; a whole setting takes far fewer.
+  long long value = 0;
+  if (number->Exponent <= 18) {
+    for (const char digit : number->Digits) value = value * 10 + (digit - '0');
+    for (auto k = static_cast<long long>(number->Digits.size()); k < number->Exponent; ++k)
+      value *= 10;
+    if (number->Negative) value = -value;
+  }
+  if (number->Exponent > 18 || value < min || value > max)
+    return Refused<long long>(Typed(text) + " is outside " + platform::IntToStr(min) + " to " +
+                              platform::IntToStr(max));
+  return {value, {}};
 }
 
 TOutcome CheckSigns(std::string_view text) {
@@ -86,18 +106,26 @@ TOutcome CheckSigns(std::string_view text) {
 
 TResult<double> ReadNumber(std::string_view text) {
   if (TOutcome signs = CheckSigns(text); !signs) return Refused<double>(std::move(signs.Message));
-  const auto value = platform::TryParseDotDecimal(text);
-  if (!value)
-    return Refused<double>(Quoted(text) +
-                           " is not a number (use a full stop as decimal separator)");
-  return {value, {}};
+  if (const auto value = platform::TryParseDotDecimal(text))
+    return {*value == 0 ? 0.0 : *value, {}};  // "-0" is 0
+  // A number, but none a double holds.
+  if (const auto number = platform::ReadDecimalText(text))
+    return Refused<double>(
+        Typed(text) +
+        (number->Exponent > 0
+             ? " is out of range: numbers go from " +
+                   platform::ShortestDotDecimal(-std::numeric_limits<double>::max()) + " to " +
+                   platform::ShortestDotDecimal(std::numeric_limits<double>::max())
+             : " is too close to 0 to tell from it: write 0, or at least " +
+                   platform::ShortestDotDecimal(std::numeric_limits<double>::denorm_min())));
+  return Refused<double>(Quoted(text) + " is not a number (use a full stop as decimal separator)");
 }
 
 TResult<TSetupValue> ReadSetupValue(TSetupField field, std::string_view typed) {
   if (TOutcome signs = CheckSigns(typed); !signs)
     return Refused<TSetupValue>(std::move(signs.Message));
   // The setup reads the digits, as its edit field would hold them.
-  const std::string_view text = WholeDigits(typed);
+  const std::string text = WholeDigits(typed);
   TResult<std::uint16_t> check = CheckSetupField(field, text);
   if (!check.Value) return Refused<TSetupValue>(std::move(check.Message));
   return {TSetupValue{std::string(text), *check.Value}, std::move(check.Message)};
@@ -110,11 +138,9 @@ TResult<std::uint32_t> ReadSeed(std::string_view text) {
 }
 
 TResult<int> ReadAreaSide(std::string_view text) {
-  const auto value = platform::TryStrToInt(WholeDigits(text));
-  if (!value) return Refused<int>(NoWholeNumber(text, 1, kMaxAreaSide));
-  if (*value < 1 || *value > kMaxAreaSide)
-    return Refused<int>(Typed(text) + " is outside 1 to " + platform::IntToStr(kMaxAreaSide));
-  return {*value, {}};
+  const TResult<long long> read = ReadWholeNumber(text, 1, kMaxAreaSide);
+  if (!read.Value) return Refused<int>(read.Message);
+  return {static_cast<int>(*read.Value), {}};
 }
 
 TResult<double> ReadScale(std::string_view text) { return ReadLabelled(text); }
@@ -122,12 +148,14 @@ TResult<double> ReadScale(std::string_view text) { return ReadLabelled(text); }
 TResult<double> ReadTravelRate(std::string_view text) { return ReadLabelled(text, true); }
 
 TResult<int> ReadProdCost(std::string_view text) {
-  const TResult<long long> read = ReadWholeNumber(text, 0, INT_MAX, true);
+  const TResult<long long> read = ReadCost(text, INT_MAX);
   if (!read.Value) return Refused<int>(read.Message);
   return {static_cast<int>(*read.Value), {}};
 }
 
-double LabelledValue(double value) { return platform::StrToFloat(platform::FloatToStr(value)); }
+std::optional<double> LabelledValue(double value) {
+  return platform::TryStrToFloat(platform::FloatToStr(value));
+}
 
 TResult<bool> ReadSwitch(std::string_view text) {
   std::string word(TrimBlanks(text));

@@ -30,12 +30,21 @@ std::string NoWholeNumber(std::string_view text, long long min, long long max);
 /// The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);
 
-/// A whole number written as a decimal whose fraction is zeros ("20.0",
-/// "-3.", " 7.00 ", as a table written by pandas or R holds whole numbers) as
-/// its digits alone ("20", "-3", "7"); any other text as it is. Whole
-/// settings read their text through it, so "20.0" is 20 wherever a count is
-/// typed and "20.5" is refused as not whole.
-std::string_view WholeDigits(std::string_view text);
+/// A whole number written as any decimal whose value is whole ("20", "20.0",
+/// "-3.", " 7.00 ", "2e1", "1e+05", as tables written by pandas or R and run
+/// files hold whole numbers) as its digits alone ("20", "-3", "7", "20",
+/// "100000"); any other text, and a number of more than kMostWholeDigits
+/// digits, as it is. Whole settings read their text through it, so "20.0" is
+/// 20 wherever a count is typed and "20.5" is refused as not whole.
+std::string WholeDigits(std::string_view text);
+
+/// The most digits WholeDigits writes out: more than any whole setting takes.
+constexpr long long kMostWholeDigits = 20;
+
+/// A whole number from `min` to `max`, written in any way WholeDigits takes;
+/// the reason naming the text as typed when it is not a whole number, or lies
+/// outside (however far). Every whole number a user types is read here.
+TResult<long long> ReadWholeNumber(std::string_view text, long long min, long long max);
 
 /// Largest drawing area side: beyond it a run's pictures alone would take
 /// hundreds of megabytes.
@@ -47,9 +56,15 @@ TOutcome CheckSigns(std::string_view text);
 /// The value the choice step reads back after `value` was written into a
 /// parameter label: the label keeps 15 significant digits, so 0.1 + 0.2 comes
 /// back as 0.3. Tables of results report this value, the one the run used.
-double LabelledValue(double value);
+/// Nothing for a value whose 15 digits round past the largest double.
+std::optional<double> LabelledValue(double value);
 
-/// A number with a full stop as decimal separator.
+/// The largest value a parameter label holds.
+constexpr double kLargestLabelled = 1.79769313486231e308;
+
+/// A number with a full stop as decimal separator, "-0" as 0. Every real
+/// number a user types is read here: one past the largest double, or too
+/// close to 0 for one, is refused as such, naming the text as typed.
 TResult<double> ReadNumber(std::string_view text);
 
 /// A market count or cell size, read as the window's field reads it (a whole

@@ -81,12 +81,9 @@ that are not one whole sweep).
 // (without the option's name, which the caller puts first).
 
 TResult<int> WholeNumber(const std::string& text, int min, int max) {
-  const auto value = platform::TryStrToInt(WholeDigits(text));
-  if (!value) return TResult<int>::Refused(NoWholeNumber(text, min, max));
-  if (*value < min || *value > max)
-    return TResult<int>::Refused(Quoted(text) + " is outside " + platform::IntToStr(min) + " to " +
-                                 platform::IntToStr(max));
-  return {*value, {}};
+  const TResult<long long> read = ReadWholeNumber(text, min, max);
+  if (!read.Value) return TResult<int>::Refused(read.Message);
+  return {static_cast<int>(*read.Value), {}};
 }
 
 // The values a setting is given: one value, or for a swept setting a list or

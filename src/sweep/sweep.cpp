@@ -28,21 +28,24 @@ TOutcome ExpandItem(std::string_view list, std::string_view item, std::vector<do
   for (std::string_view part : parts) {
     if (TOutcome listed = CheckListedNumber(list, part); !listed) return listed;
   }
-  const auto start = platform::TryParseDotDecimal(parts[0]);
-  const auto stop = platform::TryParseDotDecimal(parts[1]);
-  const auto step = platform::TryParseDotDecimal(parts[2]);
-  if (!start || !stop || !step) {
-    return TOutcome::Refused("range " + Quoted(item) + " needs three numbers start:stop:step");
+  double bounds[3] = {};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const TResult<double> number = ReadNumber(parts[k]);
+    if (!number.Value)
+      return TOutcome::Refused("range " + Quoted(item) +
+                               " needs three numbers start:stop:step: " + number.Message);
+    bounds[k] = *number.Value;
   }
-  if (!(*step > 0)) {
+  const auto [start, stop, step] = bounds;
+  if (!(step > 0)) {
     return TOutcome::Refused("range " + Quoted(item) + " needs a step above 0");
   }
-  if (*stop < *start) {
+  if (stop < start) {
     return TOutcome::Refused("range " + Quoted(item) + " stops below its start");
   }
   // The small allowance keeps the stop when decimal steps reach it only up to
   // rounding (0.98:1.3:0.02 ends at 1.3).
-  const double steps = std::floor((*stop - *start) / *step + 1e-9);
+  const double steps = std::floor((stop - start) / step + 1e-9);
   if (!(steps < static_cast<double>(kMaxSweepValues)) ||
       values.size() + static_cast<std::size_t>(steps) + 1 > kMaxSweepValues) {
     return TOutcome::Refused("range " + Quoted(item) + " has more than " +
@@ -52,7 +55,7 @@ TOutcome ExpandItem(std::string_view list, std::string_view item, std::vector<do
   // The same allowance may put the last value a hair past the stop: it is the stop.
   const auto n = static_cast<long long>(steps);
   for (long long i = 0; i <= n; ++i)
-    values.push_back(std::min(*start + static_cast<double>(i) * *step, *stop));
+    values.push_back(std::min(start + static_cast<double>(i) * step, stop));
   return Done();
 }
 
