@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -233,35 +234,76 @@ std::string ShortestDotDecimal(double value) {
   return fmt::format("{}{}", negative ? "-" : "", shorter);
 }
 
+namespace {
+
+// The code point of the UTF-8 sequence at the start of `text` and its length
+// in bytes; length 0 when the bytes are no well-formed sequence (a stray
+// continuation, an overlong form, a surrogate, past U+10FFFF, cut short).
+std::pair<char32_t, std::size_t> NextCodePoint(std::string_view text) {
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || lead > 0xF4 || text.size() < length) return {0, 0};
+  char32_t point = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0) != 0x80) return {0, 0};
+    point = (point << 6) | (byte(i) & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+    return {0, 0};
+  return {point, length};
+}
+
+// Characters that change how a terminal or an editor shows the text around
+// them without being seen: C1 controls (U+009B starts a terminal's escape),
+// the marks and overrides of text direction (U+202E turns what follows
+// around), zero-width characters and the line and paragraph separators.
+bool HidesItself(char32_t point) {
+  return (point >= 0x80 && point <= 0x9F) || point == 0x061C ||
+         (point >= 0x200B && point <= 0x200F) || (point >= 0x2028 && point <= 0x202E) ||
+         (point >= 0x2060 && point <= 0x2069) || point == 0xFEFF;
+}
+
+}  // namespace
+
 std::string Quoted(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string quoted(1, '"');
   std::size_t shown = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size();) {
     if (shown >= kMostQuoted) {
       // Cut between characters, and say how much is left out.
-      while (i > 0 && i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-        quoted.pop_back();
-        --i;
-      }
       quoted += "\u2026\" (" + std::to_string(text.size()) + " bytes in all)";
       return quoted;
     }
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\n') {
-      quoted += "\\n";
-    } else if (byte == '\r') {
-      quoted += "\\r";
-    } else if (byte == '\t') {
-      quoted += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kHex[] = "0123456789abcdef";
+    const auto [point, length] = NextCodePoint(text.substr(i));
+    if (length == 0) {
+      // A byte that is no part of a character: shown by its value.
+      const auto byte = static_cast<unsigned char>(text[i]);
       quoted += "\\x";
       quoted += kHex[byte >> 4];
       quoted += kHex[byte & 0xF];
+    } else if (point == '\n') {
+      quoted += "\\n";
+    } else if (point == '\r') {
+      quoted += "\\r";
+    } else if (point == '\t') {
+      quoted += "\\t";
+    } else if (point < 0x20 || point == 0x7F) {
+      quoted += "\\x";
+      quoted += kHex[point >> 4];
+      quoted += kHex[point & 0xF];
+    } else if (HidesItself(point)) {
+      quoted += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) quoted += kHex[(point >> shift) & 0xF];
     } else {
-      quoted += text[i];
+      quoted += text.substr(i, length);
     }
-    ++shown;
+    const std::size_t used = length == 0 ? 1 : length;
+    i += used;
+    shown += used;
   }
   quoted += '"';
   return quoted;

@@ -67,9 +67,12 @@ std::string ShortestDotDecimal(double value);
 /// The most bytes of a text that Quoted shows.
 constexpr std::size_t kMostQuoted = 200;
 
-/// The text in double quotes, as messages show what was typed: control bytes
-/// written as escapes ("\r", "\x00"), so that nothing unseen hides in a
-/// message, and a long text cut after kMostQuoted bytes, with its length.
+/// The text in double quotes, as messages show what was typed: control
+/// characters written as escapes ("\r", "\x00"), and so are C1 controls,
+/// the marks and overrides of text direction and zero-width characters
+/// ("\u202e"), and bytes that are not UTF-8 ("\xe9"), so that nothing unseen
+/// hides in a message and every message is UTF-8; a long text is cut after
+/// kMostQuoted bytes, between characters, with its length.
 std::string Quoted(std::string_view text);
 
 }  // namespace platform

@@ -76,9 +76,11 @@ std::string WholeDigits(std::string_view text) {
 }
 
 TResult<long long> ReadWholeNumber(std::string_view text, long long min, long long max) {
-  if (TOutcome signs = CheckSigns(text); !signs) return Refused<long long>(std::move(signs.Message));
+  if (TOutcome signs = CheckSigns(text); !signs)
+    return Refused<long long>(std::move(signs.Message));
   const auto number = platform::ReadDecimalText(text);
-  if (!number || !number->Whole()) return Refused<long long>(Typed(text) + " is not a whole number");
+  if (!number || !number->Whole())
+    return Refused<long long>(Typed(text) + " is not a whole number");
   // 18 digits fit; a whole setting takes far fewer.
   long long value = 0;
   if (number->Exponent <= 18) {

@@ -214,4 +214,40 @@ TEST(DotDecimal, TextIsTheLibrarysShortestAndFifteenDigitForms) {
   }
 }
 
+// What a message shows of a text: everything that would hide itself or
+// change the text around it is written as an escape, and the message is
+// always UTF-8.
+TEST(Quoted, ShowsEveryCharacterThatWouldHideItselfAsAnEscape) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "\"plain\""},
+      {"caf\xc3\xa9", "\"caf\xc3\xa9\""},            // UTF-8 as it is
+      {"caf\xe9", "\"caf\\xe9\""},                   // Latin-1: not UTF-8
+      {"a\r\n\t\x1b[2J", "\"a\\r\\n\\t\\x1b[2J\""},  // C0 controls
+      {"\x7f", "\"\\x7f\""},
+      {"\xc2\x9b"
+       "2J",
+       "\"\\u009b2J\""},  // a C1 control: a terminal's escape
+      {"abc\xe2\x80\xae"
+       "def",
+       "\"abc\\u202edef\""},                                 // right-to-left override
+      {"\xe2\x81\xa6x\xe2\x81\xa9", "\"\\u2066x\\u2069\""},  // direction isolates
+      {"a\xe2\x80\x8b"
+       "b\xef\xbb\xbf",
+       "\"a\\u200bb\\ufeff\""},                          // zero-width
+      {"\xc0\xaf", "\"\\xc0\\xaf\""},                    // an overlong '/'
+      {"\xed\xa0\x80", "\"\\xed\\xa0\\x80\""},           // a surrogate
+      {"\xf4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\""},  // past U+10FFFF
+      {"\xe2\x80", "\"\\xe2\\x80\""},                    // cut short
+      {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},      // beyond the first plane
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(platform::Quoted(text), shown) << shown;
+
+  // A long text is cut between characters, after kMostQuoted bytes.
+  std::string wide;
+  for (int i = 0; i < 150; ++i) wide += "\xc3\xa9";
+  const std::string cut = platform::Quoted(wide);
+  EXPECT_EQ(cut.substr(1, 200), wide.substr(0, 200));
+  EXPECT_TRUE(cut.ends_with("\xe2\x80\xa6\" (300 bytes in all)")) << cut;
+}
+
 }  // namespace
