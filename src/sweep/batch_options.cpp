@@ -117,9 +117,12 @@ TResult<std::vector<TSettingValue>> SettingValues(const TSettingShape& shape,
       }
       const auto range = ExpandNumbers(item);
       if (!range) return TOutcome::Refused(range.Message);
+      // A value of the range that the setting refuses is named with the range as typed.
       for (double number : *range.Value)
-        if (TOutcome taken = take(platform::ShortestDotDecimal(number), noted); !taken)
+        if (TOutcome taken = take(platform::ShortestDotDecimal(number), noted); !taken) {
+          taken.Message = "range " + Quoted(item) + ": " + taken.Message;
           return taken;
+        }
     }
     return Done();
   };

@@ -80,12 +80,14 @@ TEST(BatchOptions, WholeNumberSettingsTakeRangesToTheirEndsAndNoFractions) {
   const struct {
     std::vector<std::string> Args;
     const char* Says;
-  } bad[] = {{{"--prod-cost", "1:2:0.5"}, "--prod-cost: \"1.5\" is not a whole number"},
-             {{"--seed", "0:4294967300:4294967296"}, "--seed: \"4294967296\" is outside 0 to"},
-             {{"--markets", "1:2:0.5"}, "--markets: number of markets: \"1.5\""},
-             // Seeds never wrap round to 0.
-             {{"--seed", "7,4294967295", "--runs", "2"},
-              "--runs: 2 runs from seed 4294967295 would pass the largest seed, 4294967295"}};
+  } bad[] = {
+      {{"--prod-cost", "1:2:0.5"}, "--prod-cost: range \"1:2:0.5\": \"1.5\" is not a whole number"},
+      {{"--seed", "0:4294967300:4294967296"},
+       "--seed: range \"0:4294967300:4294967296\": \"4294967296\" is outside 0 to"},
+      {{"--markets", "1:2:0.5"}, "--markets: range \"1:2:0.5\": number of markets: \"1.5\""},
+      // Seeds never wrap round to 0.
+      {{"--seed", "7,4294967295", "--runs", "2"},
+       "--runs: 2 runs from seed 4294967295 would pass the largest seed, 4294967295"}};
   for (const auto& c : bad) {
     const TBatchArgs args = ParseBatchArgs(c.Args);
     EXPECT_FALSE(args.Value);
