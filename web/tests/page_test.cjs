@@ -217,6 +217,36 @@ async function badLink(browser) {
   const said = await twice.textContent("#message span");
   check(said.startsWith("markets: given twice in the address"), `a setting given twice: ${said}`);
   await twice.close();
+  // Numbers no double holds, or no parameter keeps, by link and by run file,
+  // as the batch runner refuses them.
+  const defaults = "The page starts with the defaults.";
+  for (const [query, says, then] of [
+    ["scale=1.7976931348623157e308", 'scale: "1.7976931348623157e308" is out of a parameter\'s range',
+     defaults],
+    ["travel_rate=1e400", 'travel_rate: "1e400" is out of range: numbers go from', defaults],
+    ["seed=1e400", 'seed: "1e400" is outside 0 to 4294967295', defaults],
+    ["map=scale:1:1e400:0.1,travel_rate:0:0.1:0.05,1,100,hhi",
+     'map: scale: range "1:1e400:0.1" needs three numbers start:stop:step: "1e400" is out of range',
+     "The page starts without the map."],
+  ]) {
+    const edge = await open(browser, `?${query}&stopped`);
+    const text = await edge.textContent("#message span");
+    check(text.startsWith(says) && text.endsWith(then), `?${query}: ${text}`);
+    await edge.close();
+  }
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "tomvelar-page-"));
+  const runFile = path.join(folder, "largest.csv");
+  fs.writeFileSync(runFile, "tick,parameter,value\n0,markets,5\n3,scale,1.7976931348623157e308\n");
+  const kept = await open(browser, "?markets=12&stopped");
+  await kept.setInputFiles("#openFile", runFile);
+  await kept.waitForFunction(() => document.querySelector("#message span")?.textContent);
+  const refused = await kept.textContent("#message span");
+  check(refused.startsWith('Could not open the run: "largest.csv", line 3: scale: ' +
+                           '"1.7976931348623157e308" is out of a parameter\'s range') &&
+        await kept.inputValue('[data-name="Edit_anzAg"]') === "12",
+        `Open run of the largest double keeps the world: ${refused}`);
+  await kept.close();
+  fs.rmSync(folder, { recursive: true });
 }
 
 // A run file larger than the slices the page reads it in (lines cut between
