@@ -123,6 +123,9 @@ BAD_SETTINGS = [
     dict(width=0), dict(height=9000), dict(cell_size=1, width=2000, height=2000),
     dict(seed=-1), dict(seed=2**32), dict(prod_cost=1.5), dict(prod_cost=2**31),
     dict(scale=math.nan), dict(travel_rate=math.inf),
+    # The largest double, which a parameter's 15 digits cannot keep, and wholes past any range.
+    dict(scale=sys.float_info.max), dict(travel_rate=-sys.float_info.max),
+    dict(prod_cost=sys.float_info.max), dict(seed=1e300), dict(markets=1e20),
 ]
 
 
@@ -135,7 +138,8 @@ def test_bad_settings_raise_the_batch_runners_message(make, settings):
 
 
 @pytest.mark.parametrize("name,value", [("prod_cost", 1.5), ("prod_cost", -2**31 - 1),
-                                        ("scale", math.nan), ("travel_rate", -math.inf)])
+                                        ("scale", math.nan), ("travel_rate", -math.inf),
+                                        ("scale", sys.float_info.max)])
 def test_a_bad_parameter_keeps_the_one_before(name, value):
     world = tomvelar.World(markets=8, scale=1.2)
     world.step(2)
