@@ -660,5 +660,7 @@ std::string ScheduleSetupText(const TRunSchedule& schedule) {
 std::optional<std::uint64_t> ScheduleDigest(const TBatchOptions& options) {
   if (!options.Schedule) return std::nullopt;
   if (options.RecordedScheduleHash) return options.RecordedScheduleHash;
-  return TChecksum::Of(FormatRunFile(*options.Schedule));
+  TChecksum hash;
+  FormatRunFile(*options.Schedule, [&hash](std::string_view piece) { hash.Add(piece); });
+  return hash.Value();
 }
