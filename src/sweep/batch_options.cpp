@@ -80,6 +80,8 @@ that are not one whole sweep).
 // Each reader returns the value of one option, or why it cannot be used
 // (without the option's name, which the caller puts first).
 
+}  // namespace
+
 TResult<int> WholeNumber(const std::string& text, int min, int max) {
   const auto value = platform::TryStrToInt(WholeDigits(text));
   if (!value) return TResult<int>::Refused(NoWholeNumber(text, min, max));
@@ -88,6 +90,8 @@ TResult<int> WholeNumber(const std::string& text, int min, int max) {
                                  platform::IntToStr(max));
   return {*value, {}};
 }
+
+namespace {
 
 // The values a setting is given: one value, or for a swept setting a list or
 // a range, each item read as a value of the setting (which says whether it
