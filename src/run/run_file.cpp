@@ -1,5 +1,7 @@
 #include "run_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -8,6 +10,9 @@
 #include "text.h"
 
 namespace {
+
+static_assert(kMostRunFileRows + 1 < (std::uint64_t{1} << kScheduledLineBits),
+              "a change keeps its line number");
 
 // Reads a run file a line at a time, in time and memory in proportion to
 // its rows.
@@ -30,6 +35,15 @@ class TRunFileParser {
     if (++Rows > kMostRunFileRows)
       return Fail(Line, "more than " + std::to_string(kMostRunFileRows) + " rows");
     return Row(row);
+  }
+
+  // Makes room for the changes a file of `bytes` bytes can hold at most, so
+  // that they are never copied as they grow: room not filled is never
+  // touched, and takes no memory.
+  void Expect(std::uint64_t bytes) {
+    constexpr std::uint64_t kShortestRow = 10;  // "1,scale,1\n"
+    Schedule.Changes.reserve(
+        static_cast<std::size_t>(std::min(bytes / kShortestRow + 1, kMostRunFileRows)));
   }
 
   // A line longer than any row can be.
@@ -107,7 +121,8 @@ class TRunFileParser {
       // Read into a schedule of its own: the changes so far are not copied.
       TRunSettings changed;
       read = ShapeOf(*setting).Read(changed, fields[2]);
-      Schedule.Changes.push_back({Tick, *setting, changed.Value(*setting), static_cast<int>(Line)});
+      Schedule.Changes.emplace_back(Tick, *setting, changed.Value(*setting),
+                                    static_cast<std::uint32_t>(Line));
     }
     if (!read) return Fail(Line, settingName + ": " + read.Message);
     if (!read.Message.empty())
@@ -194,6 +209,8 @@ TRunFileRead ReadRunFile(const std::string& path) {
   if (!opened) return TRunFileRead::Refused(opened.Message);
   TLineReader* reader = opened.Value->get();
   TRunFileParser parser(name);
+  if (struct stat info; path != "-" && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+    parser.Expect(static_cast<std::uint64_t>(info.st_size));
   for (;;) {
     std::string_view line;
     const TLineReader::TNext next = reader->Next(line);
@@ -209,18 +226,30 @@ TRunFileRead ReadRunFile(const std::string& path) {
   return parser.Finish();
 }
 
-std::string FormatRunFile(const TRunSchedule& schedule) {
+void FormatRunFile(const TRunSchedule& schedule,
+                   const std::function<void(std::string_view)>& piece) {
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
   std::string text(kRunFileHeader);
   text += '\n';
-  const auto row = [&text](std::uint32_t tick, TRunSetting setting, double value) {
+  const auto row = [&](std::uint32_t tick, TRunSetting setting, double value) {
     text += std::to_string(tick) + "," + SettingName(setting) + "," +
             platform::ShortestDotDecimal(value) + "\n";
+    if (text.size() >= kPiece) {
+      piece(text);
+      text.clear();
+    }
   };
   for (const TSettingShape& shape : kSettingShapes)
     if (schedule.Given[static_cast<std::size_t>(shape.Setting)])
       row(0, shape.Setting, schedule.Start.Value(shape.Setting));
   for (const TScheduledChange& change : schedule.Changes)
     row(change.Tick, change.Parameter, change.Value);
+  if (!text.empty()) piece(text);
+}
+
+std::string FormatRunFile(const TRunSchedule& schedule) {
+  std::string text;
+  FormatRunFile(schedule, [&text](std::string_view piece) { text += piece; });
   return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -78,6 +79,10 @@ TRunFileRead ReadRunFile(const std::string& path);
 /// The run file of a schedule: the settings given for tick 0, then the
 /// changes. Reading it back gives the same schedule.
 std::string FormatRunFile(const TRunSchedule& schedule);
+/// The same text a piece at a time (whole rows, some 64 KB a piece), for a
+/// reader that need not hold it whole.
+void FormatRunFile(const TRunSchedule& schedule,
+                   const std::function<void(std::string_view)>& piece);
 
 /// Refuses the first option in `given` (options by name) that sets a setting
 /// the run file `name` gives as well, naming it as an option or (with

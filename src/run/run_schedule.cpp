@@ -12,13 +12,21 @@ bool TRunSchedule::Gives(TRunSetting setting) const {
 }
 
 TScheduleReplay::TScheduleReplay(std::vector<TScheduledChange> changes)
-    : Changes(std::move(changes)) {}
+    : Owned(std::move(changes)) {}
+
+TScheduleReplay TScheduleReplay::Over(std::span<const TScheduledChange> changes) {
+  TScheduleReplay replay;
+  replay.Borrowed = changes;
+  replay.Owns = false;
+  return replay;
+}
 
 std::span<const TScheduledChange> TScheduleReplay::Due(std::uint32_t tick) {
-  while (Next < Changes.size() && Changes[Next].Tick < tick) ++Next;
+  const std::span<const TScheduledChange> changes = All();
+  while (Next < changes.size() && changes[Next].Tick < tick) ++Next;
   const std::size_t first = Next;
-  while (Next < Changes.size() && Changes[Next].Tick == tick) ++Next;
-  return std::span<const TScheduledChange>(Changes).subspan(first, Next - first);
+  while (Next < changes.size() && changes[Next].Tick == tick) ++Next;
+  return changes.subspan(first, Next - first);
 }
 
 void TScheduleReplay::BeforeTick(std::uint32_t tick, TChoiceParams& params) {

@@ -10,13 +10,23 @@
 #include "run_settings.h"
 #include "setting_values.h"
 
-/// A parameter takes a new value from one tick on.
+/// Bits of a change's line number: more than a run file's lines can be.
+inline constexpr unsigned kScheduledLineBits = 24;
+
+/// A parameter takes a new value from one tick on. A run file may hold ten
+/// million of them, so each takes 16 bytes.
 struct TScheduledChange {
+  TScheduledChange() = default;
+  TScheduledChange(std::uint32_t tick, TRunSetting parameter, double value, std::uint32_t line = 0)
+      : Tick(tick), Parameter(parameter), Line(line), Value(value) {}
+
   std::uint32_t Tick = 0;  ///< the first tick that uses the value, counted from 0
   TRunSetting Parameter = TRunSetting::Scale;  ///< scale, travel rate or product cost
-  double Value = 0.0;                          ///< as the run uses it (a product cost is whole)
-  int Line = 0;  ///< the run file's line that gave it; 0 when not from a file
+  /// The run file's line that gave it; 0 when not from a file.
+  std::uint32_t Line : kScheduledLineBits = 0;
+  double Value = 0.0;  ///< as the run uses it (a product cost is whole)
 };
+static_assert(sizeof(TScheduledChange) == 16);
 
 /// A run as it can be reproduced: what it was set up from, the parameters
 /// its first tick uses, and every later change of them in tick order.
@@ -42,7 +52,11 @@ struct TRunSchedule {
 /// page move their scroll bars by it.
 class TScheduleReplay {
  public:
+  /// Replays changes of its own.
   explicit TScheduleReplay(std::vector<TScheduledChange> changes);
+  /// Replays changes held elsewhere, which must outlive it: the runs of a
+  /// sweep share their schedule's changes rather than copy them each.
+  static TScheduleReplay Over(std::span<const TScheduledChange> changes);
 
   /// The changes that take effect at the tick numbered `tick`, each given
   /// once; changes for earlier ticks not asked for are passed over.
@@ -50,13 +64,18 @@ class TScheduleReplay {
   /// Puts the changes due at the tick numbered `tick` into `params`.
   void BeforeTick(std::uint32_t tick, TChoiceParams& params);
   /// Changes not yet given.
-  std::size_t Left() const { return Changes.size() - Next; }
+  std::size_t Left() const { return All().size() - Next; }
   /// Those changes, in tick order.
-  std::span<const TScheduledChange> Pending() const {
-    return std::span<const TScheduledChange>(Changes).subspan(Next);
-  }
+  std::span<const TScheduledChange> Pending() const { return All().subspan(Next); }
 
  private:
-  std::vector<TScheduledChange> Changes;
+  TScheduleReplay() = default;
+  std::span<const TScheduledChange> All() const {
+    return Owns ? std::span<const TScheduledChange>(Owned) : Borrowed;
+  }
+
+  std::vector<TScheduledChange> Owned;
+  std::span<const TScheduledChange> Borrowed;
+  bool Owns = true;  // a copy or a move keeps what it replays
   std::size_t Next = 0;
 };

@@ -15,7 +15,16 @@
 
 /// The settings of a run: five setup values, which a setup takes once, and
 /// three parameters, which may change between any two ticks.
-enum class TRunSetting { Markets, CellSize, Seed, Width, Height, Scale, TravelRate, ProdCost };
+enum class TRunSetting : std::uint8_t {
+  Markets,
+  CellSize,
+  Seed,
+  Width,
+  Height,
+  Scale,
+  TravelRate,
+  ProdCost
+};
 
 /// How many settings a run has.
 inline constexpr std::size_t kRunSettingCount = 8;

@@ -8,8 +8,8 @@
 TRunTicker::TRunTicker(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks,
                        int every)
     : Run(run),
-      Changes(changes.begin(), changes.end()),
-      Replay(Changes),
+      Changes(changes),
+      Replay(TScheduleReplay::Over(changes)),
       FirstParams(run.Params),
       Ticks(ticks),
       Every(every) {}

@@ -35,7 +35,8 @@ constexpr std::uint64_t WrittenTicks(int ticks, int every) {
 /// written while it is computed.
 class TRunTicker {
  public:
-  /// The run must outlive the ticker.
+  /// The run and the changes must outlive the ticker (the runs of a sweep
+  /// share one copy of them).
   TRunTicker(TRunWorld& run, std::span<const TScheduledChange> changes, int ticks, int every);
 
   /// Watches where the run, fresh from its setup, ends up (settling.h),
@@ -69,7 +70,7 @@ class TRunTicker {
   void ResolveLongCycle(TSettled inCycle);
 
   TRunWorld& Run;
-  std::vector<TScheduledChange> Changes;
+  std::span<const TScheduledChange> Changes;
   TScheduleReplay Replay;
   TChoiceParams FirstParams;  ///< what the first tick reads, for ticking the run again
   int Ticks;

@@ -113,7 +113,7 @@ TCycleStart FindCycleStart(const TWorldDef& def, const TChoiceParams& first,
     auto world = std::make_unique<TWorld>();
     world->Setup(def);
     params = first;
-    TScheduleReplay replay({changes.begin(), changes.end()});
+    TScheduleReplay replay = TScheduleReplay::Over(changes);
     while (world->StepCount() <= after) {
       replay.BeforeTick(world->StepCount(), params);
       world->Tick(params);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "batch_csv.h"
@@ -25,6 +26,19 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
   const auto it = given.find(name);
   if (it == given.end()) return "not given";
   return it->second.empty() ? "given" : it->second;
+}
+
+// The temporary name TOutputFile writes `path` under, its links followed.
+std::string UnfinishedName(const std::string& path) {
+  std::filesystem::path target = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) break;
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return NameBeside(target.string(), ".", ".part");
 }
 
 std::string Runs(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
@@ -157,9 +171,20 @@ TResult<std::unique_ptr<TBatchFiles>> TBatchFiles::Open(const TBatchOptions& opt
       options.SweepColumns && !options.Out.empty() && !IsStandardOutput(options.Out);
   if (sweepToFile) files->RecordPath = SweepRecordPath(options.Out);
   if (options.Resume) {
-    const TResult<std::optional<TSweepRecord>> read = ReadSweepRecord(files->RecordPath);
+    // A record that cannot be read at all is refused; one that reads as no
+    // record (empty, cut, edited by hand) vouches for nothing, so the sweep
+    // starts anew and writes a true one in its place.
+    const TResult<TFoundRecord> read = FindSweepRecord(files->RecordPath);
     if (!read) return TOpened{std::nullopt, "--resume: " + read.Message, read.Why};
-    if (const std::optional<TSweepRecord>& record = *read.Value) {
+    const std::optional<TSweepRecord>& record = read.Value->Record;
+    std::string notARecord = read.Value->NotARecord;
+    if (record && record->Program == ThisProgram())
+      if (const TBatchArgs then = ParseRecordedArgs(*record); !then.Value)
+        notARecord = "its arguments cannot be read: " + then.Message;
+    if (!notARecord.empty()) {
+      notes.push_back("--resume: " + Quoted(files->RecordPath) + " is not a sweep record (" +
+                      notARecord + "); the sweep starts from the beginning");
+    } else if (record) {
       const std::string differences = SweepDifferences(*record, options);
       if (!differences.empty())
         return TOpened::Refused("--resume: " + Quoted(options.Out) + ": " + differences);
@@ -222,8 +247,29 @@ TOutcome TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::stri
                     Quoted(Options.Out) + " are done");
     return Done();
   }
-  notes.push_back("--resume: the unfinished files of " + Quoted(Options.Out) +
-                  " are gone; the sweep starts from the beginning");
+  // Say what became of the files the record counts.
+  std::string what;
+  for (const auto& [path, bytes] :
+       {std::pair{Options.Out, record.OutBytes}, std::pair{Options.CellsPath, record.CellsBytes}}) {
+    if (path.empty()) continue;
+    const std::string temp = UnfinishedName(path);
+    struct stat info;
+    if (stat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) < bytes) {
+      what = "the unfinished file " + Quoted(temp) + " has " + std::to_string(info.st_size) +
+             " bytes, fewer than the " + std::to_string(bytes) +
+             " its record counts: it was cut short";
+      break;
+    }
+    if (record.Done == record.Runs && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) != bytes) {
+      what = Quoted(path) + " has " + std::to_string(info.st_size) + " bytes, its record " +
+             std::to_string(bytes) + ": it was changed after the sweep wrote it";
+      break;
+    }
+  }
+  if (what.empty()) what = "the unfinished files of " + Quoted(Options.Out) + " are gone";
+  notes.push_back("--resume: " + what + "; the sweep starts from the beginning");
   return Done();
 }
 

@@ -80,11 +80,15 @@ that are not one whole sweep).
 // Each reader returns the value of one option, or why it cannot be used
 // (without the option's name, which the caller puts first).
 
+}  // namespace
+
 TResult<int> WholeNumber(const std::string& text, int min, int max) {
   const TResult<long long> read = ReadWholeNumber(text, min, max);
   if (!read.Value) return TResult<int>::Refused(read.Message);
   return {static_cast<int>(*read.Value), {}};
 }
+
+namespace {
 
 // The values a setting is given: one value, or for a swept setting a list or
 // a range, each item read as a value of the setting (which says whether it
@@ -336,11 +340,29 @@ TOutcome CheckTogether(const TBatchOptions& options, TNaming naming) {
     const auto size = static_cast<int>(value.Number);
     const long long cells =
         static_cast<long long>(GridCount(width, size)) * GridCount(height, size);
-    if (cells > kMaxCells)
-      return TOutcome::Refused(name(TRunSetting::CellSize) + ": " + std::to_string(size) + " on " +
-                               std::to_string(width) + " x " + std::to_string(height) +
-                               " pixels gives " + std::to_string(cells) + " cells, more than " +
-                               std::to_string(kMaxCells) + " per run");
+    if (cells <= kMaxCells) continue;
+    const std::string why = std::to_string(size) + " on " + std::to_string(width) + " x " +
+                            std::to_string(height) + " pixels gives " + std::to_string(cells) +
+                            " cells, more than " + std::to_string(kMaxCells) + " per run";
+    // A run file that sets the area or the cell size is blamed at the line
+    // that made the area too large: the last of them it gives.
+    const auto path =
+        options.Given.find(std::string(FieldName(TRequestField::Schedule, TNaming::Options)));
+    int line = 0;
+    TRunSetting blamed = TRunSetting::CellSize;
+    if (options.Schedule && path != options.Given.end())
+      for (const TRunSetting setting :
+           {TRunSetting::CellSize, TRunSetting::Width, TRunSetting::Height})
+        if (const int at = options.Schedule->StartLines[static_cast<std::size_t>(setting)];
+            at > line) {
+          line = at;
+          blamed = setting;
+        }
+    if (line == 0) return TOutcome::Refused(name(TRunSetting::CellSize) + ": " + why);
+    return TOutcome::Refused(name(TRequestField::Schedule) + ": " + RunFileName(path->second) +
+                             ", line " + std::to_string(line) + ": " + SettingName(blamed) + " " +
+                             platform::ShortestDotDecimal(options.Schedule->Start.Value(blamed)) +
+                             ": a cell size of " + why);
   }
   const std::uint64_t runs = options.Sweep.RunCount();
   if (runs == 0)
@@ -660,5 +682,7 @@ std::string ScheduleSetupText(const TRunSchedule& schedule) {
 std::optional<std::uint64_t> ScheduleDigest(const TBatchOptions& options) {
   if (!options.Schedule) return std::nullopt;
   if (options.RecordedScheduleHash) return options.RecordedScheduleHash;
-  return TChecksum::Of(FormatRunFile(*options.Schedule));
+  TChecksum hash;
+  FormatRunFile(*options.Schedule, [&hash](std::string_view piece) { hash.Add(piece); });
+  return hash.Value();
 }

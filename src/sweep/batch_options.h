@@ -113,6 +113,10 @@ struct TSweepRequest {
   void Set(TRequestKey key, std::string value);
 };
 
+/// A whole number from `min` to `max`, as an option's value is read ("20.0"
+/// is 20); why not, naming the text as typed and the range.
+TResult<int> WholeNumber(const std::string& text, int min, int max);
+
 /// Most cells one run may have: each costs about a hundred bytes, and every
 /// thread holds a run.
 constexpr long long kMaxCells = 1 << 20;

@@ -1,6 +1,7 @@
 #include "outcome_map.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -254,37 +255,59 @@ const char* MapColourName(TMapColour colour) { return NameOf(colour).Name; }
 
 TResult<TMapRequest> ReadMapLink(std::string_view value, const TRunSettings& base) {
   using TRead = TResult<TMapRequest>;
-  const std::string form =
-      "map: expected X,Y,seeds,ticks,colour with each axis a setting and its range "
-      "(scale:0.99:1.3:0.01), not ";
+  // Each message names the field of the link it blames and its text.
+  const auto refused = [](std::string_view field, const std::string& why) {
+    return TRead::Refused("map: " + std::string(field) + ": " + why);
+  };
   std::vector<std::string_view> parts = SplitList(value);
-  if (parts.size() != 5) return TRead::Refused(form + Quoted(value));
+  if (parts.size() != 5)
+    return TRead::Refused(
+        "map: expected X,Y,seeds,ticks,colour with each axis a setting and its range "
+        "(scale:0.99:1.3:0.01), not " +
+        Quoted(value) + " (" + std::to_string(parts.size()) + " fields)");
   TMapRequest request;
   request.Base = base;
   for (std::size_t i = 0; i < 2; ++i) {
+    const std::string_view field = i == 0 ? "X" : "Y";
     std::vector<std::string_view> fields;
     std::string_view rest = parts[i];
     for (std::size_t at; (at = rest.find(':')) != std::string_view::npos;
          rest.remove_prefix(at + 1))
       fields.push_back(rest.substr(0, at));
     fields.push_back(rest);
-    const auto setting = fields.empty() ? std::nullopt : SettingNamed(fields[0]);
-    if (fields.size() != 4 || !setting) return TRead::Refused(form + Quoted(value));
+    if (fields.size() != 4)
+      return refused(field, Quoted(parts[i]) +
+                                " is not a setting and its range, setting:first:last:step "
+                                "(scale:0.99:1.3:0.01)");
+    const auto setting = SettingNamed(fields[0]);
+    if (!setting) {
+      std::string axes;
+      for (const TSettingShape& shape : kSettingShapes)
+        if (IsMapAxis(shape.Setting)) axes += (axes.empty() ? "" : ", ") + std::string(shape.Name);
+      return refused(field, Quoted(fields[0]) + " is no setting; a map goes over " + axes);
+    }
     TMapAxis& axis = i == 0 ? request.X : request.Y;
     axis = {*setting, std::string(fields[1]), std::string(fields[2]), std::string(fields[3])};
   }
-  const auto seeds = platform::TryStrToInt(WholeDigits(parts[2]));
-  const auto ticks = platform::TryStrToInt(WholeDigits(parts[3]));
-  if (!seeds || !ticks) return TRead::Refused(form + Quoted(value));
-  request.Seeds = *seeds;
-  request.Ticks = *ticks;
+  // As many seeds as a map may have runs, and as many ticks as --ticks takes.
+  const TResult<int> seeds = WholeNumber(std::string(parts[2]), 1, static_cast<int>(kMostMapRuns));
+  if (!seeds) return refused("seeds", seeds.Message);
+  const TResult<int> ticks = WholeNumber(std::string(parts[3]), 0, INT_MAX);
+  if (!ticks) return refused("ticks", ticks.Message);
+  request.Seeds = *seeds.Value;
+  request.Ticks = *ticks.Value;
   bool known = false;
-  for (const TMapColourName& name : kMapColours)
+  std::string colours;
+  for (const TMapColourName& name : kMapColours) {
+    colours += (colours.empty() ? "" : ", ") + std::string(name.Key);
     if (parts[4] == name.Key) {
       request.Colour = name.Colour;
       known = true;
     }
-  if (!known) return TRead::Refused("map: " + Quoted(parts[4]) + " is no colouring of a map");
+  }
+  if (!known)
+    return refused("colour",
+                   Quoted(parts[4]) + " is no colouring of a map; the colourings are " + colours);
   if (const TResult<TOutcomeMap> made = TOutcomeMap::Make(request); !made)
     return TRead::Refused("map: " + made.Message);
   return {request, {}};

@@ -125,6 +125,7 @@ TResult<TSweepRecord> ParseSweepRecord(std::string_view text) {
     return true;
   };
   std::string_view line;
+  if (text.empty()) return TRead::Refused("it is empty");
   if (!next(line) || line != kFirstLine) {
     return TRead::Refused("it does not start with \"" + std::string(kFirstLine) + "\"");
   }
@@ -217,12 +218,28 @@ TOutcome WriteSweepRecord(const std::string& path, const TSweepRecord& record) {
   return (*file.Value)->Commit();
 }
 
-TResult<std::optional<TSweepRecord>> ReadSweepRecord(const std::string& path) {
-  using TRead = TResult<std::optional<TSweepRecord>>;
+TResult<TFoundRecord> FindSweepRecord(const std::string& path) {
+  // A file too large for a record is no record, not a file that cannot be read.
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) > kMostRecordBytes)
+    return {TFoundRecord{std::nullopt, "it has " + std::to_string(info.st_size) +
+                                           " bytes, more than a record (" +
+                                           std::to_string(kMostRecordBytes) + ") can have"},
+            {}};
   const TResult<std::optional<std::string>> text = ReadSmallFile(path, kMostRecordBytes);
   if (!text) return {std::nullopt, "cannot read the sweep record: " + text.Message, text.Why};
-  if (!*text.Value) return {std::optional<TSweepRecord>(), {}};  // no record
+  if (!*text.Value) return {TFoundRecord{}, {}};  // no record
   TResult<TSweepRecord> record = ParseSweepRecord(**text.Value);
-  if (!record) return TRead::Refused(Quoted(path) + " is not a sweep record: " + record.Message);
-  return {std::optional<TSweepRecord>(std::move(*record.Value)), {}};
+  if (!record) return {TFoundRecord{std::nullopt, record.Message}, {}};
+  return {TFoundRecord{std::move(record.Value), {}}, {}};
+}
+
+TResult<std::optional<TSweepRecord>> ReadSweepRecord(const std::string& path) {
+  using TRead = TResult<std::optional<TSweepRecord>>;
+  TResult<TFoundRecord> found = FindSweepRecord(path);
+  if (!found) return {std::nullopt, found.Message, found.Why};
+  if (!found.Value->NotARecord.empty())
+    return TRead::Refused(Quoted(path) + " is not a sweep record: " + found.Value->NotARecord);
+  return {std::move(found.Value->Record), {}};
 }

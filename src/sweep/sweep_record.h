@@ -95,6 +95,18 @@ TOutcome CheckRecordPlace(const std::string& path);
 /// reason when that fails.
 TOutcome WriteSweepRecord(const std::string& path, const TSweepRecord& record);
 
+/// What a record's file holds: a record, or why it is none (empty text
+/// and no record when there is no file).
+struct TFoundRecord {
+  std::optional<TSweepRecord> Record;
+  std::string NotARecord;  ///< why the text is no record
+};
+
+/// Reads the file at `path` as a record: the reason when it cannot be opened
+/// or read (a pipe, a directory, no permission); otherwise the record, or why
+/// what the file holds (too much, or anything else) is none.
+TResult<TFoundRecord> FindSweepRecord(const std::string& path);
+
 /// Reads the record at `path`: the reason when it cannot be read or is no
 /// record; nothing (and no reason) when there is none.
 TResult<std::optional<TSweepRecord>> ReadSweepRecord(const std::string& path);

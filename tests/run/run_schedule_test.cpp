@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "run_settings.h"
 #include "text.h"
 
@@ -19,6 +22,24 @@ TEST(ScheduleReplay, GivesEachChangeOnceAtItsTickAndPassesOverTicksNotAskedFor) 
   EXPECT_TRUE(replay.Due(7).empty());  // tick 5 was not asked for
   ASSERT_EQ(replay.Due(9).size(), 1u);
   EXPECT_EQ(replay.Left(), 0u);
+}
+
+// A replay over changes held elsewhere gives what a replay of its own copy
+// gives; a copy of a replay keeps its changes when the original is gone.
+TEST(ScheduleReplay, OverSharedChangesAndAsACopyGivesTheSameChanges) {
+  const std::vector<TScheduledChange> changes = {{2, TRunSetting::Scale, 1.1, 7},
+                                                 {4, TRunSetting::TravelRate, 0.1, 8}};
+  TScheduleReplay shared = TScheduleReplay::Over(changes);
+  std::optional<TScheduleReplay> original(std::in_place, changes);
+  original->Due(2);
+  const TScheduleReplay copy = *original;
+  original.reset();
+  EXPECT_EQ(shared.Due(2).size(), 1u);
+  ASSERT_EQ(copy.Pending().size(), 1u);
+  ASSERT_EQ(shared.Pending().size(), 1u);
+  EXPECT_EQ(copy.Pending()[0].Value, 0.1);
+  EXPECT_EQ(copy.Pending()[0].Line, 8u);
+  EXPECT_EQ(&shared.Pending()[0], &changes[1]);  // not a copy
 }
 
 // The parameters a change gives are those the form's labels would hold: the

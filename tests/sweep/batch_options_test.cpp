@@ -7,6 +7,7 @@
 
 #include "batch_csv.h"
 #include "run_csv.h"
+#include "run_file.h"
 
 namespace {
 
@@ -177,6 +178,41 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--seed", "0,1", "--resume", "--out", "-"}, "--resume"},
         // 8192 / 4 = 2048 columns and rows: four times the most cells a run may have.
         BadCase{{"--width", "8192", "--height", "8192", "--cell-size", "20,4"}, "--cell-size"}));
+
+// An area of too many cells is blamed where it was set: at the run file's
+// line that completed it when the file sets any of its settings, otherwise
+// at --cell-size.
+TEST(BatchOptions, AnAreaOfTooManyCellsIsBlamedWhereItWasSet) {
+  struct Case {
+    const char* Rows;  // the run file's after its header
+    std::vector<std::string> Args;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"0,markets,5\n0,width,3000\n0,height,3000\n0,cell_size,1\n",
+       {},
+       "--schedule: \"big.csv\", line 5: cell_size 1: a cell size of 1 on 3000 x 3000 pixels "
+       "gives 9000000 cells, more than 1048576 per run"},
+      {"0,height,3000\n0,width,3000\n",
+       {"--cell-size", "4,1"},
+       "--schedule: \"big.csv\", line 3: width 3000: a cell size of 1 on 3000 x 3000 pixels"},
+      {"0,cell_size,1\n0,markets,3\n",
+       {"--width", "3000", "--height", "3000"},
+       "--schedule: \"big.csv\", line 2: cell_size 1: "},
+      {"0,markets,3\n",
+       {"--width", "3000", "--height", "3000", "--cell-size", "1"},
+       "--cell-size: 1 on 3000 x 3000 pixels gives 9000000 cells"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--schedule", "big.csv"});
+    const TBatchArgs parsed = ParseBatchArgs(args, [&c](const std::string& path) {
+      return ParseRunFile(std::string(kRunFileHeader) + "\n" + c.Rows, RunFileName(path));
+    });
+    EXPECT_FALSE(parsed.Value) << c.Rows;
+    EXPECT_EQ(parsed.Message.rfind(c.Says, 0), 0u) << parsed.Message;
+  }
+}
 
 // Every setting of a run is an option of the batch runner and a column or
 // a keyword where it sweeps: the table of settings makes each list.

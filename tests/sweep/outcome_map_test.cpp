@@ -89,12 +89,24 @@ TEST(OutcomeMap, ALinkOpensTheSameMapAndWhatIsNoMapIsRefused) {
     const char* Said;
   } bad[] = {
       {"scale:1:2,hhi", "expected X,Y,seeds,ticks,colour"},
-      {"speed:1:2:1,markets:1:3:1,1,10,hhi", "expected X,Y"},
+      {"speed:1:2:1,markets:1:3:1,1,10,hhi",
+       "X: \"speed\" is no setting; a map goes over markets, cell_size, scale, travel_rate, "
+       "prod_cost"},
+      {"scale:1:1.3:0.1,markets:1:3,1,10,hhi",
+       "Y: \"markets:1:3\" is not a setting and its range, setting:first:last:step"},
+      {"scale:1:1.3:0.1,markets:1:3:1,1,99999999999,hhi",
+       "ticks: \"99999999999\" is outside 0 to 2147483647"},
+      {"scale:1:1.3:0.1,markets:1:3:1,1,-1,hhi", "ticks: \"-1\" is outside 0 to 2147483647"},
+      {"scale:1:1.3:0.1,markets:1:3:1,1,ten,hhi", "ticks: \"ten\" is not a whole number"},
+      {"scale:1:1.3:0.1,markets:1:3:1,2000000,10,hhi",
+       "seeds: \"2000000\" is outside 1 to 1000000"},
+      {"scale:1:1.3:0.1,markets:0:3:1,1,10,hhi", "markets: "},
       {"seed:1:9:1,markets:1:3:1,1,10,hhi", "seed: not a setting a map goes over"},
       {"scale:1:1.3:0.1,scale:1:2:1,1,10,hhi", "the same setting"},
-      {"scale:1:1.3:0.1,markets:1:3:1,1,10,blue", "\"blue\" is no colouring"},
+      {"scale:1:1.3:0.1,markets:1:3:1,1,10,blue",
+       "colour: \"blue\" is no colouring of a map; the colourings are active_markets,"},
       {"scale:1:1.3:0,markets:1:3:1,1,10,hhi", "needs a step above 0"},
-      {"scale:1:1.3:0.1,markets:1:3:1,0,10,hhi", "runs"},
+      {"scale:1:1.3:0.1,markets:1:3:1,0,10,hhi", "seeds: \"0\" is outside 1 to 1000000"},
       {"markets:1:2000:1,cell_size:1:1000:1,1,10,hhi", "more than the 1000000 a map may have"},
   };
   for (const auto& b : bad) {

@@ -218,6 +218,58 @@ TEST_F(HostileInput, ARecordThatDisagreesWithItsFilesIsNotTakenOver) {
   }
 }
 
+// A record that reads as no record, or whose files are not as it counts,
+// vouches for nothing: the sweep starts anew with a note saying why, and
+// writes a true record. Only a record that cannot be read at all is refused.
+TEST_F(HostileInput, ARecordThatIsNoRecordStartsTheSweepAnew) {
+  const std::string sweep = "{batch} --ticks 5 --markets 3,5 --runs 3 --cell-size 40 --out out.csv";
+  struct Case {
+    const char* What;
+    const char* Setup;  // run on a finished sweep's out.csv and its record
+    int Status;
+    const char* Says;
+  };
+  const Case cases[] = {
+      {"an empty record", "rm out.csv && : > out.csv.sweep", 0,
+       "--resume: \"out.csv.sweep\" is not a sweep record (it is empty); the sweep starts from the "
+       "beginning"},
+      {"bytes of another kind of file", "printf 'PK\\003\\004\\377\\n' > out.csv.sweep", 0,
+       "is not a sweep record (it does not start with \"# tomvelar-batch sweep record\")"},
+      {"more than a record can hold", "truncate -s 9M out.csv.sweep", 0,
+       "(it has 9437184 bytes, more than a record (8388608) can have)"},
+      {"a count edited by hand", "sed -i 's/^done .*/done lots/' out.csv.sweep", 0,
+       "(line 5 \"done lots\" cannot be read)"},
+      {"an argument edited by hand", "sed -i 's/^arg --markets$/arg --marktes/' out.csv.sweep", 0,
+       "(its arguments cannot be read: --marktes: unknown option)"},
+      {"an unfinished file cut short",
+       "mv out.csv .out.csv.part && truncate -s 100 .out.csv.part && "
+       "sed -i 's/^done 6$/done 5/' out.csv.sweep",
+       0, "the unfinished file \".out.csv.part\" has 100 bytes, fewer than the "},
+      {"a finished file cut short", "truncate -s 100 out.csv", 0,
+       "\"out.csv\" has 100 bytes, its record "},
+      {"the unfinished files gone", "rm out.csv && sed -i 's/^done 6$/done 5/' out.csv.sweep", 0,
+       "the unfinished files of \"out.csv\" are gone"},
+      {"a directory in the record's place", "rm out.csv.sweep && mkdir out.csv.sweep", 2,
+       "--resume: cannot read the sweep record: \"out.csv.sweep\": Is a directory"},
+  };
+  ASSERT_EQ(Shell(sweep + " && mv out.csv whole.csv && rm out.csv.sweep"), 0) << Stderr;
+  const std::string whole = Read(Dir + "whole.csv");
+  for (const Case& c : cases) {
+    ASSERT_EQ(Shell(sweep), 0) << Stderr;
+    ASSERT_EQ(Shell(c.Setup), 0) << c.What << ": " << Stderr;
+    EXPECT_EQ(Shell(sweep + " --resume"), c.Status) << c.What << ": " << Stderr;
+    EXPECT_NE(Stderr.find(c.Says), std::string::npos) << c.What << ": " << Stderr;
+    // Refused, the finished file stays; started anew, it ends as it was.
+    EXPECT_TRUE(Read(Dir + "out.csv") == whole) << c.What;
+    if (c.Status == 0) {
+      EXPECT_EQ(Shell(sweep + " --resume"), 0) << c.What;
+      EXPECT_NE(Stderr.find("all 6 runs of \"out.csv\" are done"), std::string::npos)
+          << c.What << ": " << Stderr;
+    }
+    ASSERT_EQ(Shell("rm -rf out.csv out.csv.sweep .out.csv.part"), 0);
+  }
+}
+
 // A run that fails after its rows were made (its picture cannot be written)
 // is not counted as kept: the runs before it are, and --resume goes on from
 // there to the files of an uninterrupted sweep.
