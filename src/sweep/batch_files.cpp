@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "batch_csv.h"
@@ -26,19 +25,6 @@ std::string Shown(const std::map<std::string, std::string>& given, const std::st
   const auto it = given.find(name);
   if (it == given.end()) return "not given";
   return it->second.empty() ? "given" : it->second;
-}
-
-// The temporary name TOutputFile writes `path` under, its links followed.
-std::string UnfinishedName(const std::string& path) {
-  std::filesystem::path target = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    std::error_code ec;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(target, ec))) break;
-    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
-    if (ec) break;
-    target = next.is_absolute() ? next : target.parent_path() / next;
-  }
-  return NameBeside(target.string(), ".", ".part");
 }
 
 std::string Runs(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " run" : " runs"); }
@@ -252,7 +238,7 @@ TOutcome TBatchFiles::TakeOver(const TSweepRecord& record, std::vector<std::stri
   for (const auto& [path, bytes] :
        {std::pair{Options.Out, record.OutBytes}, std::pair{Options.CellsPath, record.CellsBytes}}) {
     if (path.empty()) continue;
-    const std::string temp = UnfinishedName(path);
+    const std::string temp = TemporaryPathOf(path);
     struct stat info;
     if (stat(temp.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uint64_t>(info.st_size) < bytes) {

@@ -228,6 +228,10 @@ std::string NameBeside(const std::string& path, std::string_view prefix, std::st
   return dir + std::string(prefix) + name + std::string(suffix);
 }
 
+std::string TemporaryPathOf(const std::string& path) {
+  return TempNameOf(ResolveLinks(path).string());
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   struct TKey {
     bool Exists = false;

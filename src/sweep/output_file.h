@@ -96,6 +96,10 @@ class TOutputFile {
 /// keeps it apart from others.
 std::string NameBeside(const std::string& path, std::string_view prefix, std::string_view suffix);
 
+/// The temporary name a file written to `path` takes until it is complete
+/// (links followed), where an unfinished write of it is found.
+std::string TemporaryPathOf(const std::string& path);
+
 /// True when the two paths reach the same file: the same device and inode for
 /// files that exist (links followed, "-" as standard output), otherwise the
 /// same absolute path.
