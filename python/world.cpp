@@ -131,13 +131,7 @@ void TSteppedWorld::SaveRun(const std::string& path) {
     // What the next tick uses, and the changes of a run file still to come
     // (which win over a parameter set for the same tick, as they will).
     TRunSchedule run = Journal.ScheduleWithNext(Run.World->StepCount(), Run.Params);
-    if (Replay)
-      for (const TScheduledChange& change : Replay->Pending()) {
-        std::erase_if(run.Changes, [&](const TScheduledChange& mine) {
-          return mine.Tick == change.Tick && mine.Parameter == change.Parameter;
-        });
-        run.Changes.push_back(change);
-      }
+    if (Replay) run.Changes = MergedChanges(run.Changes, Replay->Pending());
     return FormatRunFile(run);
   });
   auto file = TOutputFile::Create(path);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "run_settings.h"
 #include "text.h"
 
@@ -19,6 +22,26 @@ TEST(ScheduleReplay, GivesEachChangeOnceAtItsTickAndPassesOverTicksNotAskedFor) 
   EXPECT_TRUE(replay.Due(7).empty());  // tick 5 was not asked for
   ASSERT_EQ(replay.Due(9).size(), 1u);
   EXPECT_EQ(replay.Left(), 0u);
+}
+
+// What a saved run holds: the changes still to come of a run file win over
+// the run's own at the same tick and parameter, and everything stays in tick order.
+TEST(MergedChanges, LetsTheWinningReplaceTheSameParameterAtTheSameTickInTickOrder) {
+  using enum TRunSetting;
+  const std::vector<TScheduledChange> mine{
+      {2, Scale, 1.1}, {5, Scale, 1.2}, {5, TravelRate, 0.1}, {9, ProdCost, 70}};
+  const std::vector<TScheduledChange> winning{
+      {1, TravelRate, 0.2}, {5, Scale, 1.3}, {7, Scale, 1.4}, {9, ProdCost, 60}, {12, Scale, 1}};
+  const auto merged = MergedChanges(mine, winning);
+  std::vector<std::tuple<std::uint32_t, TRunSetting, double>> got;
+  for (const TScheduledChange& change : merged)
+    got.emplace_back(change.Tick, change.Parameter, change.Value);
+  const std::vector<std::tuple<std::uint32_t, TRunSetting, double>> expected{
+      {1, TravelRate, 0.2}, {2, Scale, 1.1},   {5, TravelRate, 0.1}, {5, Scale, 1.3},
+      {7, Scale, 1.4},      {9, ProdCost, 60}, {12, Scale, 1}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(MergedChanges(mine, {}).size(), mine.size());
+  EXPECT_EQ(MergedChanges({}, winning).size(), winning.size());
 }
 
 // The parameters a change gives are those the form's labels would hold: the
