@@ -13,7 +13,8 @@ namespace {
 // its rows.
 class TRunFileParser {
  public:
-  explicit TRunFileParser(std::string name) : Name(std::move(name)) {}
+  TRunFileParser(std::string name, std::uint64_t mostChanges)
+      : Name(std::move(name)), MostChanges(mostChanges) {}
 
   // Takes the next line (its line end removed); false once the file is
   // refused.
@@ -27,8 +28,6 @@ class TRunFileParser {
     }
     // Empty lines are allowed at the end only.
     if (BlankLine != 0) return Fail(BlankLine, "an empty line; rows follow one another");
-    if (++Rows > kMostRunFileRows)
-      return Fail(Line, "more than " + std::to_string(kMostRunFileRows) + " rows");
     return Row(row);
   }
 
@@ -84,6 +83,8 @@ class TRunFileParser {
                             "; rows go in tick order");
     if (at != Tick) AtTick.clear();
     Tick = at;
+    if (Tick != 0 && ++Changes > MostChanges)
+      return Fail(Line, "more than " + std::to_string(MostChanges) + " changes after tick 0");
 
     const auto setting = SettingNamed(TrimBlanks(fields[1]));
     if (!setting)
@@ -116,12 +117,13 @@ class TRunFileParser {
   }
 
   const std::string Name;
+  const std::uint64_t MostChanges;
   bool Failed = false;
   std::string Reason;
   std::string Notes;  // one a line
   TRunSchedule Schedule;
   std::uint64_t Line = 0;
-  std::uint64_t Rows = 0;
+  std::uint64_t Changes = 0;    // rows after tick 0
   std::uint64_t BlankLine = 0;  // the first of the empty lines just read
   std::uint32_t Tick = 0;
   // The settings given at `Tick` so far, with their lines.
@@ -138,7 +140,8 @@ struct TRunFileText::TParser : TRunFileParser {
   using TRunFileParser::TRunFileParser;
 };
 
-TRunFileText::TRunFileText(std::string name) : Parser(std::make_unique<TParser>(std::move(name))) {}
+TRunFileText::TRunFileText(std::string name, std::uint64_t mostChanges)
+    : Parser(std::make_unique<TParser>(std::move(name), mostChanges)) {}
 
 TRunFileText::~TRunFileText() = default;
 
@@ -181,19 +184,22 @@ TRunFileRead TRunFileText::Finish() {
   return Parser->Finish();
 }
 
-TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
-  TRunFileText file(name);
+TRunFileRead ParseRunFile(std::string_view text, const std::string& name,
+                          std::uint64_t mostChanges) {
+  TRunFileText file(name, mostChanges);
   file.Add(text);
   return file.Finish();
 }
 
-TRunFileRead ReadRunFile(const std::string& path) {
+TRunFileRead ReadRunFile(const std::string& path) { return ReadRunFileOrStop(path, {}); }
+
+TRunFileRead ReadRunFileOrStop(const std::string& path, const TStopAsked& stop) {
   const std::string name = RunFileName(path);
   // A run file is read once, so a pipe will do (--schedule <(...)).
-  const auto opened = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1);
+  const auto opened = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1, stop);
   if (!opened) return TRunFileRead::Refused(opened.Message);
   TLineReader* reader = opened.Value->get();
-  TRunFileParser parser(name);
+  TRunFileParser parser(name, kMostRunFileChanges);
   for (;;) {
     std::string_view line;
     const TLineReader::TNext next = reader->Next(line);
