@@ -41,7 +41,7 @@ class TLineReader {
  public:
   /// Opens `path` ("-" for standard input); the reason naming the file when
   /// it cannot be read. With `stop`, a pipe or a device is opened without
-  /// waiting for a writer and waited on in slices of kStopInterval, `stop`
+  /// waiting for a writer and waited on in slices of kStopIntervalMs, `stop`
   /// asked after each slice and before each refill; without it, they are
   /// opened and read as they come.
   static TResult<std::unique_ptr<TLineReader>> Open(const std::string& path, TReadable readable,
