@@ -1,19 +1,24 @@
 // Reading a run file of a million rows, against only cutting the same text
 // into lines, in the same run: reading must stay linear in the rows (about a
 // second for a million of them on a slow machine), whatever they change.
+// And the run a world saves (World.save_run): a million changes still to
+// come merged into the run's own, against copying both lists.
 //
 //   build/tomvelar-run-file-bench
 //
 // Counters: rows_per_s of reading, and per_line = reading / cutting into
-// lines, which stays a small constant when reading is linear.
+// lines, which stays a small constant when reading is linear; per_copy =
+// merging / copying, likewise.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run_file.h"
+#include "run_schedule.h"
 
 namespace {
 
@@ -59,6 +64,42 @@ void BM_ReadMillionRowRunFile(benchmark::State& state) {
   state.counters["per_line"] = readSeconds / lineSeconds;
 }
 BENCHMARK(BM_ReadMillionRowRunFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A run's own changes, one a tick up to the tick it is at, and a million of a
+// run file still to come from there, the first of them at the same tick.
+void BM_MergeMillionPendingChanges(benchmark::State& state) {
+  constexpr std::uint32_t kAt = 1000;
+  std::vector<TScheduledChange> mine;
+  for (std::uint32_t tick = 1; tick <= kAt; ++tick)
+    mine.push_back({tick, TRunSetting::Scale, 1.0 + tick % 7 / 10.0});
+  std::vector<TScheduledChange> pending;
+  const TRunSetting parameters[] = {TRunSetting::Scale, TRunSetting::TravelRate,
+                                    TRunSetting::ProdCost};
+  for (int i = 0; i < kRows; ++i)
+    pending.push_back({kAt + static_cast<std::uint32_t>(i / 3), parameters[i % 3], 1.0});
+  double mergeSeconds = 0;
+  double copySeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TScheduledChange> merged = MergedChanges(mine, pending);
+    const auto done = std::chrono::steady_clock::now();
+    std::vector<TScheduledChange> copied;
+    copied.reserve(mine.size() + pending.size());
+    copied.insert(copied.end(), mine.begin(), mine.end());
+    copied.insert(copied.end(), pending.begin(), pending.end());
+    const auto copiedAt = std::chrono::steady_clock::now();
+    if (merged.size() != mine.size() + pending.size() - 1)
+      state.SkipWithError("the merge lost or kept a change");
+    benchmark::DoNotOptimize(merged.data());
+    benchmark::DoNotOptimize(copied.data());
+    mergeSeconds += std::chrono::duration<double>(done - start).count();
+    copySeconds += std::chrono::duration<double>(copiedAt - done).count();
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["merge_s"] = mergeSeconds / n;
+  state.counters["per_copy"] = mergeSeconds / copySeconds;
+}
+BENCHMARK(BM_MergeMillionPendingChanges)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -15,3 +15,14 @@ bool TInterruptCheck::GoOn(const std::function<void()>& alsoWithTheLock) {
   }
   return true;
 }
+
+TRunFileRead ReadRunFileInterruptibly(const std::string& path) {
+  return WithoutInterpreterLock([&path] {
+    TInterruptCheck check;
+    return ReadRunFileOrStop(path, [&check] { return check.Due() && !check.GoOn(); });
+  });
+}
+
+void RaiseIfSet() {
+  if (PyErr_Occurred()) throw pybind11::error_already_set();
+}

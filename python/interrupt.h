@@ -5,7 +5,10 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <type_traits>
+
+#include "run_file.h"
 
 /// Runs `work` (plain C++, no Python object) without the interpreter lock,
 /// and takes the lock back in plain code, never in a destructor. While the
@@ -51,3 +54,12 @@ class TInterruptCheck {
  private:
   std::chrono::steady_clock::time_point Next = std::chrono::steady_clock::now() + kInterval;
 };
+
+/// Reads a run file as ReadRunFile does, without the interpreter lock: Ctrl-C
+/// stops a read that waits on a pipe or a device (a FIFO with no writer yet,
+/// a terminal). Then the read is refused and Python's exception is left set,
+/// for the caller to raise (RaiseIfSet).
+TRunFileRead ReadRunFileInterruptibly(const std::string& path);
+
+/// Raises Python's exception, if one is set (by a read that was stopped).
+void RaiseIfSet();

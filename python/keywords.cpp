@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "messages.h"
 #include "sweep.h"
 #include "text.h"
 
@@ -94,8 +95,10 @@ std::string SweepText(py::handle value, std::string_view keyword) {
 
 TBatchOptions OptionsOf(const TSweepRequest& request, const TRunFileReader& readRunFile) {
   TBatchArgs checked = CheckSweepRequest(request, TNaming::Keywords, readRunFile);
-  if (!checked.Value) throw py::value_error(checked.Message);
-  for (const std::string& note : checked.Value->Notes)
-    if (PyErr_WarnEx(PyExc_UserWarning, note.c_str(), 1) != 0) throw py::error_already_set();
+  if (!checked.Value) {
+    RaiseIfSet();
+    throw py::value_error(checked.Message);
+  }
+  for (const std::string& note : checked.Value->Notes) Warn(note);
   return std::move(*checked.Value);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch_options.h"
+#include "interrupt.h"
 
 /// What a keyword of run() sets in a request for runs (a setting, `runs`,
 /// `ticks`, `every`, `jobs` or `schedule`); nothing for a keyword it does not
@@ -32,8 +33,9 @@ bool IsValueList(pybind11::handle value);
 std::string SweepText(pybind11::handle value, std::string_view keyword);
 
 /// Checks a request with the batch runner's own checks, its messages naming
-/// keywords, and reads its run file with `readRunFile`. Throws ValueError
-/// with the message when it cannot be used; turns its notes (a count taken
-/// modulo 65536) into warnings.
+/// keywords, and reads its run file with `readRunFile` (by default so that
+/// Ctrl-C stops it). Throws ValueError with the message when it cannot be
+/// used, or Python's exception that stopped the read; turns its notes (a
+/// count taken modulo 65536) into warnings.
 TBatchOptions OptionsOf(const TSweepRequest& request,
-                        const TRunFileReader& readRunFile = ReadRunFile);
+                        const TRunFileReader& readRunFile = ReadRunFileInterruptibly);

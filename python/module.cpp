@@ -9,9 +9,13 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "interrupt.h"
+#include "messages.h"
 #include "run.h"
 #include "run_file.h"
 #include "run_settings.h"
@@ -68,20 +72,61 @@ py::tuple StateOf(TSteppedWorld& w) {
   return py::make_tuple(FormatRunFile(state.Run), state.Tick, parameters);
 }
 
-// The world of a pickled state, with the checks World() makes.
-std::unique_ptr<TSteppedWorld> WorldOfState(const py::tuple& saved) {
-  if (saved.size() != 3) throw py::value_error("World: not a pickled world");
-  TRunFileRead read = ParseRunFile(saved[0].cast<std::string>(), "the pickled world");
+// Refuses a state that is none of the module's pickles.
+[[noreturn]] void NotAPickledWorld(PyObject* type, const std::string& why) {
+  Raise(type, "World: not a pickled world (" + why + ")");
+}
+
+std::string TypeName(const py::handle value) {
+  return py::str(py::type::of(value).attr("__name__"));
+}
+
+// The world of a pickled state, with the checks World() makes. Anything
+// else than the tuple StateOf gives is refused by what it holds.
+std::unique_ptr<TSteppedWorld> WorldOfState(const py::object& saved) {
+  if (!py::isinstance<py::tuple>(saved))
+    NotAPickledWorld(PyExc_TypeError, "a tuple is expected, not " + TypeName(saved));
+  const auto fields = py::reinterpret_borrow<py::tuple>(saved);
+  if (fields.size() != 3)
+    NotAPickledWorld(PyExc_ValueError,
+                     "3 fields are expected, not " + std::to_string(fields.size()));
+  if (!py::isinstance<py::str>(fields[0]))
+    NotAPickledWorld(PyExc_TypeError, "the run is text, not " + TypeName(fields[0]));
+  const py::handle tick = fields[1];
+  if (!PyLong_Check(tick.ptr()) || PyBool_Check(tick.ptr()))
+    NotAPickledWorld(PyExc_TypeError, "the tick is an int, not " + TypeName(tick));
+  int overflow = 0;
+  const long long ticks = PyLong_AsLongLongAndOverflow(tick.ptr(), &overflow);
+  if (overflow != 0 || ticks < 0 || ticks > std::numeric_limits<std::uint32_t>::max())
+    NotAPickledWorld(PyExc_ValueError,
+                     "the tick " + py::repr(tick).cast<std::string>() + " is not from 0 to " +
+                         std::to_string(std::numeric_limits<std::uint32_t>::max()));
+  if (!PyDict_Check(fields[2].ptr()))
+    NotAPickledWorld(PyExc_TypeError, "the parameters are a dict, not " + TypeName(fields[2]));
+  const auto given = py::reinterpret_borrow<py::dict>(fields[2]);
+
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(fields[0].ptr(), &size);
+  if (!text) {
+    PyErr_Clear();
+    NotAPickledWorld(PyExc_ValueError, "the run is text that is not UTF-8");
+  }
+  // As many changes as the world had: their text is in memory already, and
+  // the run read from it takes about as much.
+  TRunFileRead read = ParseRunFile(std::string_view(text, static_cast<std::size_t>(size)),
+                                   "the pickled world", std::numeric_limits<std::uint64_t>::max());
   if (!read.Value) throw py::value_error(read.Message);
-  TSteppedWorld::TState state{std::move(*read.Value), saved[1].cast<std::uint32_t>(), {}};
+  TSteppedWorld::TState state{std::move(*read.Value), static_cast<std::uint32_t>(ticks), {}};
   TRunSettings now = state.Run.Start;
-  const auto given = saved[2].cast<py::dict>();
   for (const TRunSetting parameter : kParameters) {
     const TSettingShape& shape = ShapeOf(parameter);
     const py::str name(std::string(shape.Name));
-    if (!given.contains(name))
-      throw py::value_error("World: not a pickled world (no " + std::string(shape.Name) + ")");
-    shape.Set(now, TSteppedWorld::CheckedParameter(parameter, given[name]));
+    if (!given.contains(name)) NotAPickledWorld(PyExc_ValueError, "no " + std::string(shape.Name));
+    const py::object value = given[name];
+    if (!PyFloat_Check(value.ptr()) && (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())))
+      NotAPickledWorld(PyExc_TypeError,
+                       std::string(shape.Name) + " is a number, not " + TypeName(value));
+    shape.Set(now, TSteppedWorld::CheckedParameter(parameter, value));
   }
   state.Now = now.Params;
   return TSteppedWorld::FromState(state);
@@ -95,6 +140,7 @@ PYBIND11_MODULE(_tomvelar, m) {
   // two threads whose first calls make arrays would wait on each other for
   // ever. So the lookup happens here, once, before any thread can call.
   py::dtype::of<std::int32_t>();
+  TranslateMessages();
   m.doc() =
       "Markets competing in space under economies of scale: World to set up and step one world,\n"
       "run() for the rows of tomvelar-batch.";
@@ -138,8 +184,8 @@ PYBIND11_MODULE(_tomvelar, m) {
       .def(
           "__deepcopy__", [copy](TSteppedWorld& w, const py::dict&) { return copy(w); },
           py::arg("memo"))
-      .def(py::pickle([](TSteppedWorld& w) { return StateOf(w); },
-                      [](const py::tuple& saved) { return WorldOfState(saved); }))
+      .def(py::pickle([](TSteppedWorld& w) { return py::object(StateOf(w)); },
+                      [](const py::object& saved) { return WorldOfState(saved); }))
       .def_static("_from_state", &WorldOfState, "A world of a state that __getstate__ gave.")
       .def(
           "save_run",
@@ -152,8 +198,11 @@ PYBIND11_MODULE(_tomvelar, m) {
       .def_static(
           "from_run",
           [](const std::filesystem::path& path) {
-            TRunFileRead read = ReadRunFile(path.string());
-            if (!read.Value) throw py::value_error(read.Message);
+            TRunFileRead read = ReadRunFileInterruptibly(path.string());
+            if (!read.Value) {
+              RaiseIfSet();
+              throw py::value_error(read.Message);
+            }
             return std::make_unique<TSteppedWorld>(*read.Value);
           },
           py::arg("path"),

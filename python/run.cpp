@@ -11,6 +11,7 @@
 #include "batch_files.h"
 #include "interrupt.h"
 #include "keywords.h"
+#include "messages.h"
 #include "run_file.h"
 #include "run_memory.h"
 #include "run_settings.h"
@@ -135,7 +136,8 @@ TKeywords ReadKeywords(const py::object& ticks, const py::kwargs& keywords, cons
 
 TBatchOptions OptionsOfKeywords(const TKeywords& read) {
   return OptionsOf(read.Request, [&read](const std::string& path) {
-    return read.FrameRunFile ? ParseRunFile(*read.FrameRunFile, kScheduleFrame) : ReadRunFile(path);
+    return read.FrameRunFile ? ParseRunFile(*read.FrameRunFile, kScheduleFrame)
+                             : ReadRunFileInterruptibly(path);
   });
 }
 
@@ -147,8 +149,7 @@ void CheckMemory(std::uint64_t needs) {
         MemoryText(*available) +
         " is available; ask for fewer rows (summary=True, every=, fewer ticks or runs), or "
         "write them to a file with tomvelar-batch --out";
-    PyErr_SetString(PyExc_MemoryError, message.c_str());
-    throw py::error_already_set();
+    Raise(PyExc_MemoryError, message);
   }
 }
 
@@ -238,9 +239,13 @@ py::dict ShardPlan(const std::string& function, const py::object& ticks, bool su
 
 void RunShard(const std::vector<std::string>& args, const std::optional<std::string>& runFile) {
   const TBatchArgs parsed = ParseBatchArgs(args, [&runFile](const std::string& path) {
-    return runFile && path == "-" ? ParseRunFile(*runFile, kScheduleFrame) : ReadRunFile(path);
+    return runFile && path == "-" ? ParseRunFile(*runFile, kScheduleFrame)
+                                  : ReadRunFileInterruptibly(path);
   });
-  if (!parsed.Value) throw py::value_error(parsed.Message);
+  if (!parsed.Value) {
+    RaiseIfSet();
+    throw py::value_error(parsed.Message);
+  }
   const TBatchOutcome outcome =
       WithoutInterpreterLock([&] { return WriteSweep(*parsed.Value, [](const std::string&) {}); });
   if (!outcome) throw std::runtime_error(outcome.Message);

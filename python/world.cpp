@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "keywords.h"
 #include "market_stats.h"
+#include "messages.h"
 #include "output_file.h"
 #include "png_frame.h"
 #include "run_file.h"
@@ -127,19 +128,21 @@ std::unique_ptr<TSteppedWorld> TSteppedWorld::FromState(const TState& state) {
 }
 
 void TSteppedWorld::SaveRun(const std::string& path) {
-  const std::string text = WithWorld([this] {
+  std::size_t changes = 0;
+  const std::string text = WithWorld([this, &changes] {
     // What the next tick uses, and the changes of a run file still to come
     // (which win over a parameter set for the same tick, as they will).
     TRunSchedule run = Journal.ScheduleWithNext(Run.World->StepCount(), Run.Params);
-    if (Replay)
-      for (const TScheduledChange& change : Replay->Pending()) {
-        std::erase_if(run.Changes, [&](const TScheduledChange& mine) {
-          return mine.Tick == change.Tick && mine.Parameter == change.Parameter;
-        });
-        run.Changes.push_back(change);
-      }
+    if (Replay) run.Changes = MergedChanges(run.Changes, Replay->Pending());
+    changes = run.Changes.size();
+    if (changes > kMostRunFileChanges) return std::string();
     return FormatRunFile(run);
   });
+  // What a run file may not hold is not written: it could not be read back.
+  if (changes > kMostRunFileChanges)
+    throw py::value_error("save_run: the run has " + std::to_string(changes) +
+                          " changes after tick 0, and a run file holds at most " +
+                          std::to_string(kMostRunFileChanges) + "; pickle the world to keep it");
   auto file = TOutputFile::Create(path);
   std::string error = file.Message;
   if (file) {
@@ -148,8 +151,7 @@ void TSteppedWorld::SaveRun(const std::string& path) {
     if (committed) return;
     error = committed.Message;
   }
-  PyErr_SetString(PyExc_OSError, error.c_str());
-  throw py::error_already_set();
+  Raise(PyExc_OSError, error);
 }
 
 std::string TSteppedWorld::Repr() {

@@ -37,8 +37,10 @@ def run_batch(*args, cwd=None):
 
 def batch_message(*args, status=2):
     """The first message tomvelar-batch writes to standard error, exiting with
-    `status` (2: bad arguments)."""
-    done = subprocess.run([BATCH, *args], capture_output=True, text=True)
+    `status` (2: bad arguments), bytes that are not UTF-8 escaped as Python
+    escapes them (\\xNN)."""
+    done = subprocess.run([BATCH, *args], capture_output=True, text=True,
+                          errors="backslashreplace")
     assert done.returncode == status, done.stderr
     return done.stderr.splitlines()[0].removeprefix("tomvelar-batch: ")
 
@@ -88,3 +90,7 @@ def assert_same_columns(table, expected):
         assert len(got) == len(values), name
         bad = [(i, g, v) for i, (g, v) in enumerate(zip(got, values)) if not same(g, v)]
         assert not bad, f"{name}: first differences (row, got, expected) {bad[:3]}"
+
+
+def pytest_configure(config):
+    config.addinivalue_line("markers", "slow: takes many seconds; CTest runs it on its own")

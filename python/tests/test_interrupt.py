@@ -96,3 +96,60 @@ def test_ctrl_c_at_any_moment_of_a_threaded_run():
         # 0: caught or finished; -SIGINT: the signal came as the interpreter exited.
         assert child.returncode in (0, -signal.SIGINT), err
         assert "Abort" not in err and "terminate called" not in err, err
+
+
+# A read from a pipe that no one writes to waits; Ctrl-C ends it.
+FIFO_CHILD = """
+import sys
+import tomvelar
+try:
+    print("started", flush=True)
+    {call}
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+"""
+
+# A writer that comes later is read from, while other threads run.
+FIFO_WRITER_CHILD = """
+import sys, threading, time
+import tomvelar
+def write():
+    time.sleep(0.3)
+    with open(sys.argv[1], "w") as fifo:
+        fifo.write("tick,parameter,value\\n0,markets,7\\n2,scale,1.2\\n")
+writer = threading.Thread(target=write)
+writer.start()
+print({call})
+writer.join()
+"""
+
+READERS = {
+    "World.from_run": "tomvelar.World.from_run(sys.argv[1])",
+    "run": "tomvelar.run(ticks=3, schedule=sys.argv[1], summary=True)",
+}
+
+
+@pytest.mark.parametrize("call", READERS.values(), ids=READERS.keys())
+def test_a_pipe_is_read_when_its_writer_comes_and_ctrl_c_stops_the_wait(call, tmp_path):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    child = subprocess.Popen([sys.executable, "-c", FIFO_CHILD.format(call=call), str(fifo)],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                             env=os.environ)
+    try:
+        assert child.stdout.readline() == "started\n"
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+    finally:
+        child.kill()
+    assert (child.returncode, out) == (0, "interrupted\n"), err
+
+    (tmp_path / "run.csv").write_text("tick,parameter,value\n0,markets,7\n2,scale,1.2\n")
+    done = subprocess.run([sys.executable, "-c", FIFO_WRITER_CHILD.format(call=call), str(fifo)],
+                          capture_output=True, text=True, timeout=60, env=os.environ)
+    alone = subprocess.run(
+        [sys.executable, "-c", f"import sys, tomvelar; print({call})", str(tmp_path / "run.csv")],
+        capture_output=True, text=True, timeout=60, env=os.environ)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == alone.stdout

@@ -1,4 +1,5 @@
 import math
+import pickle
 import pathlib
 import re
 import subprocess
@@ -285,3 +286,113 @@ def test_a_copied_world_ticks_on_exactly_as_the_original(how, tmp_path):
     assert other.travel_rate == 0.2
     assert np.array_equal(other.cells, world.cells)
     assert_same_columns(other.markets, world.markets)
+
+
+def test_a_saved_run_lets_the_changes_to_come_win_at_the_next_tick(tmp_path):
+    (tmp_path / "run.csv").write_text("tick,parameter,value\n0,markets,12\n3,scale,1.2\n"
+                                      "5,scale,1.3\n5,travel_rate,0.1\n9,prod_cost,70\n")
+    world = tomvelar.World.from_run(tmp_path / "run.csv")
+    world.step(5)
+    world.scale, world.prod_cost = 1.25, 80  # for tick 5, where the file sets the scale
+    world.save_run(tmp_path / "saved.csv")
+    changes = (tmp_path / "saved.csv").read_text().splitlines()[9:]  # after the setup's 8
+    assert changes == ["3,scale,1.2", "5,prod_cost,80", "5,scale,1.3", "5,travel_rate,0.1",
+                       "9,prod_cost,70"]
+
+
+def run_file_of_changes(path, count, markets=5):
+    """A run file of the setup and `count` changes, every parameter at every
+    tick in turn; its lines of changes."""
+    names = ("scale", "travel_rate", "prod_cost")
+    values = (("1.1", "0.1", "90"), ("1.2", "0.2", "80"))
+    with open(path, "w") as file:
+        file.write(f"tick,parameter,value\n0,markets,{markets}\n0,cell_size,50\n")
+        for start in range(0, count, 10**6):
+            file.write("".join(f"{i // 3 + 1},{names[i % 3]},{values[i // 3 % 2][i % 3]}\n"
+                               for i in range(start, min(count, start + 10**6))))
+
+
+def test_a_saved_run_holds_a_million_changes_to_come(tmp_path):
+    run_file_of_changes(tmp_path / "run.csv", 10**6)
+    world = tomvelar.World.from_run(tmp_path / "run.csv")
+    world.step(2)
+    world.scale = 1.05  # the file's change at tick 2 wins
+    world.save_run(tmp_path / "saved.csv")
+    given = (tmp_path / "run.csv").read_text().splitlines()[3:]
+    assert (tmp_path / "saved.csv").read_text().splitlines()[9:] == given
+
+
+@pytest.mark.slow
+def test_a_world_of_the_largest_run_file_pickles_and_saves_to_be_read_back(tmp_path):
+    # As many changes as a run file may hold, beside its settings at tick 0:
+    # the world's run has all 8 of them.
+    largest = tmp_path / "largest.csv"
+    run_file_of_changes(largest, 10**7, markets=3)
+    world = tomvelar.World.from_run(largest)
+    world.step(3)
+    other = pickle.loads(pickle.dumps(world))
+    assert repr(other) == repr(world)
+    del other
+    world.save_run(tmp_path / "saved.csv")
+    saved = tomvelar.World.from_run(tmp_path / "saved.csv")
+    saved.step(3)
+    assert repr(saved) == repr(world)
+    del saved, world
+    with open(largest, "a") as file:
+        file.write("3333335,scale,1\n")
+    with pytest.raises(ValueError, match="line 10000004: more than 10000000 changes after tick 0"):
+        tomvelar.World.from_run(largest)
+
+
+def test_bytes_of_a_run_file_that_are_not_utf8_show_escaped_in_the_message(tmp_path):
+    path = tmp_path / "latin-1.csv"
+    path.write_bytes(b"tick,parameter,value\n0,markets,5\n0,scale,1.\xe9\n")
+    message = batch_message(f"--schedule={path}")
+    assert re.search(r"line 3: scale: .*\\x[eE]9", message), message
+    with pytest.raises(ValueError) as error:
+        tomvelar.World.from_run(path)
+    assert str(error.value) == message.removeprefix("--schedule: ")
+    with pytest.raises(ValueError) as error:
+        tomvelar.run(ticks=1, schedule=path)
+    assert str(error.value) == keyword_message(message)
+
+
+class Crafted:
+    """Pickles as a world whose state is `state`."""
+
+    def __init__(self, state):
+        self.state = state
+
+    def __reduce__(self):
+        make = tomvelar.World(markets=5).__reduce_ex__(2)[0]
+        return make, (self.state,)
+
+
+# A world's state (run file, tick, parameters) changed into what no world pickles.
+CRAFTED_STATES = {
+    "no tuple": (lambda run, tick, now: [run, tick, now], TypeError, "a tuple is expected"),
+    "two fields": (lambda run, tick, now: (run, tick), ValueError, "3 fields are expected"),
+    "numbers": (lambda run, tick, now: (1, 2, 3), TypeError, "the run is text, not int"),
+    "bytes": (lambda run, tick, now: (run.encode(), tick, now), TypeError, "text, not bytes"),
+    "not UTF-8": (lambda run, tick, now: ("\ud800", tick, now), ValueError, "not UTF-8"),
+    "tick as text": (lambda run, tick, now: (run, "3", now), TypeError, "tick is an int, not str"),
+    "tick as bool": (lambda run, tick, now: (run, True, now), TypeError, "int, not bool"),
+    "tick too large": (lambda run, tick, now: (run, 2**32, now), ValueError, "from 0 to 4294967295"),
+    "negative tick": (lambda run, tick, now: (run, -1, now), ValueError, "from 0 to 4294967295"),
+    "parameters as list": (lambda run, tick, now: (run, tick, list(now)), TypeError,
+                           "parameters are a dict, not list"),
+    "a parameter missing": (lambda run, tick, now: (run, tick, {"scale": 1.0}), ValueError,
+                            "no travel_rate"),
+    "a parameter as text": (lambda run, tick, now: (run, tick, {**now, "scale": "1"}), TypeError,
+                            "scale is a number, not str"),
+}
+
+
+@pytest.mark.parametrize("craft,error,words", CRAFTED_STATES.values(), ids=CRAFTED_STATES.keys())
+def test_crafted_pickles_are_refused_as_no_pickled_world(craft, error, words):
+    state = craft(*tomvelar.World(markets=5).__getstate__())
+    message = re.escape("World: not a pickled world (") + ".*" + re.escape(words)
+    with pytest.raises(error, match=message):
+        tomvelar.World._from_state(state)
+    with pytest.raises(error, match=message):
+        pickle.loads(pickle.dumps(Crafted(state)))

@@ -1,12 +1,14 @@
 #include "file_input.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "setting_values.h"
 
@@ -25,14 +27,15 @@ std::string Named(const std::string& path, mode_t mode) {
   return Quoted(path) + (kind.starts_with(":") ? "" : " ") + kind;
 }
 
-// Opens `path` to read without waiting for a writer, and checks its kind:
-// the descriptor, -1 when there is no such file, or the reason it cannot be
-// read.
-TResult<int> OpenToRead(const std::string& path, TReadable readable) {
+// Opens `path` to read, and checks its kind: the descriptor, -1 when there
+// is no such file, or the reason it cannot be read. A regular file, and with
+// `noWait` anything, is opened without waiting for a writer; with `noWait`, a
+// file that is not regular stays so (its reads never wait: see Wait).
+TResult<int> OpenToRead(const std::string& path, TReadable readable, bool noWait = false) {
   const auto failed = [&path](int error) {
     return TResult<int>::Failed(Quoted(path) + ": " + std::strerror(error));
   };
-  const int flags = readable == TReadable::RegularFile ? O_NONBLOCK : 0;
+  const int flags = readable == TReadable::RegularFile || noWait ? O_NONBLOCK : 0;
   // A stream is opened as it comes (a pipe from a shell has its writer);
   // a regular file is asked for without waiting on anything that is none.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
@@ -47,7 +50,8 @@ TResult<int> OpenToRead(const std::string& path, TReadable readable) {
     close(fd);
     return TResult<int>::Refused(Named(path, info.st_mode));
   }
-  if (flags) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (flags && !(noWait && !S_ISREG(info.st_mode)))
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return {fd, {}};
 }
 
@@ -62,30 +66,62 @@ TOutcome CheckReadable(const std::string& path, TReadable readable) {
   return Done();
 }
 
-TLineReader::TLineReader(int fd, bool owned, std::size_t mostBytes)
-    : Fd(fd), Owned(owned), Most(mostBytes), Buffer(1 << 16) {}
+// True when `fd` is a pipe, a device or a socket, which may keep a reader waiting.
+bool MayWait(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+TLineReader::TLineReader(int fd, bool owned, std::size_t mostBytes, TStopAsked stop, bool waits)
+    : Fd(fd),
+      Owned(owned),
+      Most(mostBytes),
+      Stop(std::move(stop)),
+      Waits(waits && Stop),
+      Buffer(1 << 16) {}
 
 TLineReader::~TLineReader() {
   if (Owned && Fd >= 0) close(Fd);
 }
 
 TResult<std::unique_ptr<TLineReader>> TLineReader::Open(const std::string& path, TReadable readable,
-                                                        std::size_t mostBytes) {
+                                                        std::size_t mostBytes,
+                                                        const TStopAsked& stop) {
   using TOpened = TResult<std::unique_ptr<TLineReader>>;
   if (path == "-")
-    return {std::unique_ptr<TLineReader>(new TLineReader(STDIN_FILENO, false, mostBytes)), {}};
-  const TResult<int> fd = OpenToRead(path, readable);
+    return {std::unique_ptr<TLineReader>(
+                new TLineReader(STDIN_FILENO, false, mostBytes, stop, MayWait(STDIN_FILENO))),
+            {}};
+  const TResult<int> fd = OpenToRead(path, readable, static_cast<bool>(stop));
   if (!fd) return {std::nullopt, fd.Message, fd.Why};
   if (*fd.Value < 0) return TOpened::Failed(Quoted(path) + ": " + std::strerror(ENOENT));
-  return {std::unique_ptr<TLineReader>(new TLineReader(*fd.Value, true, mostBytes)), {}};
+  return {std::unique_ptr<TLineReader>(
+              new TLineReader(*fd.Value, true, mostBytes, stop, MayWait(*fd.Value))),
+          {}};
+}
+
+bool TLineReader::Wait() {
+  // A pipe opened before it has a writer reads as ended until one comes:
+  // poll tells data, or a writer gone, and waits for a writer meanwhile.
+  pollfd watched{Fd, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&watched, 1, kStopIntervalMs);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // the read says why
+    if (Stop()) return false;
+  }
 }
 
 bool TLineReader::Fill() {
   Begin = End = 0;
   if (AtEnd || Error) return false;
   for (;;) {
+    if (Stop && (Stop() || (Waits && !Wait()))) {
+      Error = EINTR;
+      return false;
+    }
     const ssize_t n = read(Fd, Buffer.data(), Buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || (Waits && (errno == EAGAIN || errno == EWOULDBLOCK)))) continue;
     if (n < 0) {
       Error = errno;
       return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,10 @@
 // never come where a regular file is expected, takes time in proportion to
 // the input, and holds no more than one bounded line (or a bounded file) in
 // memory. Failures are reasons, never exceptions.
+
+/// Asked now and then while a read waits for a writer: true gives the read up
+/// (it fails, its reason EINTR's). Without one, a read waits as long as it takes.
+using TStopAsked = std::function<bool()>;
 
 /// What may be read from a path.
 enum class TReadable {
@@ -35,9 +40,15 @@ TOutcome CheckReadable(const std::string& path, TReadable readable);
 class TLineReader {
  public:
   /// Opens `path` ("-" for standard input); the reason naming the file when
-  /// it cannot be read.
+  /// it cannot be read. With `stop`, a pipe or a device is opened without
+  /// waiting for a writer and waited on in slices of kStopIntervalMs, `stop`
+  /// asked after each slice and before each refill; without it, they are
+  /// opened and read as they come.
   static TResult<std::unique_ptr<TLineReader>> Open(const std::string& path, TReadable readable,
-                                                    std::size_t mostBytes);
+                                                    std::size_t mostBytes,
+                                                    const TStopAsked& stop = {});
+  /// How long a wait lasts before `stop` is asked again.
+  static constexpr int kStopIntervalMs = 50;
   ~TLineReader();
   TLineReader(const TLineReader&) = delete;
   TLineReader& operator=(const TLineReader&) = delete;
@@ -61,12 +72,16 @@ class TLineReader {
   std::string Reason() const;
 
  private:
-  TLineReader(int fd, bool owned, std::size_t mostBytes);
+  TLineReader(int fd, bool owned, std::size_t mostBytes, TStopAsked stop, bool waits);
   bool Fill();
+  /// Waits until the descriptor can be read, asking Stop; false when told to stop.
+  bool Wait();
 
   int Fd;
   bool Owned;
   std::size_t Most;
+  TStopAsked Stop;
+  bool Waits;  // a pipe or a device, waited on before each read
   std::vector<char> Buffer;
   std::size_t Begin = 0;
   std::size_t End = 0;

@@ -11,14 +11,19 @@
 
 namespace {
 
-static_assert(kMostRunFileRows + 1 < (std::uint64_t{1} << kScheduledLineBits),
+// A run file within the limit has its header, a row for each setting at tick
+// 0 and its changes: each change keeps its line number. Beyond the limit (a
+// pickled world's run, read without one) the largest number stands for them.
+constexpr std::uint64_t kMostChangeLine = (std::uint64_t{1} << kScheduledLineBits) - 1;
+static_assert(kMostRunFileChanges + kRunSettingCount + 1 <= kMostChangeLine,
               "a change keeps its line number");
 
 // Reads a run file a line at a time, in time and memory in proportion to
 // its rows.
 class TRunFileParser {
  public:
-  explicit TRunFileParser(std::string name) : Name(std::move(name)) {}
+  TRunFileParser(std::string name, std::uint64_t mostChanges)
+      : Name(std::move(name)), MostChanges(mostChanges) {}
 
   // Takes the next line (its line end removed); false once the file is
   // refused.
@@ -32,8 +37,6 @@ class TRunFileParser {
     }
     // Empty lines are allowed at the end only.
     if (BlankLine != 0) return Fail(BlankLine, "an empty line; rows follow one another");
-    if (++Rows > kMostRunFileRows)
-      return Fail(Line, "more than " + std::to_string(kMostRunFileRows) + " rows");
     return Row(row);
   }
 
@@ -43,7 +46,7 @@ class TRunFileParser {
   void Expect(std::uint64_t bytes) {
     constexpr std::uint64_t kShortestRow = 10;  // "1,scale,1\n"
     Schedule.Changes.reserve(
-        static_cast<std::size_t>(std::min(bytes / kShortestRow + 1, kMostRunFileRows)));
+        static_cast<std::size_t>(std::min(bytes / kShortestRow + 1, MostChanges)));
   }
 
   // A line longer than any row can be.
@@ -98,6 +101,8 @@ class TRunFileParser {
                             "; rows go in tick order");
     if (at != Tick) AtTick.clear();
     Tick = at;
+    if (Tick != 0 && ++Changes > MostChanges)
+      return Fail(Line, "more than " + std::to_string(MostChanges) + " changes after tick 0");
 
     const auto setting = SettingNamed(TrimBlanks(fields[1]));
     if (!setting)
@@ -122,7 +127,7 @@ class TRunFileParser {
       TRunSettings changed;
       read = ShapeOf(*setting).Read(changed, fields[2]);
       Schedule.Changes.emplace_back(Tick, *setting, changed.Value(*setting),
-                                    static_cast<std::uint32_t>(Line));
+                                    static_cast<std::uint32_t>(std::min(Line, kMostChangeLine)));
     }
     if (!read) return Fail(Line, settingName + ": " + read.Message);
     if (!read.Message.empty())
@@ -131,12 +136,13 @@ class TRunFileParser {
   }
 
   const std::string Name;
+  const std::uint64_t MostChanges;
   bool Failed = false;
   std::string Reason;
   std::string Notes;  // one a line
   TRunSchedule Schedule;
   std::uint64_t Line = 0;
-  std::uint64_t Rows = 0;
+  std::uint64_t Changes = 0;    // rows after tick 0
   std::uint64_t BlankLine = 0;  // the first of the empty lines just read
   std::uint32_t Tick = 0;
   // The settings given at `Tick` so far, with their lines.
@@ -153,7 +159,8 @@ struct TRunFileText::TParser : TRunFileParser {
   using TRunFileParser::TRunFileParser;
 };
 
-TRunFileText::TRunFileText(std::string name) : Parser(std::make_unique<TParser>(std::move(name))) {}
+TRunFileText::TRunFileText(std::string name, std::uint64_t mostChanges)
+    : Parser(std::make_unique<TParser>(std::move(name), mostChanges)) {}
 
 TRunFileText::~TRunFileText() = default;
 
@@ -196,19 +203,22 @@ TRunFileRead TRunFileText::Finish() {
   return Parser->Finish();
 }
 
-TRunFileRead ParseRunFile(std::string_view text, const std::string& name) {
-  TRunFileText file(name);
+TRunFileRead ParseRunFile(std::string_view text, const std::string& name,
+                          std::uint64_t mostChanges) {
+  TRunFileText file(name, mostChanges);
   file.Add(text);
   return file.Finish();
 }
 
-TRunFileRead ReadRunFile(const std::string& path) {
+TRunFileRead ReadRunFile(const std::string& path) { return ReadRunFileOrStop(path, {}); }
+
+TRunFileRead ReadRunFileOrStop(const std::string& path, const TStopAsked& stop) {
   const std::string name = RunFileName(path);
   // A run file is read once, so a pipe will do (--schedule <(...)).
-  const auto opened = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1);
+  const auto opened = TLineReader::Open(path, TReadable::FileOrStream, kMostRunFileLine + 1, stop);
   if (!opened) return TRunFileRead::Refused(opened.Message);
   TLineReader* reader = opened.Value->get();
-  TRunFileParser parser(name);
+  TRunFileParser parser(name, kMostRunFileChanges);
   if (struct stat info; path != "-" && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
     parser.Expect(static_cast<std::uint64_t>(info.st_size));
   for (;;) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_input.h"
 #include "result.h"
 #include "run_schedule.h"
 
@@ -30,9 +31,11 @@
 
 /// The longest line a run file may have: longer than any row can be.
 inline constexpr std::size_t kMostRunFileLine = 4096;
-/// The most rows a run file may have, which keeps what a run file can cost in
-/// memory bounded.
-inline constexpr std::uint64_t kMostRunFileRows = 10'000'000;
+/// The most changes (rows after tick 0) a run file may have, which keeps what
+/// a run file can cost in memory bounded. Its rows of tick 0 are at most one a
+/// setting, so a run saved with all its settings reads back as the file it
+/// replays did.
+inline constexpr std::uint64_t kMostRunFileChanges = 10'000'000;
 
 /// The first line of every run file.
 inline constexpr std::string_view kRunFileHeader = "tick,parameter,value";
@@ -46,15 +49,16 @@ using TRunFileRead = TResult<TRunSchedule>;
 std::string RunFileName(const std::string& path);
 
 /// Reads a run file's text; `name` is how messages name the file.
-TRunFileRead ParseRunFile(std::string_view text, const std::string& name);
+TRunFileRead ParseRunFile(std::string_view text, const std::string& name,
+                          std::uint64_t mostChanges = kMostRunFileChanges);
 
 /// Reads a run file's text given in pieces (as a page reads a file in
 /// slices, drawing between them), with ParseRunFile's checks: in time in
 /// proportion to the text, holding at most one line of it.
 class TRunFileText {
  public:
-  /// `name` is how messages name the file.
-  explicit TRunFileText(std::string name);
+  /// `name` is how messages name the file; it may have `mostChanges` changes.
+  explicit TRunFileText(std::string name, std::uint64_t mostChanges = kMostRunFileChanges);
   ~TRunFileText();
   TRunFileText(const TRunFileText&) = delete;
   TRunFileText& operator=(const TRunFileText&) = delete;
@@ -75,6 +79,9 @@ class TRunFileText {
 /// Reads the run file at `path`; "-" reads standard input to its end. A pipe
 /// is read as it comes, once.
 TRunFileRead ReadRunFile(const std::string& path);
+/// As ReadRunFile, asking `stop` now and then whether to give up while it
+/// waits on a pipe or a device (see TLineReader::Open).
+TRunFileRead ReadRunFileOrStop(const std::string& path, const TStopAsked& stop);
 
 /// The run file of a schedule: the settings given for tick 0, then the
 /// changes. Reading it back gives the same schedule.

@@ -11,6 +11,31 @@ bool TRunSchedule::Gives(TRunSetting setting) const {
                      [setting](const TScheduledChange& c) { return c.Parameter == setting; });
 }
 
+std::vector<TScheduledChange> MergedChanges(std::span<const TScheduledChange> changes,
+                                            std::span<const TScheduledChange> winning) {
+  std::vector<TScheduledChange> merged;
+  merged.reserve(changes.size() + winning.size());
+  std::size_t a = 0;
+  std::size_t b = 0;
+  while (a < changes.size() || b < winning.size()) {
+    const std::uint32_t tick = a == changes.size()   ? winning[b].Tick
+                               : b == winning.size() ? changes[a].Tick
+                                                     : std::min(changes[a].Tick, winning[b].Tick);
+    std::size_t end = b;
+    while (end < winning.size() && winning[end].Tick == tick) ++end;
+    // At most one change a parameter at this tick: a few to look through.
+    const std::span<const TScheduledChange> won = winning.subspan(b, end - b);
+    for (; a < changes.size() && changes[a].Tick == tick; ++a)
+      if (std::none_of(won.begin(), won.end(), [&](const TScheduledChange& w) {
+            return w.Parameter == changes[a].Parameter;
+          }))
+        merged.push_back(changes[a]);
+    merged.insert(merged.end(), won.begin(), won.end());
+    b = end;
+  }
+  return merged;
+}
+
 TScheduleReplay::TScheduleReplay(std::vector<TScheduledChange> changes)
     : Owned(std::move(changes)) {}
 

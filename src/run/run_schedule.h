@@ -45,6 +45,13 @@ struct TRunSchedule {
   bool Gives(TRunSetting setting) const;
 };
 
+/// `changes` with `winning` merged in, both in tick order, each parameter at
+/// most once per tick: a change of `winning` replaces the one of `changes`
+/// of the same parameter at the same tick. The result is in tick order, at
+/// each tick what is left of `changes` first. One pass over both.
+std::vector<TScheduledChange> MergedChanges(std::span<const TScheduledChange> changes,
+                                            std::span<const TScheduledChange> winning);
+
 /// Replays a schedule's changes on a run: before each tick, the changes due
 /// at it go into the parameters the tick reads, as the labels would hold
 /// them, exactly as a scroll bar moved between two ticks. The batch runner

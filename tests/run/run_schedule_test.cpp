@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "run_settings.h"
@@ -40,6 +41,26 @@ TEST(ScheduleReplay, OverSharedChangesAndAsACopyGivesTheSameChanges) {
   EXPECT_EQ(copy.Pending()[0].Value, 0.1);
   EXPECT_EQ(copy.Pending()[0].Line, 8u);
   EXPECT_EQ(&shared.Pending()[0], &changes[1]);  // not a copy
+}
+
+// What a saved run holds: the changes still to come of a run file win over
+// the run's own at the same tick and parameter, and everything stays in tick order.
+TEST(MergedChanges, LetsTheWinningReplaceTheSameParameterAtTheSameTickInTickOrder) {
+  using enum TRunSetting;
+  const std::vector<TScheduledChange> mine{
+      {2, Scale, 1.1}, {5, Scale, 1.2}, {5, TravelRate, 0.1}, {9, ProdCost, 70}};
+  const std::vector<TScheduledChange> winning{
+      {1, TravelRate, 0.2}, {5, Scale, 1.3}, {7, Scale, 1.4}, {9, ProdCost, 60}, {12, Scale, 1}};
+  const auto merged = MergedChanges(mine, winning);
+  std::vector<std::tuple<std::uint32_t, TRunSetting, double>> got;
+  for (const TScheduledChange& change : merged)
+    got.emplace_back(change.Tick, change.Parameter, change.Value);
+  const std::vector<std::tuple<std::uint32_t, TRunSetting, double>> expected{
+      {1, TravelRate, 0.2}, {2, Scale, 1.1},   {5, TravelRate, 0.1}, {5, Scale, 1.3},
+      {7, Scale, 1.4},      {9, ProdCost, 60}, {12, Scale, 1}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(MergedChanges(mine, {}).size(), mine.size());
+  EXPECT_EQ(MergedChanges({}, winning).size(), winning.size());
 }
 
 // The parameters a change gives are those the form's labels would hold: the
