@@ -23,6 +23,13 @@ TRunFileRead ReadRunFileInterruptibly(const std::string& path) {
   });
 }
 
+TResult<std::unique_ptr<TOutputFile>> CreateOutputInterruptibly(const std::string& path) {
+  return WithoutInterpreterLock([&path] {
+    TInterruptCheck check;
+    return TOutputFile::Create(path, [&check] { return check.Due() && !check.GoOn(); });
+  });
+}
+
 void RaiseIfSet() {
   if (PyErr_Occurred()) throw pybind11::error_already_set();
 }

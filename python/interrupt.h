@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "output_file.h"
 #include "run_file.h"
 
 /// Runs `work` (plain C++, no Python object) without the interpreter lock,
@@ -60,6 +61,11 @@ class TInterruptCheck {
 /// a terminal). Then the read is refused and Python's exception is left set,
 /// for the caller to raise (RaiseIfSet).
 TRunFileRead ReadRunFileInterruptibly(const std::string& path);
+
+/// Creates an output as TOutputFile::Create does, without the interpreter
+/// lock: Ctrl-C stops an open that waits for a named pipe's reader. Then the
+/// open is refused and Python's exception is left set (RaiseIfSet).
+TResult<std::unique_ptr<TOutputFile>> CreateOutputInterruptibly(const std::string& path);
 
 /// Raises Python's exception, if one is set (by a read that was stopped).
 void RaiseIfSet();

@@ -143,7 +143,8 @@ void TSteppedWorld::SaveRun(const std::string& path) {
     throw py::value_error("save_run: the run has " + std::to_string(changes) +
                           " changes after tick 0, and a run file holds at most " +
                           std::to_string(kMostRunFileChanges) + "; pickle the world to keep it");
-  auto file = TOutputFile::Create(path);
+  auto file = CreateOutputInterruptibly(path);
+  RaiseIfSet();
   std::string error = file.Message;
   if (file) {
     (*file.Value)->Stream() << text;

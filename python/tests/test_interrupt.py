@@ -153,3 +153,45 @@ def test_a_pipe_is_read_when_its_writer_comes_and_ctrl_c_stops_the_wait(call, tm
         capture_output=True, text=True, timeout=60, env=os.environ)
     assert done.returncode == 0, done.stderr
     assert done.stdout == alone.stdout
+
+
+# Saving to a pipe that no one reads waits for a reader; Ctrl-C ends the wait.
+SAVE_CHILD = """
+import sys, threading
+import tomvelar
+world = tomvelar.World(markets=7, scale=1.2)
+world.step(3)
+if len(sys.argv) > 2:
+    got = []
+    reader = threading.Thread(target=lambda: got.append(open(sys.argv[1]).read()))
+    reader.start()
+    world.save_run(sys.argv[1])
+    reader.join()
+    world.save_run(sys.argv[2])
+    assert got[0] == open(sys.argv[2]).read(), got
+    print("same", flush=True)
+else:
+    try:
+        print("started", flush=True)
+        world.save_run(sys.argv[1])
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+"""
+
+
+def test_save_run_to_a_pipe_waits_for_its_reader_and_ctrl_c_stops_the_wait(tmp_path):
+    fifo = tmp_path / "fifo"
+    os.mkfifo(fifo)
+    child = subprocess.Popen([sys.executable, "-c", SAVE_CHILD, str(fifo)], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True, env=os.environ)
+    try:
+        assert child.stdout.readline() == "started\n"
+        time.sleep(0.5)
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=30)
+    finally:
+        child.kill()
+    assert (child.returncode, out) == (0, "interrupted\n"), err
+    done = subprocess.run([sys.executable, "-c", SAVE_CHILD, str(fifo), str(tmp_path / "run.csv")],
+                          capture_output=True, text=True, timeout=60, env=os.environ)
+    assert (done.returncode, done.stdout) == (0, "same\n"), done.stderr

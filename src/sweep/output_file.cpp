@@ -399,7 +399,30 @@ std::string BusyMessage(const std::string& path) {
 
 }  // namespace
 
-TResult<std::unique_ptr<TOutputFile>> TOutputFile::Create(const std::string& path) {
+namespace {
+
+// Opens the named pipe `path` for writing once a reader has it open, asking
+// `stop` every 50 ms while none has; -1 with errno set (EINTR when stopped).
+int OpenPipeForWriting(const std::string& path, const std::function<bool()>& stop) {
+  for (;;) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno != ENXIO) return -1;  // ENXIO: no reader yet
+    if (stop()) {
+      errno = EINTR;
+      return -1;
+    }
+    usleep(50'000);
+  }
+}
+
+}  // namespace
+
+TResult<std::unique_ptr<TOutputFile>> TOutputFile::Create(const std::string& path,
+                                                          const std::function<bool()>& stop) {
   using TOpened = TResult<std::unique_ptr<TOutputFile>>;
   if (NamesClosedDescriptor(path)) {
     return TOpened::Refused(
@@ -427,7 +450,9 @@ TResult<std::unique_ptr<TOutputFile>> TOutputFile::Create(const std::string& pat
     // written where it is, as a stream: it must never be replaced by a
     // regular file.
     const int truncate = exists && S_ISREG(info.st_mode) ? O_TRUNC : 0;
-    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate);
+    const int fd = stop && exists && S_ISFIFO(info.st_mode)
+                       ? OpenPipeForWriting(path, stop)
+                       : open(path.c_str(), O_WRONLY | O_CLOEXEC | truncate);
     if (fd < 0) {
       return TOpened::Refused("cannot write " + Quoted(path) + ": " + Reason(errno));
     }

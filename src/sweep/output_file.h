@@ -32,7 +32,11 @@ inline bool IsStandardOutput(std::string_view path) { return path == "-"; }
 class TOutputFile {
  public:
   /// Starts the file from nothing; the reason when it cannot be created.
-  static TResult<std::unique_ptr<TOutputFile>> Create(const std::string& path);
+  /// A named pipe is opened when a reader has it open; with `stop`, it is
+  /// asked now and then while none has, and the open is refused once it says
+  /// so (without, the open waits for a reader, as a shell's > does).
+  static TResult<std::unique_ptr<TOutputFile>> Create(const std::string& path,
+                                                      const std::function<bool()>& stop = {});
   /// Takes over what an unfinished write of `path` left, keeping its first
   /// `keep` bytes and dropping the rest: none (and no reason) when there is
   /// no such file or it is shorter; the reason when it cannot be written.
