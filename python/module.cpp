@@ -203,7 +203,7 @@ PYBIND11_MODULE(_tomvelar, m) {
               RaiseIfSet();
               throw py::value_error(read.Message);
             }
-            return std::make_unique<TSteppedWorld>(*read.Value);
+            return std::make_unique<TSteppedWorld>(*read.Value, path.string());
           },
           py::arg("path"),
           "A world set up from a run file, which makes the file's changes at their ticks as it\n"

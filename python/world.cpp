@@ -41,15 +41,22 @@ TSteppedWorld::TSteppedWorld(const std::array<py::object, kRunSettingCount>& val
   SetUp();
 }
 
-TSteppedWorld::TSteppedWorld(const TRunSchedule& schedule) {
+TSteppedWorld::TSteppedWorld(const TRunSchedule& schedule, const std::string& path) {
   // The setup with the checks World() makes: the run file's values were read
   // as the batch runner reads them, and together they must make a run it would.
+  TRunSchedule setup;
+  setup.Start = schedule.Start;
+  setup.Given = schedule.Given;
+  setup.StartLines = schedule.StartLines;
   TSweepRequest request;
-  request.Schedule.emplace();
-  request.Schedule->Start = schedule.Start;
-  request.Schedule->Given = schedule.Given;
-  request.Schedule->StartLines = schedule.StartLines;
-  Start = OptionsOf(request).Sweep.RunAt(0).Settings;
+  // A run file named is blamed at its line, as run(schedule=path) blames it.
+  const auto read = [&setup](const std::string&) { return TRunFileRead{setup, {}}; };
+  if (path.empty()) {
+    request.Schedule = std::move(setup);
+  } else {
+    request.Set(TRequestField::Schedule, path);
+  }
+  Start = OptionsOf(request, read).Sweep.RunAt(0).Settings;
   SetUp();
   Replay.emplace(schedule.Changes);
 }

@@ -27,8 +27,9 @@ class TSteppedWorld {
   /// setting is a number; see NumberText.
   explicit TSteppedWorld(const std::array<pybind11::object, kRunSettingCount>& values);
   /// Sets up the run of a schedule, whose changes it makes at their ticks as
-  /// it steps (World.from_run); ValueError when it cannot be set up.
-  explicit TSteppedWorld(const TRunSchedule& schedule);
+  /// it steps (World.from_run); ValueError when it cannot be set up, naming
+  /// the run file at `path` and its line where a setting given there is to blame.
+  explicit TSteppedWorld(const TRunSchedule& schedule, const std::string& path = {});
 
   /// Runs n ticks (at most 2^31 - 1, as a run of the batch runner). Other threads may use the
   /// interpreter meanwhile; Ctrl-C stops after the tick under way and raises KeyboardInterrupt.

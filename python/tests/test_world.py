@@ -178,8 +178,13 @@ def test_calls_that_cannot_work_raise():
 def test_worlds_from_files_and_pickles_get_the_checks_of_world(tmp_path):
     (tmp_path / "big.csv").write_text("tick,parameter,value\n0,cell_size,1\n0,width,8192\n"
                                       "0,height,8192\n")
-    with pytest.raises(ValueError, match="more than 1048576 per run"):
-        tomvelar.World.from_run(tmp_path / "big.csv")
+    # Blamed on the file and the line that made the area too large, as run(schedule=) blames it.
+    for make in [tomvelar.World.from_run, lambda path: tomvelar.run(schedule=path, ticks=1)]:
+        with pytest.raises(ValueError) as error:
+            make(tmp_path / "big.csv")
+        assert str(error.value) == (
+            f'schedule: "{tmp_path / "big.csv"}", line 4: height 8192: a cell size of 1 on '
+            "8192 x 8192 pixels gives 67108864 cells, more than 1048576 per run")
     run_file, tick, now = tomvelar.World(markets=5).__getstate__()
     for name, value in [("travel_rate", -1.0), ("prod_cost", math.nan), ("scale", math.inf)]:
         with pytest.raises(ValueError, match=name):
