@@ -19,16 +19,24 @@
 // without a window ticks it (the batch runner, Python, the page's saves),
 // drawing nothing; headless_speedup = ms / world_ms and fresh_speedup =
 // fresh_ms / world_fresh_ms: what not drawing gains.
+//
+// scale_moving/...: the world alone when its scale moves at every tick (by
+// a hair, taking turns among three values), so that every price is worked
+// out anew: the program's power (ms) against the C library's pow (pow_ms) in
+// the same run, CPU time of both, by turns, the best of five rounds;
+// pow_ratio = ms / pow_ms.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "agenten.h"
 #include "facsSteer.h"
 #include "reference_tick.h"
 #include "run_settings.h"
@@ -223,6 +231,42 @@ void TickBenchmark(benchmark::State& state, const Scenario& s, double scale) {
   state.counters["fresh_speedup"] = fresh / worldFresh;
 }
 
+// CPU seconds of this process per tick of `run`, its scale moving at every
+// tick, over at least `minTime`.
+double MovingScaleSeconds(TRunWorld& run, double scale, std::size_t& turn, double minTime) {
+  const double scales[] = {scale, scale * (1 + 1e-12), scale * (1 + 2e-12)};
+  int ticks = 0;
+  const std::clock_t start = std::clock();
+  double took = 0.0;
+  do {
+    run.Params = LabelledParams({.Scale = scales[turn++ % 3], .TravelRate = 0.05, .ProdCost = 100});
+    run.Tick();
+    ++ticks;
+    took = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  } while (took < minTime);
+  return took / ticks;
+}
+
+void MovingScaleBenchmark(benchmark::State& state, const Scenario& s, double scale) {
+  TRunWorld ours = WarmedUpWorld(s, scale);
+  TRunWorld library = WarmedUpWorld(s, scale);
+  double best = 1e300;
+  double bestLibrary = 1e300;
+  std::size_t turn = 0;
+  std::size_t libraryTurn = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < 5; ++round) {
+      best = std::min(best, MovingScaleSeconds(ours, scale, turn, 0.1));
+      UseLibraryPowForBenchmark(true);
+      bestLibrary = std::min(bestLibrary, MovingScaleSeconds(library, scale, libraryTurn, 0.1));
+      UseLibraryPowForBenchmark(false);
+    }
+  }
+  state.counters["ms"] = best * 1e3;
+  state.counters["pow_ms"] = bestLibrary * 1e3;
+  state.counters["pow_ratio"] = best / bestLibrary;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +278,15 @@ int main(int argc, char** argv) {
           name.c_str(), [&s, scale](benchmark::State& state) { TickBenchmark(state, s, scale); })
           ->Unit(benchmark::kMillisecond)
           ->MinTime(0.5);
+    }
+  }
+  for (const Scenario& s : kScenarios) {
+    for (const double scale : kScales) {
+      const std::string name =
+          std::string("scale_moving/") + s.Name + "/scale:" + platform::FloatToStr(scale);
+      benchmark::RegisterBenchmark(name.c_str(), [&s, scale](benchmark::State& state) {
+        MovingScaleBenchmark(state, s, scale);
+      })->Iterations(1);
     }
   }
   benchmark::Initialize(&argc, argv);

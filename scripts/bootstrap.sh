@@ -16,6 +16,7 @@ packages=(
   parallel slurm-wlm munge
   emscripten node-acorn nodejs chromium fonts-liberation
   locales fonts-wine fonts-dejavu-core
+  libboost-dev libmpfr-dev
 )
 
 missing=()

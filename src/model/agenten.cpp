@@ -1,9 +1,14 @@
 #include "agenten.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "bits.h"
+#include "power.h"
 #include "rounding.h"
 
 using platform::TCanvas;
@@ -28,25 +33,47 @@ void TAgent::Draw(TCanvas& canvas) {
   canvas.Ellipse(x - r, y - r, x + r, y + r);
 }
 
-double ScalePower(double n, double scale) {
-  if (scale == std::trunc(scale) && std::fabs(scale) <= 1 << 30) {
-    long long k = static_cast<long long>(std::fabs(scale));
-    double result = 1.0;
-    double base = n;
-    while (k > 0) {
-      if (k & 1) result *= base;
-      base *= base;
-      k >>= 1;
+namespace {
+
+std::atomic<bool> LibraryPow{false};
+
+// n^scale, with n's log where the caller keeps it.
+double Power(int n, double scale, const TCountLog* log) {
+  if (scale == std::trunc(scale)) {  // whole, or infinite
+    // n * n * ... * n from the left, as the price rule has it. Once the
+    // product is 0, infinite or no longer moves, no further factor changes
+    // it; the sign is that of n to the count's parity.
+    const double factor = std::fabs(static_cast<double>(n));
+    const double count = std::fabs(scale);
+    double product = 1.0;
+    for (double done = 0; done < count; ++done) {
+      const double next = product * factor;
+      const bool stays = next == product || next == 0 || next > DBL_MAX || next != next;
+      product = next;
+      if (stays) break;
     }
-    return scale < 0 ? 1.0 / result : result;
+    if (n < 0 && count < 0x1p53 && static_cast<std::int64_t>(count) % 2 == 1) product = -product;
+    return scale < 0 ? 1.0 / product : product;
   }
-  return std::pow(n, scale);
+  if (n == 1) return 1.0;
+  if (n == 0) return scale > 0 ? 0.0 : std::numeric_limits<double>::infinity();
+  if (n < 0 || scale != scale) return std::numeric_limits<double>::quiet_NaN();
+  if (LibraryPow.load(std::memory_order_relaxed)) return std::pow(static_cast<double>(n), scale);
+  return log ? RoundedPower(n, scale, *log) : RoundedPower(n, scale, CountLog(n));
 }
 
+double PriceOf(int customers, int prodCost, double power) {
+  return (static_cast<double>(customers) / power) * prodCost;
+}
+
+}  // namespace
+
+double ScalePower(int n, double scale) { return Power(n, scale, nullptr); }
+
+void UseLibraryPowForBenchmark(bool use) { LibraryPow.store(use, std::memory_order_relaxed); }
+
 double MarketPrice(int customers, int prodCost, double scale) {
-  const double n = customers;
-  const double p = ScalePower(n, scale);
-  return (n / p) * prodCost;
+  return PriceOf(customers, prodCost, ScalePower(customers, scale));
 }
 
 void TAgent::CalcPrice(int prodCost, double scale) {
@@ -65,13 +92,15 @@ void TPriceTable::Use(int prodCost, double scale) {
 double TPriceTable::Add(int customers) {
   // Counts beyond any grid the program makes are simply worked out.
   constexpr int kMaxCount = 1 << 20;
-  const double price = MarketPrice(customers, ProdCost, Scale);
-  if (customers < 0 || customers >= kMaxCount) return price;
+  if (customers < 2 || customers >= kMaxCount) return MarketPrice(customers, ProdCost, Scale);
   const auto n = static_cast<std::size_t>(customers);
   if (n >= Known.size()) {
     Known.resize(n + 1, 0);
     Prices.resize(n + 1);
+    Logs.resize(n + 1);
   }
+  if (Logs[n].Hi == 0) Logs[n] = CountLog(customers);  // log n > 0 for n >= 2
+  const double price = PriceOf(customers, ProdCost, Power(customers, Scale, &Logs[n]));
   Prices[n] = price;
   Known[n] = 1;
   return price;

@@ -5,6 +5,7 @@
 
 #include "canvas.h"
 #include "color.h"
+#include "power.h"
 
 /// One colour per market, indexed like the market list.
 using colList = std::vector<platform::TColor>;
@@ -58,9 +59,14 @@ class TAgent : public TBaseShape {
   const colList* Colors;
 };
 
-/// n raised to `scale`: exact repeated multiplication for a whole-numbered
-/// scale, the library's pow otherwise.
-double ScalePower(double n, double scale);
+/// A count n raised to `scale`: for a whole-numbered scale n * n * ... * n
+/// from the left (the reciprocal of that for a negative one), otherwise the
+/// correctly rounded power, the same on every build (RoundedPower).
+double ScalePower(int n, double scale);
+
+/// For the benchmark alone: the C library's pow where the scale is not whole,
+/// the baseline the program's power is measured against. Off by default.
+void UseLibraryPowForBenchmark(bool use);
 
 /// What CalcPrice sets for a market with `customers`.
 double MarketPrice(int customers, int prodCost, double scale);
@@ -87,6 +93,9 @@ class TPriceTable {
   double Scale = 0.0;
   std::vector<double> Prices;       ///< by customer count
   std::vector<std::uint8_t> Known;  ///< whether Prices holds that count yet
+  /// log n by count from 2 (Hi = 0 until worked out), kept as the scale
+  /// moves: a new scale then costs little more than an exponential a count.
+  std::vector<TCountLog> Logs;
 };
 
 /// The rainbow colour for position a (0..1275) along red, yellow, green, cyan,

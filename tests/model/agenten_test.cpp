@@ -73,9 +73,9 @@ TEST(CalcPrice, FollowsProdCostTimesCustomersToTheOneMinusScale) {
     }
   }
   // A whole-numbered scale multiplies exactly.
-  EXPECT_EQ(ScalePower(3.0, 3.0), 27.0);
-  EXPECT_EQ(ScalePower(2.0, -2.0), 0.25);
-  EXPECT_EQ(ScalePower(2.0, 0.5), std::pow(2.0, 0.5));
+  EXPECT_EQ(ScalePower(3, 3.0), 27.0);
+  EXPECT_EQ(ScalePower(2, -2.0), 0.25);
+  EXPECT_EQ(ScalePower(2, 0.5), 0x1.6a09e667f3bcdp+0);
 }
 
 // The table must forget its prices whenever the product cost or the scale

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The core on WebAssembly under Node against the desktop, bit for bit: the
 # rows, summaries and grids of a table of worlds against tomvelar-batch's, the
-# picture --frame writes and every label of the three scroll bars against the
-# native build's.
+# picture --frame writes, every label of the three scroll bars and the power
+# over every scroll bar scale and many counts against the native build's, and
+# the default map's outcome table against tomvelar-batch's.
 #
 #   web/tests/core_test.sh WASM_CORE_CHECK_JS NATIVE_CORE_CHECK TOMVELAR_BATCH
 set -euo pipefail
@@ -25,6 +26,9 @@ worlds=$(
   world many 20 0,markets,4464 0,cell_size,2 0,scale,1.05
   world costs 150 0,markets,12 0,seed,4294967295 0,prod_cost,7 50,prod_cost,500 100,travel_rate,0
   world small 100 0,markets,25 0,cell_size,5 0,width,150 0,height,90 0,scale,1.2
+  world one_market 20 0,markets,1 0,cell_size,12 0,scale,1.125
+  world map_point 1000 0,scale,1.02 0,travel_rate,0.06
+  world counts 100 0,markets,300 0,cell_size,2 0,scale,1.137 50,scale,0.983
 )
 failed=0
 while read -r name ticks; do
@@ -47,13 +51,24 @@ while read -r name ticks; do
   done
 done <<<"$worlds"
 
+same() {
+  local what=$1
+  if cmp -s "$work/native" "$work/wasm"; then
+    echo "same: $what ($(wc -l <"$work/native") lines)"
+  else
+    echo "DIFFERENT: $what"
+    diff "$work/native" "$work/wasm" | head -5
+    failed=$((failed + 1))
+  fi
+}
 "$native" labels >"$work/native"
 node "$js" labels >"$work/wasm"
-if cmp -s "$work/native" "$work/wasm"; then
-  echo "same: every label ($(wc -l <"$work/native") positions)"
-else
-  echo "DIFFERENT: labels"
-  diff "$work/native" "$work/wasm" | head -5
-  failed=$((failed + 1))
-fi
+same "every label"
+"$native" powers >"$work/native"
+node "$js" powers >"$work/wasm"
+same "the power's digests"
+"$batch" --scale 0.99:1.3:0.01 --travel-rate 0.006:0.192:0.006 --ticks 1000 --until-settled \
+  --outcomes "$work/native"
+node "$js" map >"$work/wasm"
+same "the default map's outcomes"
 exit $((failed > 0))
