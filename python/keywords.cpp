@@ -62,7 +62,7 @@ bool IsValueList(py::handle value) {
 }
 
 std::string SweepText(py::handle value, std::string_view keyword) {
-  if (py::isinstance<py::str>(value)) return value.cast<std::string>();
+  if (py::isinstance<py::str>(value)) return TextOf(value);
   if (!IsValueList(value)) return NumberText(value, keyword);
   const std::string name(keyword);
   const std::string tooMany = name + ": more than " + std::to_string(kMaxSweepValues) +

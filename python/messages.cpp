@@ -24,6 +24,23 @@ std::string MessageText(std::string_view message) {
   return escaped;
 }
 
+std::string TextOf(py::handle text) {
+  // A surrogate that no byte was decoded to (not U+DC80 to U+DCFF) is
+  // written as its escape instead.
+  for (const char* errors : {"surrogateescape", "backslashreplace"}) {
+    PyObject* bytes = PyUnicode_AsEncodedString(text.ptr(), "utf-8", errors);
+    if (!bytes) {
+      PyErr_Clear();
+      continue;
+    }
+    std::string encoded(PyBytes_AS_STRING(bytes),
+                        static_cast<std::size_t>(PyBytes_GET_SIZE(bytes)));
+    Py_DECREF(bytes);
+    return encoded;
+  }
+  return std::string(py::str(py::repr(text)));
+}
+
 void Raise(PyObject* type, std::string_view message) {
   PyErr_SetString(type, MessageText(message).c_str());
   throw py::error_already_set();

@@ -15,6 +15,12 @@
 /// "(no reason given)" for an empty one.
 std::string MessageText(std::string_view message);
 
+/// A Python text as the bytes it stands for: UTF-8, and a lone surrogate
+/// (text decoded with "surrogateescape", from a Latin-1 file or path, say) as
+/// the byte it was decoded from, so that it reaches the readers as the batch
+/// runner would read that byte, and their messages show it as \xNN.
+std::string TextOf(pybind11::handle text);
+
 /// Sets Python's exception `type` with `message` (see MessageText) and
 /// throws to pass it on.
 [[noreturn]] void Raise(PyObject* type, std::string_view message);

@@ -47,7 +47,7 @@ std::array<py::object, kRunSettingCount> WorldValues(const py::args& args,
                          " arguments (" + std::to_string(args.size()) + " given)");
   for (std::size_t i = 0; i < args.size(); ++i) values[i] = args[i];
   for (const auto& [key, value] : kwargs) {
-    const auto name = key.cast<std::string>();
+    const auto name = TextOf(key);
     const auto setting = SettingNamed(name);
     if (!setting) throw py::type_error("World() got an unexpected keyword argument '" + name + "'");
     py::object& slot = values[static_cast<std::size_t>(*setting)];

@@ -34,7 +34,7 @@ constexpr const char* kScheduleFrame = "the schedule DataFrame (row 0 is line 2)
 // Text is one field, nothing else: a comma or a line break would make others.
 std::string FieldText(const py::handle field, const char* keyword, std::size_t row) {
   if (!py::isinstance<py::str>(field)) return NumberText(field, keyword);
-  std::string text = field.cast<std::string>();
+  std::string text = TextOf(field);
   if (text.find_first_of(",\r\n") != std::string::npos)
     throw py::value_error(std::string(keyword) + ": row " + std::to_string(row) +
                           " of the DataFrame: " + Quoted(text) + " is not one number");
@@ -61,7 +61,7 @@ std::string RunFileOfFrame(const py::handle frame) {
     text += ',';
     // A parameter is a setting's name, nothing else: text that holds a
     // comma or a line break would make other rows of the run file.
-    const std::string parameter = py::str(fields[1]).cast<std::string>();
+    const std::string parameter = TextOf(py::str(fields[1]));
     if (!SettingNamed(parameter))
       throw py::value_error("schedule: row " + std::to_string(row) +
                             " of the DataFrame: the parameter " + Quoted(parameter) +
@@ -78,7 +78,8 @@ std::string RunFileOfFrame(const py::handle frame) {
 // A run file's path as os.fspath gives it, or nothing for what is none.
 std::optional<std::string> PathOf(const py::handle value) {
   if (!py::isinstance<py::str>(value) && !py::hasattr(value, "__fspath__")) return std::nullopt;
-  return py::module_::import("os").attr("fspath")(value).cast<std::string>();
+  // The bytes of the path, as the file system takes them (os.fsencode).
+  return py::module_::import("os").attr("fsencode")(value).cast<std::string>();
 }
 
 // The keywords of run() and outcomes() as a request, with the progress
@@ -95,7 +96,7 @@ TKeywords ReadKeywords(const py::object& ticks, const py::kwargs& keywords, cons
   request.Values[TRequestField::Ticks] = NumberText(ticks, "ticks");
   bool listed = false;
   for (const auto& [key, value] : keywords) {
-    const auto keyword = key.cast<std::string>();
+    const auto keyword = TextOf(key);
     if (keyword == "progress") {
       if (!value.is_none() && !PyCallable_Check(value.ptr()))
         throw py::type_error("progress: expected a callable or None");

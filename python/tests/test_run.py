@@ -95,6 +95,18 @@ def test_a_schedules_parameters_are_names_of_settings():
         tomvelar.run(ticks=2, schedule=frame)
 
 
+@pytest.mark.parametrize("call", [
+    lambda: tomvelar.run(ticks=1, seed="1\udce9"),
+    lambda: tomvelar.outcomes(ticks=1, scale="1\udce9"),
+    lambda: tomvelar.run(ticks=1, schedule=pd.DataFrame(
+        {"tick": [0], "parameter": ["scale"], "value": ["1\udce9"]})),
+], ids=["run", "outcomes", "schedule"])
+def test_text_decoded_with_surrogates_is_read_as_its_bytes(call):
+    # As a Latin-1 file read with surrogateescape gives it: the byte the batch runner would read.
+    with pytest.raises(ValueError, match=r'"1\\xe9" is not a (whole )?number'):
+        call()
+
+
 def test_rows_that_cannot_fit_in_memory_are_refused_before_running():
     with pytest.raises(MemoryError, match="summary=True"):
         tomvelar.run(ticks=2**31 - 1, markets=65535, runs=1000)

@@ -80,7 +80,7 @@ TResult<long long> ReadWholeNumber(std::string_view text, long long min, long lo
     return Refused<long long>(std::move(signs.Message));
   const auto number = platform::ReadDecimalText(text);
   if (!number || !number->Whole())
-    return Refused<long long>(Typed(text) + " is not a whole number");
+    return Refused<long long>(Quoted(text) + " is not a whole number");
   // 18 digits fit; a whole setting takes far fewer.
   long long value = 0;
   if (number->Exponent <= 18) {

@@ -130,18 +130,10 @@ TResult<std::vector<TSettingValue>> SettingValues(const TSettingShape& shape,
     }
     return Done();
   };
-  TOutcome taken = Done();
-  if (!shape.Swept) {
-    taken = take(text, true);
-  } else if (shape.Typed) {
-    taken = takeItems(true);
-  } else if (const auto numbers = ExpandNumbers(text); !numbers) {
-    // The list is checked as numbers first; then each listed number is read
-    // as it was typed, so that a message names it so.
-    taken = TOutcome::Refused(numbers.Message);
-  } else {
-    taken = takeItems(false);
-  }
+  // Each listed value is read by the setting's own reader, as typed, so that
+  // a message names it so and says what the setting takes (a seed of 1e400
+  // is outside the seeds, not past the doubles).
+  const TOutcome taken = shape.Swept ? takeItems(shape.Typed) : take(text, true);
   if (!taken) return TValues::Refused(std::move(taken.Message));
   // A list names each value once: the same value twice is most likely a
   // decimal typed with a comma.

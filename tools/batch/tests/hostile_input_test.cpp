@@ -103,6 +103,10 @@ TEST_F(HostileInput, EachCaseGivesItsMessageAndStatusWithoutWaiting) {
       {"a range that ends past the largest double", "", "{batch} --scale 1:1e999:1", 2,
        "--scale: range \"1:1e999:1\" needs three numbers start:stop:step: \"1e999\" is out of "
        "range"},
+      {"a seed past every double, read as a seed", "", "{batch} --seed 1e400,1", 2,
+       "--seed: \"1e400\" is outside 0 to 4294967295"},
+      {"blanks around a value that is not whole, named as typed", "", "{batch} --seed ' 1.5 '", 2,
+       "--seed: \" 1.5 \" is not a whole number"},
       {"whole settings written as tables write them", "",
        "{batch} --markets 1e1 --seed 1e+05 --prod-cost 1.5e2 --ticks 1 --summary >&2", 0,
        "tick,active_markets"},
