@@ -195,3 +195,19 @@ def test_save_run_to_a_pipe_waits_for_its_reader_and_ctrl_c_stops_the_wait(tmp_p
     done = subprocess.run([sys.executable, "-c", SAVE_CHILD, str(fifo), str(tmp_path / "run.csv")],
                           capture_output=True, text=True, timeout=60, env=os.environ)
     assert (done.returncode, done.stdout) == (0, "same\n"), done.stderr
+
+
+def test_ctrl_c_as_the_pipe_closes_is_not_lost_behind_an_empty_file():
+    child = subprocess.Popen([sys.executable, "-c", FIFO_CHILD.format(
+                              call="tomvelar.World.from_run('/dev/stdin')")],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                             text=True, env=os.environ)
+    try:
+        assert child.stdout.readline() == "started\n"
+        time.sleep(0.3)
+        child.send_signal(signal.SIGINT)
+        child.stdin.close()
+        child.wait(timeout=30)
+    finally:
+        child.kill()
+    assert (child.returncode, child.stdout.read()) == (0, "interrupted\n"), child.stderr.read()
