@@ -126,6 +126,8 @@ TResult<TSweepRecord> ParseSweepRecord(std::string_view text) {
   };
   std::string_view line;
   if (text.empty()) return TRead::Refused("it is empty");
+  // Every line of a record ends with a line break: one cut short lost the rest.
+  if (text.back() != '\n') return TRead::Refused("it is cut short: its last line has no end");
   if (!next(line) || line != kFirstLine) {
     return TRead::Refused("it does not start with \"" + std::string(kFirstLine) + "\"");
   }

@@ -241,6 +241,8 @@ TEST_F(HostileInput, ARecordThatIsNoRecordStartsTheSweepAnew) {
        "is not a sweep record (it does not start with \"# tomvelar-batch sweep record\")"},
       {"more than a record can hold", "truncate -s 9M out.csv.sweep", 0,
        "(it has 9437184 bytes, more than a record (8388608) can have)"},
+      {"a record cut short", "truncate -s -5 out.csv.sweep", 0,
+       "(it is cut short: its last line has no end)"},
       {"a count edited by hand", "sed -i 's/^done .*/done lots/' out.csv.sweep", 0,
        "(line 5 \"done lots\" cannot be read)"},
       {"an argument edited by hand", "sed -i 's/^arg --markets$/arg --marktes/' out.csv.sweep", 0,
