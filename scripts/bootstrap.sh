@@ -39,8 +39,8 @@ apt_step() {
   shift
   log=$(mktemp)
   if ! $sudo env DEBIAN_FRONTEND=noninteractive "$@" -o APT::Status-Fd=1 2>&1 |
-      awk -F: -v log="$log" '
-        { print > log }
+      awk -F: -v out="$log" '
+        { print > out }
         $1 == "dlstatus" || $1 == "pmstatus" {
           step = ($1 == "dlstatus") ? "downloading" : "installing"
           tenth = int($3 / 10)
