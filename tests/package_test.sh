@@ -49,10 +49,11 @@ done
 
 # The form as laid out, with only the fonts of a stock Debian (DejaVu) and
 # those the package depends on: the window, stopped, pictured on a virtual
-# screen in a mount namespace that shows only those fonts, is the picture it
-# makes where this machine's fonts are all there (scripts/bootstrap.sh's, the
-# design's Tahoma among them). With DejaVu Sans alone the labels grow wider
-# and run into their values. The namespace needs root, as CI runs.
+# screen in a root that holds only those fonts, is the picture it makes where
+# this machine's fonts are all there (scripts/bootstrap.sh's, the design's
+# Tahoma among them). With DejaVu Sans alone the labels grow wider and run
+# into their values. The root is this machine's /usr and /etc, read-only, its
+# fonts' folders replaced; making it needs root, as CI runs.
 font_packages=fonts-dejavu-core
 IFS=, read -ra depends <<<"$(dpkg-deb -f "$deb" Depends)"
 for group in "${depends[@]}"; do
@@ -61,46 +62,64 @@ for group in "${depends[@]}"; do
 done
 [ "$font_packages" != fonts-dejavu-core ] ||
   { echo "package_test: the package depends on no font" >&2; exit 1; }
+
+# The screen once the window is up and two pictures in a row are the same:
+# picture HOME PROGRAM OUT [chroot ROOT]
+picture() {
+  local home=$1 program=$2 out=$3
+  shift 3
+  mkdir -p "${2:-}$home"
+  chmod 700 "${2:-}$home"
+  "$@" env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM= \
+    xvfb-run -a -s "-screen 0 1280x900x24" sh -c '
+      "$1" --stopped & pid=$!
+      last=
+      for i in $(seq 60); do
+        sleep 0.25
+        import -window root "$2-$i.png"
+        if [ -n "$last" ] && [ "$(identify -format %k "$2-$i.png")" -gt 16 ] &&
+           [ "$(compare -metric AE "$last" "$2-$i.png" null: 2>&1)" = 0 ]; then
+          mv "$2-$i.png" "$2"
+          break
+        fi
+        last=$2-$i.png
+      done
+      kill $pid' sh "$program" "$out"
+}
+
 if [ "$(id -u)" = 0 ] && command -v xvfb-run >/dev/null && command -v import >/dev/null; then
+  only=$root/only
   fonts=$root/fonts
+  mkdir -p "$fonts/usr/share/fonts" "$fonts/usr/share/wine"
   for package in $font_packages; do
     dpkg -L "$package" | while read -r file; do
       case $file in /usr/share/fonts/* | /usr/share/wine/*) ;; *) continue ;; esac
       if [ -f "$file" ]; then mkdir -p "$fonts$(dirname "$file")" && cp "$file" "$fonts$file"; fi
     done
   done
-  # The screen once the window is up and two pictures in a row are the same.
-  picture() {
-    local out=$1
-    shift
-    mkdir -p "$root/home-$out"
-    HOME=$root/home-$out XDG_CONFIG_HOME=$root/home-$out/config XDG_CACHE_HOME=$root/home-$out/cache \
-      QT_QPA_PLATFORM= "$@" xvfb-run -a -s "-screen 0 1280x900x24" sh -c '
-        "$1" --stopped & pid=$!
-        last=
-        for i in $(seq 60); do
-          sleep 0.25
-          import -window root "$2-$i.png"
-          if [ -n "$last" ] && [ "$(identify -format %k "$2-$i.png")" -gt 16 ] &&
-             [ "$(compare -metric AE "$last" "$2-$i.png" null: 2>&1)" = 0 ]; then
-            mv "$2-$i.png" "$2"
-            break
-          fi
-          last=$2-$i.png
-        done
-        kill $pid' sh "$root/usr/bin/tomvelar" "$root/$out"
-    [ -f "$root/$out" ] || { echo "package_test: the window showed no steady picture" >&2; exit 1; }
-  }
-  picture all.png
-  # shellcheck disable=SC2016
-  picture only.png unshare --mount --propagation private sh -c '
-    for folder in /usr/share/fonts /usr/share/wine /var/cache/fontconfig; do
-      [ -d "$folder" ] || continue
-      mkdir -p "$0$folder"
-      mount --bind "$0$folder" "$folder"
-    done
-    exec "$@"' "$fonts"
-  differ=$(compare -metric AE "$root/all.png" "$root/only.png" null: 2>&1 || true)
+  # All of it under one mount, unmounted before anything is removed.
+  mkdir -p "$only"
+  mount -t tmpfs tmpfs "$only"
+  trap 'umount -R "$only" || umount -R -l "$only"; rm -rf "$root"' EXIT
+  mkdir -p "$only"/{usr,etc,dev,proc,tmp,var,pkg}
+  for link in bin lib lib64 sbin; do [ -L /$link ] && ln -s "$(readlink /$link)" "$only/$link"; done
+  for folder in usr etc dev; do
+    mount --bind /$folder "$only/$folder"
+    mount -o remount,bind,ro "$only/$folder"
+  done
+  mount -t proc proc "$only/proc"
+  mount --bind "$root/usr/bin" "$only/pkg"
+  for folder in /usr/share/fonts /usr/share/wine; do
+    [ -d "$only$folder" ] && mount --bind "$fonts$folder" "$only$folder"
+  done
+  chmod 1777 "$only/tmp"
+
+  picture "$root/home" "$root/usr/bin/tomvelar" "$root/all.png"
+  picture /tmp/home /pkg/tomvelar /tmp/only.png chroot "$only"
+  [ -f "$root/all.png" ] && [ -f "$only/tmp/only.png" ] ||
+    { echo "package_test: the window showed no steady picture" >&2; exit 1; }
+  differ=$(compare -metric AE "$root/all.png" "$only/tmp/only.png" null: 2>&1 || true)
   if [ "$differ" != 0 ]; then
     echo "package_test: with the fonts of $font_packages alone the form looks otherwise" \
       "($differ pixels differ)" >&2
