@@ -54,7 +54,7 @@ done
 # Tahoma among them). With DejaVu Sans alone the labels grow wider and run
 # into their values. The root is this machine's /usr and /etc, read-only, its
 # fonts' folders replaced; making it needs root, as CI runs.
-font_packages=fonts-dejavu-core
+font_packages="fonts-dejavu-core"
 IFS=, read -ra depends <<<"$(dpkg-deb -f "$deb" Depends)"
 for group in "${depends[@]}"; do
   first=$(sed -E 's/^ *([^ |(]+).*/\1/' <<<"$group")  # apt installs the first of alternatives
@@ -70,6 +70,7 @@ picture() {
   shift 3
   mkdir -p "${2:-}$home"
   chmod 700 "${2:-}$home"
+  # shellcheck disable=SC2016 # the script's own variables
   "$@" env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
     XDG_RUNTIME_DIR="$home" QT_QPA_PLATFORM= \
     xvfb-run -a -s "-screen 0 1280x900x24" sh -c '
@@ -117,8 +118,10 @@ if [ "$(id -u)" = 0 ] && command -v xvfb-run >/dev/null && command -v import >/d
 
   picture "$root/home" "$root/usr/bin/tomvelar" "$root/all.png"
   picture /tmp/home /pkg/tomvelar /tmp/only.png chroot "$only"
-  [ -f "$root/all.png" ] && [ -f "$only/tmp/only.png" ] ||
-    { echo "package_test: the window showed no steady picture" >&2; exit 1; }
+  if [ ! -f "$root/all.png" ] || [ ! -f "$only/tmp/only.png" ]; then
+    echo "package_test: the window showed no steady picture" >&2
+    exit 1
+  fi
   differ=$(compare -metric AE "$root/all.png" "$only/tmp/only.png" null: 2>&1 || true)
   if [ "$differ" != 0 ]; then
     echo "package_test: with the fonts of $font_packages alone the form looks otherwise" \

@@ -132,7 +132,7 @@ slurmctld -D -f "$SLURM_CONF" 2>"$tmp/slurmctld.err" &
 pids+=($!)
 slurmd -D -f "$SLURM_CONF" -N "$host" 2>"$tmp/slurmd.err" &
 slurmd_pid=$!
-pids+=($slurmd_pid)
+pids+=("$slurmd_pid")
 touch "$tmp/slurmctld.ready"
 
 # The node is ready once slurmctld has heard from slurmd; a slurmd that ended
