@@ -1,6 +1,7 @@
 // The program: the window MovePlate on the desktop, running until it is closed.
 // The command line is read before anything needs a display.
 #include <QCoreApplication>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,6 +16,24 @@
 
 namespace {
 
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+/// Whether Qt's platform would find no display to open the window on, where it
+/// aborts with advice that does not fit (reinstalling).
+bool DisplayMissing() {
+  std::string platform = Environment("QT_QPA_PLATFORM");
+  platform = platform.substr(0, platform.find(':'));
+  const bool x = !Environment("DISPLAY").empty();
+  const bool wayland = !Environment("WAYLAND_DISPLAY").empty();
+  if (platform.empty()) return !x && !wayland;
+  if (platform == "xcb") return !x;
+  if (platform.starts_with("wayland")) return !wayland;
+  return false;  // offscreen, vnc and the others need no display
+}
+
 int Run(int argc, char* argv[]) {
   if (argc == 2 && std::string(argv[1]) == "--version") {
     std::cout << VersionText("tomvelar");
@@ -28,6 +47,14 @@ int Run(int argc, char* argv[]) {
   if (!args.Value) {
     std::cerr << "tomvelar: " << args.Message << "\nTry 'tomvelar --help'.\n";
     return 2;
+  }
+
+  if (DisplayMissing()) {
+    std::cerr << "tomvelar: no display to open the window on (DISPLAY is not set)\n"
+                 "Start it in a desktop session, or without one under a virtual screen "
+                 "(xvfb-run tomvelar) or with QT_QPA_PLATFORM=offscreen (nothing is shown); "
+                 "tomvelar-batch runs without a window.\n";
+    return 1;
   }
 
   // Qt reads options of its own from the command line; ours are not for it.

@@ -1,8 +1,11 @@
 """Builds the Python package tomvelar from the checkout: a PEP 517 backend.
 
-It needs nothing from the network and nothing beyond what builds Tomvelar
-itself (CMake, a C++ compiler, pybind11 and the libraries scripts/bootstrap.sh
-installs): pip's isolated build finds all it needs here. The extension is
+Besides what builds Tomvelar itself (CMake, a C++ compiler, pybind11 and the
+libraries scripts/bootstrap.sh installs) it needs NumPy, which the module
+imports when the build writes its stub: pyproject.toml requires it, so pip's
+isolated build takes it from an index, and offline pip builds without
+isolation, with the NumPy at hand (Debian's, in a venv with the system's
+packages). Nothing else comes from the network. The extension is
 built with CMake for the interpreter that runs the build, in
 build/wheel-X.Y-ID of the checkout (one folder per Python that venvs are made
 from), and the wheel holds the package as CMake built it. The config setting

@@ -1,6 +1,6 @@
 """The module as users install it: pip install . from the checkout into
 fresh virtual environments, built by the checkout's own backend with nothing
-downloaded; and its types."""
+downloaded but what it declares; and its types."""
 
 import os
 import pathlib
@@ -16,13 +16,15 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 def test_pip_installs_into_one_venv_after_another_deleted(tmp_path):
     # As a user does: a venv, pip install, the venv deleted, another venv.
     # pip's build folder is the backend's own, which the second build finds
-    # configured for the first venv's interpreter. No index at all: whatever
-    # the build needed from the network would fail it.
+    # configured for the first venv's interpreter. No index at all, as the
+    # README has it offline: the system's NumPy builds the stub, and whatever
+    # else the build needed from the network would fail it.
     for name in ("a", "b"):
         env_dir = tmp_path / name
         venv.create(env_dir, system_site_packages=True, with_pip=True)
         python = env_dir / "bin" / "python"
-        install = subprocess.run([python, "-m", "pip", "install", "--no-index", "--quiet", str(ROOT)],
+        install = subprocess.run([python, "-m", "pip", "install", "--no-index", "--no-build-isolation",
+                                  "--quiet", str(ROOT)],
                                  capture_output=True, text=True, cwd=tmp_path)
         assert install.returncode == 0, install.stderr
         code = ("import importlib.metadata, tomvelar\n"
@@ -38,6 +40,20 @@ def test_pip_installs_into_one_venv_after_another_deleted(tmp_path):
         assert versions == f"{import_version()} {import_version()}"
         assert (licence, shape) == ("MIT", "(3, 5)")
         shutil.rmtree(env_dir)
+
+
+def test_pip_asks_for_numpy_before_building_in_a_bare_venv(tmp_path):
+    # A venv without the system's packages, and no index: pip's isolated
+    # build must want NumPy, which the stub's writing imports, before it
+    # builds anything; undeclared, the build would fail after compiling.
+    env_dir = tmp_path / "bare"
+    venv.create(env_dir, system_site_packages=False, with_pip=True)
+    install = subprocess.run([env_dir / "bin" / "python", "-m", "pip", "install", "--no-index",
+                              str(ROOT)], capture_output=True, text=True, cwd=tmp_path)
+    assert install.returncode != 0
+    assert "installing build dependencies" in install.stdout.lower() + install.stderr.lower(), \
+        install.stdout + install.stderr
+    assert "requirement numpy" in install.stderr.lower(), install.stderr
 
 
 def import_version():

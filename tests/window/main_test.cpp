@@ -29,6 +29,8 @@ TEST(Program, ReadsItsCommandLineBeforeNeedingADisplay) {
       {{"--plots=yes"}, 2, "tomvelar: --plots: takes no value"},
       {{"--schedule", "changes.csv"}, 2, "tomvelar: --schedule:"},
       {{"--speed", "3"}, 2, "tomvelar: --speed: unknown option"},
+      // Good options, and still no display: said so, instead of Qt's abort.
+      {{"--markets", "5"}, 1, "tomvelar: no display to open the window on"},
   };
   for (const auto& c : cases) {
     QProcess run;

@@ -28,6 +28,19 @@ for tool in munged slurmctld slurmd sbatch squeue sinfo scontrol scancel; do
   fi
 done
 
+# slurmd sets up its cgroup plugin whatever the configuration asks, and fails
+# without a cgroup file system (cgroup v2, or v1's tmpfs of hierarchies with
+# systemd's among them), as in a container or chroot that has none mounted.
+cgroup=$(stat -f -c %T /sys/fs/cgroup 2>/dev/null || true)
+[ "$cgroup" != tmpfs ] || [ -d /sys/fs/cgroup/systemd ] || cgroup="tmpfs without systemd's hierarchy"
+case $cgroup in
+  cgroup2fs | tmpfs) ;;
+  *)
+    say "skipped: slurmd needs a cgroup file system on /sys/fs/cgroup (${cgroup:-none} there)"
+    exit $skip
+    ;;
+esac
+
 # Run inside a job of another cluster, its variables would steer ours.
 for name in $(compgen -e | grep '^SLURM_' || true); do unset "$name"; done
 
@@ -118,12 +131,15 @@ for _ in $(seq 50); do [ -S "$tmp/munge/munge.socket" ] && break; sleep 0.1; don
 slurmctld -D -f "$SLURM_CONF" 2>"$tmp/slurmctld.err" &
 pids+=($!)
 slurmd -D -f "$SLURM_CONF" -N "$host" 2>"$tmp/slurmd.err" &
-pids+=($!)
+slurmd_pid=$!
+pids+=("$slurmd_pid")
 touch "$tmp/slurmctld.ready"
 
-# The node is ready once slurmctld has heard from slurmd.
+# The node is ready once slurmctld has heard from slurmd; a slurmd that ended
+# will not come up.
 state=
 for _ in $(seq 150); do
+  kill -0 "$slurmd_pid" 2>/dev/null || break
   state=$(sinfo --noheader --format=%t 2>/dev/null || true)
   [ "$state" = idle ] && break
   sleep 0.2
