@@ -47,16 +47,6 @@ TResult<double> ReadLabelled(std::string_view text, bool cost = false) {
 
 }  // namespace
 
-std::string NoWholeNumber(std::string_view text, long long min, long long max) {
-  std::string_view digits = TrimBlanks(text);
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) digits.remove_prefix(1);
-  const bool allDigits =
-      !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-  if (!allDigits) return Quoted(text) + " is not a whole number";
-  return Quoted(TrimBlanks(text)) + " is outside " + platform::IntToStr(min) + " to " +
-         platform::IntToStr(max);
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -22,11 +22,6 @@ struct TSetupValue {
 using platform::kMostQuoted;
 using platform::Quoted;
 
-/// Why `text` is not a whole number from `min` to `max`, for text that
-/// TryStrToInt could not read: digits beyond its range are named as outside
-/// the range, anything else as not a whole number.
-std::string NoWholeNumber(std::string_view text, long long min, long long max);
-
 /// The text without the blanks and tabs around it.
 std::string_view TrimBlanks(std::string_view text);
 
