@@ -111,7 +111,7 @@ TEST_F(HostileInput, EachCaseGivesItsMessageAndStatusWithoutWaiting) {
        "{batch} --markets 1e1 --seed 1e+05 --prod-cost 1.5e2 --ticks 1 --summary >&2", 0,
        "tick,active_markets"},
       {"a direction override and a C1 control in a value", "",
-       "{batch} --scale $'1\\u202e2\\u009b'", 2, "\"1\\u202e2\\u009b\" is not a number"},
+       "{batch} --scale $'1\\xe2\\x80\\xae2\\xc2\\x9b'", 2, "\"1\\u202e2\\u009b\" is not a number"},
       {"a Latin-1 byte in a run file",
        "printf 'tick,parameter,value\\n0,scale,caf\\351\\n' > run.csv",
        "{batch} --schedule run.csv", 2, "line 2: scale: \"caf\\xe9\" is not a number"},
