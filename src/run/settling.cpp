@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "measures.h"
 #include "world.h"
 
 namespace {
@@ -132,14 +133,8 @@ void TakeMeasures(TRunOutcome& outcome, const TTickSummary& tick, bool first) {
     outcome.Least = outcome.Most = tick;
     return;
   }
-  TTickSummary& least = outcome.Least;
-  TTickSummary& most = outcome.Most;
-  least.ActiveMarkets = std::min(least.ActiveMarkets, tick.ActiveMarkets);
-  most.ActiveMarkets = std::max(most.ActiveMarkets, tick.ActiveMarkets);
-  least.LargestShare = std::min(least.LargestShare, tick.LargestShare);
-  most.LargestShare = std::max(most.LargestShare, tick.LargestShare);
-  least.Hhi = std::min(least.Hhi, tick.Hhi);
-  most.Hhi = std::max(most.Hhi, tick.Hhi);
-  least.MeanPrice = std::min(least.MeanPrice, tick.MeanPrice);
-  most.MeanPrice = std::max(most.MeanPrice, tick.MeanPrice);
+  for (const TMeasureShape& shape : kMeasureShapes) {
+    shape.Set(outcome.Least, std::min(shape.Get(outcome.Least), shape.Get(tick)));
+    shape.Set(outcome.Most, std::max(shape.Get(outcome.Most), shape.Get(tick)));
+  }
 }
