@@ -19,7 +19,8 @@ std::optional<TMapColour> ColourKeyed(const std::string& key) {
 }
 
 // A run's outcome as numbers, and back, exactly: its ticks, where it
-// settled, then for its least and its most the cells and every measure.
+// settled, for its least and its most the cells and every measure, then
+// every measure's mean and the survivors.
 void PutOutcome(const TRunOutcome& outcome, std::vector<double>& numbers) {
   numbers.push_back(outcome.Ticks);
   numbers.push_back(outcome.Settled ? 1 : 0);
@@ -29,6 +30,8 @@ void PutOutcome(const TRunOutcome& outcome, std::vector<double>& numbers) {
     numbers.push_back(static_cast<double>(measures->TotalCells));
     for (const TMeasureShape& shape : kMeasureShapes) numbers.push_back(shape.Get(*measures));
   }
+  numbers.insert(numbers.end(), outcome.Mean.begin(), outcome.Mean.end());
+  numbers.push_back(outcome.Survivors);
 }
 
 TRunOutcome OutcomeAt(const double* n) {
@@ -41,6 +44,8 @@ TRunOutcome OutcomeAt(const double* n) {
     measures->TotalCells = static_cast<long long>(*m++);
     for (const TMeasureShape& shape : kMeasureShapes) shape.Set(*measures, *m++);
   }
+  for (double& mean : outcome.Mean) mean = *m++;
+  outcome.Survivors = static_cast<int>(*m);
   return outcome;
 }
 

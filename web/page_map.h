@@ -18,9 +18,10 @@
 class TPageMap {
  public:
   /// How many numbers a run's outcome is handed over as: its ticks, whether
-  /// and where it settled, and its least and most, each the cells and every
-  /// measure.
-  static constexpr int kOutcomeNumbers = 4 + 2 * (1 + static_cast<int>(kMeasureCount));
+  /// and where it settled, its least and most, each the cells and every
+  /// measure, every measure's mean and the survivors.
+  static constexpr int kOutcomeNumbers =
+      4 + 2 * (1 + static_cast<int>(kMeasureCount)) + static_cast<int>(kMeasureCount) + 1;
 
   /// A map over two settings, the others as the world has them now; the
   /// reason when it cannot be made (the map made before stays).

@@ -34,7 +34,7 @@ std::optional<bool> MeasureColumnIsReal(std::string_view column) {
   for (const TMeasureShape& shape : kMeasureShapes) {
     if (column == shape.Name) return shape.Real;
     for (const TCycleTake take : kCycleTakes)
-      if (column == CycleColumn(shape, take)) return shape.Real;
+      if (column == CycleColumn(shape, take)) return shape.Real || take == TCycleTake::Mean;
   }
   return std::nullopt;
 }

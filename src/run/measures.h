@@ -24,15 +24,26 @@ enum class TMeasureRange : std::uint8_t {
 };
 
 /// How a measure is told over the final cycle of a run, each a column of
-/// the outcome table named by the measure and the take's suffix.
-enum class TCycleTake : std::uint8_t { Least, Most };
+/// the outcome table named by the measure and the take's suffix: its least
+/// and most at a tick of the cycle, and its mean over the cycle's ticks (a
+/// real number, whatever the measure).
+enum class TCycleTake : std::uint8_t { Least, Most, Mean };
 
 /// Every take over a cycle, in the order of the outcome table's columns.
-inline constexpr std::array<TCycleTake, 2> kCycleTakes = {TCycleTake::Least, TCycleTake::Most};
+inline constexpr std::array<TCycleTake, 3> kCycleTakes = {TCycleTake::Least, TCycleTake::Most,
+                                                          TCycleTake::Mean};
 
-/// A take's column suffix: "_min", "_max".
+/// A take's column suffix: "_min", "_max", "_mean".
 constexpr std::string_view TakeSuffix(TCycleTake take) {
-  return take == TCycleTake::Least ? "_min" : "_max";
+  switch (take) {
+    case TCycleTake::Least:
+      return "_min";
+    case TCycleTake::Most:
+      return "_max";
+    case TCycleTake::Mean:
+      return "_mean";
+  }
+  return "";
 }
 
 /// What a measure is, and how each table, plot and map shows it. Every list
@@ -158,7 +169,8 @@ std::string CycleColumn(const TMeasureShape& shape, TCycleTake take);
 /// The measures' columns joined by commas: "active_markets,...,mean_price".
 std::string MeasureColumns();
 /// The columns of the measures over the cycle, joined by commas, each
-/// measure's takes together: "active_markets_min,active_markets_max,...".
+/// measure's takes together: "active_markets_min,active_markets_max,
+/// active_markets_mean,...".
 std::string CycleMeasureColumns();
 
 /// Whether a column of the summary or the outcome table that tells a measure

@@ -39,8 +39,13 @@ void AppendMeasureField(std::string& out, const TMeasureShape& shape, const TTic
   AppendCsvField(out, static_cast<long long>(shape.Get(summary)));
 }
 
-const TTickSummary& TakenOf(const TRunOutcome& outcome, TCycleTake take) {
-  return take == TCycleTake::Least ? outcome.Least : outcome.Most;
+// A take over the cycle: empty where it means nothing, a mean as a real.
+void AppendCycleField(std::string& out, const TMeasureShape& shape, const TRunOutcome& outcome,
+                      TCycleTake take) {
+  const double value = CycleValue(shape, outcome, take);
+  if (std::isnan(value)) return;
+  if (shape.Real || take == TCycleTake::Mean) return AppendCsvField(out, value);
+  AppendCsvField(out, static_cast<long long>(value));
 }
 
 }  // namespace
@@ -57,7 +62,8 @@ void AppendSummaryRow(std::string& out, std::string_view prefix, std::uint32_t t
 }
 
 std::string OutcomesHeader(std::string_view prefix) {
-  return std::string(prefix) + "ticks,settled,settled_at,period," + CycleMeasureColumns() + "\n";
+  return std::string(prefix) + "ticks,settled,settled_at,period," + CycleMeasureColumns() +
+         ",survivors\n";
 }
 
 void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutcome& outcome) {
@@ -74,8 +80,10 @@ void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutco
   for (const TMeasureShape& shape : kMeasureShapes)
     for (const TCycleTake take : kCycleTakes) {
       out += ',';
-      AppendMeasureField(out, shape, TakenOf(outcome, take));
+      AppendCycleField(out, shape, outcome, take);
     }
+  out += ',';
+  AppendCsvField(out, outcome.Survivors);
   out += '\n';
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "measures.h"
 #include "world.h"
@@ -128,13 +129,50 @@ TCycleStart FindCycleStart(const TWorldDef& def, const TChoiceParams& first,
   return start;
 }
 
-void TakeMeasures(TRunOutcome& outcome, const TTickSummary& tick, bool first) {
-  if (first) {
-    outcome.Least = outcome.Most = tick;
-    return;
+double CycleValue(const TMeasureShape& shape, const TRunOutcome& outcome, TCycleTake take) {
+  switch (take) {
+    case TCycleTake::Least:
+      return MeasureValue(shape, outcome.Least);
+    case TCycleTake::Most:
+      return MeasureValue(shape, outcome.Most);
+    case TCycleTake::Mean:
+      if (shape.OfCells && outcome.Least.TotalCells == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+      return outcome.Mean[static_cast<std::size_t>(shape.Measure)];
   }
-  for (const TMeasureShape& shape : kMeasureShapes) {
-    shape.Set(outcome.Least, std::min(shape.Get(outcome.Least), shape.Get(tick)));
-    shape.Set(outcome.Most, std::max(shape.Get(outcome.Most), shape.Get(tick)));
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+TCycleTick CycleTickOf(std::span<const TMarketRow> markets) {
+  TCycleTick tick{Summarize(markets), std::vector<bool>(markets.size())};
+  for (std::size_t k = 0; k < markets.size(); ++k) tick.Buying[k] = markets[k].Cells > 0;
+  return tick;
+}
+
+void TCycleTaker::Take(const TCycleTick& tick) {
+  if (Ticks++ == 0) {
+    Least = Most = tick.Summary;
+    Buying = tick.Buying;
+  } else {
+    for (const TMeasureShape& shape : kMeasureShapes) {
+      shape.Set(Least, std::min(shape.Get(Least), shape.Get(tick.Summary)));
+      shape.Set(Most, std::max(shape.Get(Most), shape.Get(tick.Summary)));
+    }
+    Buying.resize(std::max(Buying.size(), tick.Buying.size()));
+    for (std::size_t k = 0; k < tick.Buying.size(); ++k)
+      if (tick.Buying[k]) Buying[k] = true;
   }
+  for (std::size_t k = 0; k < kMeasureCount; ++k) Sum[k] += kMeasureShapes[k].Get(tick.Summary);
+}
+
+void TCycleTaker::Into(TRunOutcome& outcome) const {
+  if (Ticks == 0) return;
+  outcome.Least = Least;
+  outcome.Most = Most;
+  for (std::size_t k = 0; k < kMeasureCount; ++k) {
+    const TMeasureShape& shape = kMeasureShapes[k];
+    outcome.Mean[k] =
+        std::clamp(Sum[k] / static_cast<double>(Ticks), shape.Get(Least), shape.Get(Most));
+  }
+  outcome.Survivors = static_cast<int>(std::count(Buying.begin(), Buying.end(), true));
 }

@@ -26,10 +26,10 @@ std::string Count(std::uint64_t n) { return std::to_string(n); }
 constexpr std::size_t kSweepFields = 1 + kSweptSettings.size();
 // The fields of a row after the sweep's: a market's, a summary's and an
 // outcome's (its ticks, whether and where it settled, the measures over the
-// cycle).
+// cycle, the survivors).
 constexpr std::size_t kMarketFields = 6;
 constexpr std::size_t kSummaryFields = 1 + kMeasureCount;
-constexpr std::size_t kOutcomeFields = 4 + kCycleMeasureColumns;
+constexpr std::size_t kOutcomeFields = 4 + kCycleMeasureColumns + 1;
 // The most fields a row of a sweep has.
 constexpr std::size_t kMostFields =
     kSweepFields + std::max({kMarketFields, kSummaryFields, kOutcomeFields});
@@ -192,20 +192,36 @@ TResult<std::uint64_t> CheckOutcome(const TFields& fields) {
   for (std::size_t k = 0; k < kMeasureCount; ++k)
     for (std::size_t t = 0; t < kCycleTakes.size(); ++t)
       if (kMeasureShapes[k].OfCells && !field(cycleField(k, t)).empty()) noCells = false;
+  const auto real = [&](std::size_t i) { return platform::TryParseDotDecimal(field(i)); };
   for (std::size_t k = 0; k < kMeasureCount; ++k) {
     const TMeasureShape& shape = kMeasureShapes[k];
     if (noCells && shape.OfCells) continue;
-    const TFieldShape form = FieldShapeOf(shape.Range);
-    for (std::size_t t = 0; t < kCycleTakes.size(); ++t)
+    for (std::size_t t = 0; t < kCycleTakes.size(); ++t) {
+      // A mean of whole numbers is a real one, within the same bounds.
+      TFieldShape form = FieldShapeOf(shape.Range);
+      if (kCycleTakes[t] == TCycleTake::Mean && form.Form == TFieldForm::Count)
+        form = {TFieldForm::Cost, 0};
       if (TOutcome taken = check(cycleField(k, t), CycleColumn(shape, kCycleTakes[t]).c_str(),
                                  form.Form, form.Most);
           !taken)
         return TTicks::Refused(taken.Message);
-    const auto least = platform::TryParseDotDecimal(field(cycleField(k, 0)));
-    const auto most = platform::TryParseDotDecimal(field(cycleField(k, 1)));
+    }
+    const auto least = real(cycleField(k, 0));
+    const auto most = real(cycleField(k, 1));
+    const auto mean = real(cycleField(k, 2));
     if (least && most && *least > *most)
       return TTicks::Refused("its " + std::string(shape.Name) + "_min is above its _max");
+    if (least && most && mean && (*mean < *least || *mean > *most))
+      return TTicks::Refused("its " + std::string(shape.Name) +
+                             "_mean is outside its _min to _max");
   }
+  // Every market with cells at a tick of the cycle survives it.
+  const std::size_t survivors = 4 + kCycleMeasureColumns;
+  if (TOutcome taken = check(survivors, "survivors", TFieldForm::Count, kMostMarkets); !taken)
+    return TTicks::Refused(taken.Message);
+  const auto most = real(cycleField(static_cast<std::size_t>(TMeasure::ActiveMarkets), 1));
+  if (most && static_cast<double>(*Number(field(survivors))) < *most)
+    return TTicks::Refused("its survivors are fewer than its active_markets_max");
   return {ticks, {}};
 }
 

@@ -279,8 +279,8 @@ void FillOutcomeTable(const TBatchOptions& options, std::span<const TRunOutcome>
                            o.Settled ? static_cast<double>(o.Settled->At) : none,
                            o.Settled ? static_cast<double>(o.Settled->Period) : none});
     for (const TMeasureShape& shape : kMeasureShapes)
-      for (const TCycleTake take : kCycleTakes)
-        row.push_back(MeasureValue(shape, take == TCycleTake::Least ? o.Least : o.Most));
+      for (const TCycleTake take : kCycleTakes) row.push_back(CycleValue(shape, o, take));
+    row.push_back(static_cast<double>(o.Survivors));
     for (std::size_t c = 0; c < row.size(); ++c)
       std::visit(
           [&](auto* column) {
