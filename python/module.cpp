@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "interrupt.h"
+#include "measures.h"
 #include "messages.h"
 #include "run.h"
 #include "run_file.h"
@@ -25,6 +26,16 @@
 namespace py = pybind11;
 
 namespace {
+
+// The measures' names, the last joined on by `last`, the others by `between`.
+std::string MeasureList(std::string_view between, std::string_view last) {
+  std::string list;
+  for (std::size_t k = 0; k < kMeasureCount; ++k) {
+    if (k > 0) list += k + 1 == kMeasureCount ? last : between;
+    list += kMeasureShapes[k].Name;
+  }
+  return list;
+}
 
 // A setting's value as Python shows it: a real as float, else an int.
 py::object AsPython(TRunSetting setting, double value) {
@@ -171,14 +182,20 @@ PYBIND11_MODULE(_tomvelar, m) {
               }),
               init.c_str());
   }
+  // The measures as the docs list them, made from their table; pybind11
+  // keeps the pointers.
+  static const std::string stepDoc =
+      "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
+      "tick and raises KeyboardInterrupt. With record=True, returns the n ticks' summary\n"
+      "rows (tick, " +
+      MeasureList(", ", ", ") + "), as tomvelar-batch\n--summary writes them.";
+  static const std::string summaryDoc =
+      MeasureList(", ", " and ") + " after the last tick, as\ntomvelar-batch --summary gives them.";
   // A copy is the world set up and ticked again to the same state.
   const auto copy = [](TSteppedWorld& w) { return TSteppedWorld::FromState(w.State()); };
   world
       .def("step", &TSteppedWorld::Step, py::arg("n") = 1, py::arg("record") = false,
-           "Runs n ticks without holding the interpreter lock. Ctrl-C stops after a whole\n"
-           "tick and raises KeyboardInterrupt. With record=True, returns the n ticks' summary\n"
-           "rows (tick, active_markets, largest_share, hhi, mean_price), as tomvelar-batch\n"
-           "--summary writes them.")
+           stepDoc.c_str())
       .def("copy", copy, "A world in the same state, which ticks on exactly as this one.")
       .def("__copy__", copy)
       .def(
@@ -233,9 +250,7 @@ PYBIND11_MODULE(_tomvelar, m) {
           "markets", &TSteppedWorld::Markets,
           "One row per market: x, y, cells, price, colour. A pandas DataFrame indexed by\n"
           "market, or a dict of NumPy arrays where pandas is not installed.")
-      .def("summary", &TSteppedWorld::Summary,
-           "active_markets, largest_share, hhi and mean_price after the last tick, as\n"
-           "tomvelar-batch --summary gives them.")
+      .def("summary", &TSteppedWorld::Summary, summaryDoc.c_str())
       .def("frame", &TSteppedWorld::Frame,
            "The picture after the last tick as a NumPy array, height x width x 3 (uint8 RGB),\n"
            "the pixels tomvelar-batch --frame writes.");
@@ -267,6 +282,13 @@ PYBIND11_MODULE(_tomvelar, m) {
         std::string(shape.Name), shape.Real ? py::type::of(py::float_()) : py::type::of(py::int_()),
         DefaultOf(shape), !shape.Setup, std::string(shape.Meaning)));
   m.attr("SETTINGS") = settings;
+  // The measures of a tick, for the stub: name, type and what it means.
+  py::list measures;
+  for (const TMeasureShape& shape : kMeasureShapes)
+    measures.append(py::make_tuple(
+        std::string(shape.Name), shape.Real ? py::type::of(py::float_()) : py::type::of(py::int_()),
+        std::string(shape.Meaning)));
+  m.attr("MEASURES") = measures;
 
   m.def("run", &Run, py::arg("ticks") = 100, py::arg("summary") = false,
         "run() of the package, without its signature: the rows of tomvelar-batch as columns.");

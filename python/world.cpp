@@ -75,7 +75,7 @@ py::object TSteppedWorld::Step(long long n, bool record) {
     throw py::value_error("step: n must be at most " + std::to_string(INT_MAX) + ", not " +
                           std::to_string(n));
   // The summary rows of the ticks, gathered in plain C++.
-  std::vector<std::array<double, 5>> rows;
+  std::vector<TSummaryValues> rows;
   std::vector<TMarketRow> markets;
   rows.reserve(static_cast<std::size_t>(record ? std::min<long long>(n, 1 << 20) : 0));
   const bool interrupted = WithoutInterpreterLock([&] {
@@ -256,7 +256,7 @@ py::object TSteppedWorld::Markets() {
 py::dict TSteppedWorld::Summary() {
   std::vector<TMarketRow> rows;
   WithWorld([&] { MarketRowsOf(*Run.World, rows); });
-  const std::array<double, 5> row = SummaryRow(0, Summarize(rows));
+  const TSummaryValues row = SummaryRow(0, Summarize(rows));
   const std::vector<TTableColumn> names = SummaryColumns();
   py::dict result;
   for (std::size_t c = 1; c < names.size(); ++c)  // all but the tick

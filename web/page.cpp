@@ -100,6 +100,7 @@ EMSCRIPTEN_BINDINGS(tomvelar_page) {
   emscripten::class_<TPageViews>("PageViews")
       .constructor(&PartOf<TPageViews>, allow_raw_pointers())
       .function("plots", &TPageViews::Plots)
+      .class_function("measures", &TPageViews::Measures)
       .function("inspect", &TPageViews::Inspect)
       .function("pictureChanged", &TPageViews::PictureChanged)
       .function("setCalm", &TPageViews::SetCalm)

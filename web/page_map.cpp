@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "measures.h"
 #include "page_json.h"
 #include "page_run.h"
 #include "run_file.h"
@@ -17,19 +18,20 @@ std::optional<TMapColour> ColourKeyed(const std::string& key) {
   return std::nullopt;
 }
 
-// A run's outcome as numbers, and back, exactly.
+// A run's outcome as numbers, and back, exactly: its ticks, where it
+// settled, for its least and its most the cells and every measure, then
+// every measure's mean and the survivors.
 void PutOutcome(const TRunOutcome& outcome, std::vector<double>& numbers) {
   numbers.push_back(outcome.Ticks);
   numbers.push_back(outcome.Settled ? 1 : 0);
   numbers.push_back(outcome.Settled ? outcome.Settled->At : 0);
   numbers.push_back(outcome.Settled ? outcome.Settled->Period : 0);
   for (const TTickSummary* measures : {&outcome.Least, &outcome.Most}) {
-    numbers.push_back(measures->ActiveMarkets);
     numbers.push_back(static_cast<double>(measures->TotalCells));
-    numbers.push_back(measures->LargestShare);
-    numbers.push_back(measures->Hhi);
-    numbers.push_back(measures->MeanPrice);
+    for (const TMeasureShape& shape : kMeasureShapes) numbers.push_back(shape.Get(*measures));
   }
+  numbers.insert(numbers.end(), outcome.Mean.begin(), outcome.Mean.end());
+  numbers.push_back(outcome.Survivors);
 }
 
 TRunOutcome OutcomeAt(const double* n) {
@@ -37,15 +39,13 @@ TRunOutcome OutcomeAt(const double* n) {
   outcome.Ticks = static_cast<std::uint32_t>(n[0]);
   if (n[1] != 0)
     outcome.Settled = TSettled{static_cast<std::uint32_t>(n[2]), static_cast<std::uint32_t>(n[3])};
-  TTickSummary* measures[] = {&outcome.Least, &outcome.Most};
-  for (int k = 0; k < 2; ++k) {
-    const double* m = n + 4 + 5 * k;
-    measures[k]->ActiveMarkets = static_cast<int>(m[0]);
-    measures[k]->TotalCells = static_cast<long long>(m[1]);
-    measures[k]->LargestShare = m[2];
-    measures[k]->Hhi = m[3];
-    measures[k]->MeanPrice = m[4];
+  const double* m = n + 4;
+  for (TTickSummary* measures : {&outcome.Least, &outcome.Most}) {
+    measures->TotalCells = static_cast<long long>(*m++);
+    for (const TMeasureShape& shape : kMeasureShapes) shape.Set(*measures, *m++);
   }
+  for (double& mean : outcome.Mean) mean = *m++;
+  outcome.Survivors = static_cast<int>(*m);
   return outcome;
 }
 

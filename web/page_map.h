@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "measures.h"
 #include "outcome_map.h"
 #include "page_world.h"
 
@@ -16,8 +17,11 @@
 /// back, for the drawing, the tips and the outcome table.
 class TPageMap {
  public:
-  /// How many numbers a run's outcome is handed over as.
-  static constexpr int kOutcomeNumbers = 14;
+  /// How many numbers a run's outcome is handed over as: its ticks, whether
+  /// and where it settled, its least and most, each the cells and every
+  /// measure, every measure's mean and the survivors.
+  static constexpr int kOutcomeNumbers =
+      4 + 2 * (1 + static_cast<int>(kMeasureCount)) + static_cast<int>(kMeasureCount) + 1;
 
   /// A map over two settings, the others as the world has them now; the
   /// reason when it cannot be made (the map made before stays).

@@ -1,9 +1,11 @@
 #include "page_views.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "cell_inspection.h"
 #include "lesson_picture.h"
+#include "measures.h"
 #include "page_json.h"
 #include "run_settings.h"
 
@@ -45,6 +47,24 @@ std::string TPageViews::Plots() {
     }
   }
   return out + "]}";
+}
+
+std::string TPageViews::Measures() {
+  std::string out = "[";
+  for (const TMeasureShape& shape : kMeasureShapes) {
+    if (out.size() > 1) out += ',';
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%06x", static_cast<unsigned>(shape.Colour));
+    const auto bound = [](std::optional<double> value) {
+      return value ? JsonNumber(*value) : std::string("null");
+    };
+    TJsonObject(out)
+        .Text("name", shape.Name)
+        .Text("colour", colour)
+        .Add("floor", bound(shape.Floor))
+        .Add("ceiling", bound(shape.Ceiling));
+  }
+  return out + "]";
 }
 
 namespace {

@@ -21,6 +21,9 @@ class TPageViews {
   /// least and most value of each), the changes of the parameters, and the
   /// largest markets' shares now.
   std::string Plots();
+  /// The measures the plots show, in the table's order: a JSON list of
+  /// {name, colour, floor, ceiling} (null where the axis has no bound).
+  static std::string Measures();
   /// What lies under pixel (x, y) of the drawing area: the market whose disc
   /// shows there, or the cell, with what it pays; null for nothing.
   std::string Inspect(int x, int y) const;

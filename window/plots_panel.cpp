@@ -14,26 +14,9 @@
 
 namespace {
 
-/// Colour and the values the axis always reaches; title, axis and meaning
-/// are the lesson's.
-struct TStatLook {
-  QColor Color;
-  std::optional<double> Floor;
-  std::optional<double> Ceiling;
-};
-
-TStatLook LookOf(TStructureStat stat) {
-  switch (stat) {
-    case TStructureStat::ActiveMarkets:
-      return {QColor(30, 90, 200), 0.0, std::nullopt};
-    case TStructureStat::LargestShare:
-      return {QColor(200, 60, 30), 0.0, 1.0};
-    case TStructureStat::Hhi:
-      return {QColor(20, 140, 60), 0.0, 1.0};
-    case TStructureStat::MeanPrice:
-      return {QColor(130, 50, 170), std::nullopt, std::nullopt};
-  }
-  return {};
+QColor ColourOf(const TMeasureShape& shape) {
+  return {static_cast<int>((shape.Colour >> 16) & 0xff),
+          static_cast<int>((shape.Colour >> 8) & 0xff), static_cast<int>(shape.Colour & 0xff)};
 }
 
 }  // namespace
@@ -44,20 +27,20 @@ TPlotsPanel::TPlotsPanel(const TMovePlate& plate, const TRunJournal& journal)
   auto* layout = new QGridLayout(Content);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
-  for (const TStructureStat stat : kStructureStats) {
-    const TStatLook look = LookOf(stat);
-    const TLessonMeasure measure = TLesson::Get().Measure(StatColumn(stat));
-    auto* chart = new TSeriesChart(measure.Title, measure.Axis, look.Color, Content);
+  // Two plots a row, the title, axis and meaning the lesson's; the shares below.
+  for (const TMeasureShape& shape : kMeasureShapes) {
+    const TLessonMeasure measure = TLesson::Get().Measure(shape.Name);
+    auto* chart = new TSeriesChart(measure.Title, measure.Axis, ColourOf(shape), Content);
     chart->setObjectName(measure.Axis);
     chart->SetMeaning(measure.Meaning);
-    chart->SetValueBounds(look.Floor, look.Ceiling);
-    const int i = static_cast<int>(stat);
+    chart->SetValueBounds(shape.Floor, shape.Ceiling);
+    const int i = static_cast<int>(shape.Measure);
     layout->addWidget(chart, i / 2, i % 2);
-    Charts[static_cast<std::size_t>(stat)] = chart;
+    Charts[static_cast<std::size_t>(shape.Measure)] = chart;
   }
   ShareBars = new TShareChart(Content);
   ShareBars->setObjectName(QStringLiteral("shares"));
-  layout->addWidget(ShareBars, 2, 0, 1, 2);
+  layout->addWidget(ShareBars, static_cast<int>(kMeasureCount + 1) / 2, 0, 1, 2);
 
   Repainter.setInterval(1000 / kFramesPerSecond);
   QObject::connect(&Repainter, &QTimer::timeout, [this] { Refresh(); });

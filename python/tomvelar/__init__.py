@@ -227,10 +227,11 @@ def outcomes(ticks=1000, **keywords):
     The columns: run and the swept settings; ticks (run), settled (1 or 0),
     settled_at (the first tick of the cycle) and period (1: at rest, 2: a
     swing between two pictures, ...), NaN for a run that did not settle; and
-    active_markets, largest_share, hhi and mean_price, each as its least and
-    most over one cycle (_min, _max; over the last tick for a run that did
-    not settle). A swing is told by its range, not its mean, as the mean of
-    two pictures is a value no tick has.
+    active_markets, largest_share, hhi and mean_price, each as its least,
+    most and mean over one cycle (_min, _max, _mean; over the last tick for a
+    run that did not settle); and survivors, the markets with customers at
+    some tick of the cycle (a swing may keep more alive than any one tick
+    shows).
     """
     return _call(_tomvelar.outcomes, ticks, **keywords)
 

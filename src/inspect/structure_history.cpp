@@ -1,6 +1,6 @@
 #include "structure_history.h"
 
-#include <limits>
+#include <array>
 
 #include "world.h"
 
@@ -17,11 +17,8 @@ void TStructureHistory::Record(const TWorld& world) {
   if (!Values.Empty() && Values.At(Values.Size() - 1).Last >= tick) Reset();
   MarketRowsOf(world, Rows);
   Last = Summarize(Rows);
-  const double none = std::numeric_limits<double>::quiet_NaN();
-  const bool cells = Last.TotalCells > 0;
-  const double values[] = {static_cast<double>(Last.ActiveMarkets),
-                           cells ? Last.LargestShare : none, cells ? Last.Hhi : none,
-                           cells ? Last.MeanPrice : none};
+  std::array<double, kMeasureCount> values{};
+  for (std::size_t k = 0; k < kMeasureCount; ++k) values[k] = MeasureValue(kMeasureShapes[k], Last);
   Values.Add(tick, values);
   ++Revisions;
 }

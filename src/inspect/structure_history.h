@@ -7,37 +7,24 @@
 
 #include "bounded_series.h"
 #include "market_stats.h"
+#include "measures.h"
 
 class TWorld;
 
-/// The statistics of the market structure a run keeps over time.
-enum class TStructureStat { ActiveMarkets, LargestShare, Hhi, MeanPrice };
+/// The statistics of the market structure a run keeps over time: the measures.
+using TStructureStat = TMeasure;
 
 /// Every statistic, in the order of the summary's columns.
-inline constexpr std::array<TStructureStat, 4> kStructureStats = {
-    TStructureStat::ActiveMarkets, TStructureStat::LargestShare, TStructureStat::Hhi,
-    TStructureStat::MeanPrice};
+inline constexpr const std::array<TStructureStat, kMeasureCount>& kStructureStats = kMeasures;
 
 /// A statistic's column in the summary rows, and its measure's name in the
 /// lessons.
-constexpr const char* StatColumn(TStructureStat stat) {
-  switch (stat) {
-    case TStructureStat::ActiveMarkets:
-      return "active_markets";
-    case TStructureStat::LargestShare:
-      return "largest_share";
-    case TStructureStat::Hhi:
-      return "hhi";
-    case TStructureStat::MeanPrice:
-      return "mean_price";
-  }
-  return "";
-}
+constexpr const char* StatColumn(TStructureStat stat) { return ShapeOf(stat).Name.data(); }
 
 /// The market structure over the current run, tick by tick, in bounded memory:
 /// each tick's Summarize of the markets (the numbers of a --summary row), one
-/// column per statistic. Shares and mean price of a grid without cells are
-/// NaN, there being nothing to share.
+/// column per measure. The measures of the cells are NaN for a grid without
+/// cells, there being nothing to share.
 class TStructureHistory {
  public:
   /// Points kept per statistic, however long the run.

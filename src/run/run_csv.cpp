@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "measures.h"
 #include "world.h"
 
 void AppendCsvField(std::string& out, double value) {
@@ -16,8 +17,8 @@ void AppendCsvField(std::string& out, double value) {
 }
 
 std::string TicksHeader(std::string_view prefix, bool summary) {
-  return std::string(prefix) + (summary ? "tick,active_markets,largest_share,hhi,mean_price\n"
-                                        : "tick,market,x,y,cells,price\n");
+  return std::string(prefix) + (summary ? "tick," + MeasureColumns() + "\n"
+                                        : std::string("tick,market,x,y,cells,price\n"));
 }
 
 void AppendMarketRows(std::string& out, std::string_view prefix, std::uint32_t tick,
@@ -28,21 +29,41 @@ void AppendMarketRows(std::string& out, std::string_view prefix, std::uint32_t t
   }
 }
 
+namespace {
+
+// A measure's field: empty where it means nothing (shares of no cells),
+// which reads as a missing value.
+void AppendMeasureField(std::string& out, const TMeasureShape& shape, const TTickSummary& summary) {
+  if (shape.OfCells && summary.TotalCells == 0) return;
+  if (shape.Real) return AppendCsvField(out, shape.Get(summary));
+  AppendCsvField(out, static_cast<long long>(shape.Get(summary)));
+}
+
+// A take over the cycle: empty where it means nothing, a mean as a real.
+void AppendCycleField(std::string& out, const TMeasureShape& shape, const TRunOutcome& outcome,
+                      TCycleTake take) {
+  const double value = CycleValue(shape, outcome, take);
+  if (std::isnan(value)) return;
+  if (shape.Real || take == TCycleTake::Mean) return AppendCsvField(out, value);
+  AppendCsvField(out, static_cast<long long>(value));
+}
+
+}  // namespace
+
 void AppendSummaryRow(std::string& out, std::string_view prefix, std::uint32_t tick,
                       const TTickSummary& summary) {
-  // Shares of no cells are undefined: empty fields read as missing values.
-  if (summary.TotalCells == 0) {
-    AppendCsvRow(out, prefix, tick, summary.ActiveMarkets, "", "", "");
-    return;
+  out += prefix;
+  AppendCsvField(out, tick);
+  for (const TMeasureShape& shape : kMeasureShapes) {
+    out += ',';
+    AppendMeasureField(out, shape, summary);
   }
-  AppendCsvRow(out, prefix, tick, summary.ActiveMarkets, summary.LargestShare, summary.Hhi,
-               summary.MeanPrice);
+  out += '\n';
 }
 
 std::string OutcomesHeader(std::string_view prefix) {
-  return std::string(prefix) +
-         "ticks,settled,settled_at,period,active_markets_min,active_markets_max,"
-         "largest_share_min,largest_share_max,hhi_min,hhi_max,mean_price_min,mean_price_max\n";
+  return std::string(prefix) + "ticks,settled,settled_at,period," + CycleMeasureColumns() +
+         ",survivors\n";
 }
 
 void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutcome& outcome) {
@@ -56,17 +77,13 @@ void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutco
   } else {
     out += ',';
   }
+  for (const TMeasureShape& shape : kMeasureShapes)
+    for (const TCycleTake take : kCycleTakes) {
+      out += ',';
+      AppendCycleField(out, shape, outcome, take);
+    }
   out += ',';
-  AppendCsvField(out, outcome.Least.ActiveMarkets);
-  out += ',';
-  AppendCsvField(out, outcome.Most.ActiveMarkets);
-  for (const auto part :
-       {&TTickSummary::LargestShare, &TTickSummary::Hhi, &TTickSummary::MeanPrice}) {
-    out += ',';
-    if (outcome.Least.TotalCells > 0) AppendCsvField(out, outcome.Least.*part);
-    out += ',';
-    if (outcome.Most.TotalCells > 0) AppendCsvField(out, outcome.Most.*part);
-  }
+  AppendCsvField(out, outcome.Survivors);
   out += '\n';
 }
 

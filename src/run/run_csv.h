@@ -45,19 +45,21 @@ std::string TicksHeader(std::string_view prefix, bool summary);
 /// One row per market: tick,market,x,y,cells,price.
 void AppendMarketRows(std::string& out, std::string_view prefix, std::uint32_t tick,
                       std::span<const TMarketRow> markets);
-/// tick,active_markets,largest_share,hhi,mean_price; the last three empty
-/// when there are no cells.
+/// The tick and each measure (kMeasureShapes); the measures of the cells
+/// empty when there are none.
 void AppendSummaryRow(std::string& out, std::string_view prefix, std::uint32_t tick,
                       const TTickSummary& summary);
 
 /// Header line of the outcome table, one row per run:
-/// ticks,settled,settled_at,period and each measure's least and most over the
-/// run's cycle (active_markets_min, active_markets_max, ...).
+/// ticks,settled,settled_at,period, each measure's takes over the run's
+/// cycle (active_markets_min, active_markets_max, active_markets_mean, ...)
+/// and survivors.
 std::string OutcomesHeader(std::string_view prefix);
 /// One run's outcome: the ticks it ran, 1 when it settled within them (0
-/// when not, its first tick and period then empty), each measure's least and
-/// most over one cycle (over its last tick when it did not settle); the
-/// shares and the price empty where there are no cells.
+/// when not, its first tick and period then empty), each measure's least,
+/// most and mean over one cycle (over its last tick when it did not settle),
+/// the measures of the cells empty where there are none, and the markets
+/// with cells at some tick of the cycle.
 void AppendOutcomeRow(std::string& out, std::string_view prefix, const TRunOutcome& outcome);
 
 /// Header line of the grid output.

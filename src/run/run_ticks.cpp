@@ -47,18 +47,21 @@ void TRunTicker::WatchTick() {
   }
   std::vector<TMarketRow> markets;
   MarketRowsOf(*Run.World, markets);
-  Recent.push_back(Summarize(markets));
+  Recent.push_back(CycleTickOf(markets));
   if (Recent.size() > TSettling::kMostKept) Recent.pop_front();
   Outcomes.Ticks = Last + 1;
   if (Settling.Result()) return;
   const TSettling::TFound found = Settling.Watch(*Run.World, Last);
   if (found.Find == TSettling::TFind::LongCycle) ResolveLongCycle(found.Cycle);
   if (!Settling.Result()) return;
-  // One cycle's measures: the latest ticks, a cycle's worth of them.
+  // One cycle's measures: the latest ticks, a cycle's worth of them, from
+  // its first tick on (the latest is in the state of the first).
   const TSettled settled = *Settling.Result();
   if (settled.Period <= Recent.size()) {
-    for (std::size_t k = 0; k < settled.Period; ++k)
-      TakeMeasures(Outcomes, Recent[Recent.size() - 1 - k], k == 0);
+    TCycleTaker cycle;
+    cycle.Take(Recent.back());
+    for (std::size_t k = settled.Period - 1; k > 0; --k) cycle.Take(Recent[Recent.size() - 1 - k]);
+    cycle.Into(Outcomes);
   }
 }
 
@@ -68,18 +71,24 @@ void TRunTicker::ResolveLongCycle(TSettled inCycle) {
   Settling.Settle({start.At, inCycle.Period});
   // One cycle's measures, from the world at its first tick.
   std::vector<TMarketRow> markets;
+  TCycleTaker cycle;
   for (std::uint32_t k = 0; k < inCycle.Period; ++k) {
     MarketRowsOf(*start.World, markets);
-    TakeMeasures(Outcomes, Summarize(markets), k == 0);
+    cycle.Take(CycleTickOf(markets));
     start.World->Tick(start.Params);
   }
+  cycle.Into(Outcomes);
 }
 
 TRunOutcome TRunTicker::Outcome() const {
   TRunOutcome outcome = Outcomes;
   outcome.Ticks = static_cast<std::uint32_t>(Done);
   outcome.Settled = Settling.Result();
-  if (!outcome.Settled && !Recent.empty()) TakeMeasures(outcome, Recent.back(), true);
+  if (!outcome.Settled && !Recent.empty()) {
+    TCycleTaker last;
+    last.Take(Recent.back());
+    last.Into(outcome);
+  }
   return outcome;
 }
 

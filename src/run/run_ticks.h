@@ -82,7 +82,7 @@ class TRunTicker {
   bool UntilSettled = false;
   bool ChangedBeforeLast = false;
   TSettling Settling;
-  std::deque<TTickSummary> Recent;  ///< the latest ticks' measures, as many as states are kept
+  std::deque<TCycleTick> Recent;  ///< the latest ticks' measures, as many as states are kept
   TRunOutcome Outcomes;
 };
 

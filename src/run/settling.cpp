@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
+#include "measures.h"
 #include "world.h"
 
 namespace {
@@ -127,19 +129,50 @@ TCycleStart FindCycleStart(const TWorldDef& def, const TChoiceParams& first,
   return start;
 }
 
-void TakeMeasures(TRunOutcome& outcome, const TTickSummary& tick, bool first) {
-  if (first) {
-    outcome.Least = outcome.Most = tick;
-    return;
+double CycleValue(const TMeasureShape& shape, const TRunOutcome& outcome, TCycleTake take) {
+  switch (take) {
+    case TCycleTake::Least:
+      return MeasureValue(shape, outcome.Least);
+    case TCycleTake::Most:
+      return MeasureValue(shape, outcome.Most);
+    case TCycleTake::Mean:
+      if (shape.OfCells && outcome.Least.TotalCells == 0)
+        return std::numeric_limits<double>::quiet_NaN();
+      return outcome.Mean[static_cast<std::size_t>(shape.Measure)];
   }
-  TTickSummary& least = outcome.Least;
-  TTickSummary& most = outcome.Most;
-  least.ActiveMarkets = std::min(least.ActiveMarkets, tick.ActiveMarkets);
-  most.ActiveMarkets = std::max(most.ActiveMarkets, tick.ActiveMarkets);
-  least.LargestShare = std::min(least.LargestShare, tick.LargestShare);
-  most.LargestShare = std::max(most.LargestShare, tick.LargestShare);
-  least.Hhi = std::min(least.Hhi, tick.Hhi);
-  most.Hhi = std::max(most.Hhi, tick.Hhi);
-  least.MeanPrice = std::min(least.MeanPrice, tick.MeanPrice);
-  most.MeanPrice = std::max(most.MeanPrice, tick.MeanPrice);
+  return std::numeric_limits<double>::quiet_NaN();
+}
+
+TCycleTick CycleTickOf(std::span<const TMarketRow> markets) {
+  TCycleTick tick{Summarize(markets), std::vector<bool>(markets.size())};
+  for (std::size_t k = 0; k < markets.size(); ++k) tick.Buying[k] = markets[k].Cells > 0;
+  return tick;
+}
+
+void TCycleTaker::Take(const TCycleTick& tick) {
+  if (Ticks++ == 0) {
+    Least = Most = tick.Summary;
+    Buying = tick.Buying;
+  } else {
+    for (const TMeasureShape& shape : kMeasureShapes) {
+      shape.Set(Least, std::min(shape.Get(Least), shape.Get(tick.Summary)));
+      shape.Set(Most, std::max(shape.Get(Most), shape.Get(tick.Summary)));
+    }
+    Buying.resize(std::max(Buying.size(), tick.Buying.size()));
+    for (std::size_t k = 0; k < tick.Buying.size(); ++k)
+      if (tick.Buying[k]) Buying[k] = true;
+  }
+  for (std::size_t k = 0; k < kMeasureCount; ++k) Sum[k] += kMeasureShapes[k].Get(tick.Summary);
+}
+
+void TCycleTaker::Into(TRunOutcome& outcome) const {
+  if (Ticks == 0) return;
+  outcome.Least = Least;
+  outcome.Most = Most;
+  for (std::size_t k = 0; k < kMeasureCount; ++k) {
+    const TMeasureShape& shape = kMeasureShapes[k];
+    outcome.Mean[k] =
+        std::clamp(Sum[k] / static_cast<double>(Ticks), shape.Get(Least), shape.Get(Most));
+  }
+  outcome.Survivors = static_cast<int>(std::count(Buying.begin(), Buying.end(), true));
 }

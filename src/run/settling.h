@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -10,6 +11,7 @@
 
 #include "market_choice.h"
 #include "market_stats.h"
+#include "measures.h"
 #include "run_schedule.h"
 
 class TWorld;
@@ -128,17 +130,45 @@ TCycleStart FindCycleStart(const TWorldDef& def, const TChoiceParams& first,
                            std::uint32_t period);
 
 /// Where a run ended up: the ticks it ran, where it settled (when it did
-/// within them), and each measure's least and most over one cycle (over the
-/// last tick when it did not settle). A cycle of more than one tick is told
-/// by its range, not its mean: a world that swings between two pictures has
-/// two values, and their mean would be a value no tick of it has.
+/// within them), and over one cycle (over the last tick when it did not
+/// settle) each measure's least, most and mean, and the markets that have
+/// cells at some tick of it. A world that swings between two pictures may
+/// keep markets alive in each that no single tick shows together.
 struct TRunOutcome {
   std::uint32_t Ticks = 0;
   std::optional<TSettled> Settled;
   TTickSummary Least;
   TTickSummary Most;
+  std::array<double, kMeasureCount> Mean{};  ///< in the table's order
+  int Survivors = 0;
 };
 
-/// Widens `outcome`'s least and most by one tick's measures (`first`: the
-/// first tick taken, which sets both).
-void TakeMeasures(TRunOutcome& outcome, const TTickSummary& tick, bool first);
+/// A measure's take over the cycle in `outcome`; NaN for a measure of the
+/// cells where no cell buys.
+double CycleValue(const TMeasureShape& shape, const TRunOutcome& outcome, TCycleTake take);
+
+/// One tick as a cycle's outcome takes it: its measures, and which markets
+/// have cells.
+struct TCycleTick {
+  TTickSummary Summary;
+  std::vector<bool> Buying;
+};
+TCycleTick CycleTickOf(std::span<const TMarketRow> markets);
+
+/// Takes a cycle's ticks, from its first tick on in order (the mean sums
+/// them in that order, so that every front end gets the same bits).
+class TCycleTaker {
+ public:
+  void Take(const TCycleTick& tick);
+  /// The cycle's measures and survivors into `outcome`; the mean is the sum
+  /// over the ticks divided by their number, kept within the least and most
+  /// (where the rounding of the sum would step past them).
+  void Into(TRunOutcome& outcome) const;
+
+ private:
+  std::size_t Ticks = 0;
+  TTickSummary Least;
+  TTickSummary Most;
+  std::array<double, kMeasureCount> Sum{};
+  std::vector<bool> Buying;
+};

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -12,6 +13,7 @@
 
 #include "batch_csv.h"
 #include "checksum.h"
+#include "measures.h"
 #include "run_csv.h"
 #include "setting_values.h"
 #include "text.h"
@@ -22,8 +24,15 @@ std::string Count(std::uint64_t n) { return std::to_string(n); }
 
 // The run and the settings a sweep goes through.
 constexpr std::size_t kSweepFields = 1 + kSweptSettings.size();
-// The most fields a row of a sweep has: those and twelve of an outcome row.
-constexpr std::size_t kMostFields = kSweepFields + 12;
+// The fields of a row after the sweep's: a market's, a summary's and an
+// outcome's (its ticks, whether and where it settled, the measures over the
+// cycle, the survivors).
+constexpr std::size_t kMarketFields = 6;
+constexpr std::size_t kSummaryFields = 1 + kMeasureCount;
+constexpr std::size_t kOutcomeFields = 4 + kCycleMeasureColumns + 1;
+// The most fields a row of a sweep has.
+constexpr std::size_t kMostFields =
+    kSweepFields + std::max({kMarketFields, kSummaryFields, kOutcomeFields});
 
 std::optional<std::uint64_t> Number(std::string_view text) {
   std::uint64_t value = 0;
@@ -91,6 +100,23 @@ TOutcome CheckField(std::string_view field, TFieldForm form, std::uint64_t most)
   return Done();
 }
 
+// How a merge checks the fields of a measure with those values.
+struct TFieldShape {
+  TFieldForm Form;
+  std::uint64_t Most;
+};
+constexpr TFieldShape FieldShapeOf(TMeasureRange range) {
+  switch (range) {
+    case TMeasureRange::Markets:
+      return {TFieldForm::Count, kMostMarkets};
+    case TMeasureRange::Share:
+      return {TFieldForm::Share, 0};
+    case TMeasureRange::Cost:
+      return {TFieldForm::Cost, 0};
+  }
+  return {TFieldForm::Cost, 0};
+}
+
 // Refuses a row whose fields after the sweep's are not as a sweep writes
 // them, naming the column. `markets` bounds the market index.
 TOutcome CheckValues(const TFields& fields, bool summary, std::uint64_t markets) {
@@ -99,26 +125,32 @@ TOutcome CheckValues(const TFields& fields, bool summary, std::uint64_t markets)
     TFieldForm Form;
     std::uint64_t Most;
   };
-  static constexpr TColumn kMarketColumns[] = {
+  static constexpr TColumn kMarketColumns[kMarketFields] = {
       {"tick", TFieldForm::Count, kMostTick},        {"market", TFieldForm::Count, kMostMarkets},
       {"x", TFieldForm::Count, kMostSide},           {"y", TFieldForm::Count, kMostSide},
       {"cells", TFieldForm::Count, kMostCellsOfRun}, {"price", TFieldForm::Cost, 0}};
-  static constexpr TColumn kSummaryColumns[] = {{"tick", TFieldForm::Count, kMostTick},
-                                                {"active_markets", TFieldForm::Count, kMostMarkets},
-                                                {"largest_share", TFieldForm::Share, 0},
-                                                {"hhi", TFieldForm::Share, 0},
-                                                {"mean_price", TFieldForm::Cost, 0}};
-  const std::span<const TColumn> columns = summary ? std::span<const TColumn>(kSummaryColumns)
-                                                   : std::span<const TColumn>(kMarketColumns);
-  // A tick without cells has no shares: the last three fields are empty together.
-  const bool noShares = summary && fields.Field(kSweepFields + 2).empty() &&
-                        fields.Field(kSweepFields + 3).empty() &&
-                        fields.Field(kSweepFields + 4).empty();
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (noShares && i >= 2) break;
-    const std::uint64_t most = !summary && i == 1 ? markets - 1 : columns[i].Most;
-    if (TOutcome field = CheckField(fields.Field(kSweepFields + i), columns[i].Form, most); !field)
-      return TOutcome::Refused("its " + std::string(columns[i].Name) + " " + field.Message);
+  if (!summary) {
+    for (std::size_t i = 0; i < kMarketFields; ++i) {
+      const TColumn& column = kMarketColumns[i];
+      const std::uint64_t most = i == 1 ? markets - 1 : column.Most;
+      if (TOutcome field = CheckField(fields.Field(kSweepFields + i), column.Form, most); !field)
+        return TOutcome::Refused("its " + std::string(column.Name) + " " + field.Message);
+    }
+    return Done();
+  }
+  if (TOutcome tick = CheckField(fields.Field(kSweepFields), TFieldForm::Count, kMostTick); !tick)
+    return TOutcome::Refused("its tick " + tick.Message);
+  const auto field = [&fields](std::size_t k) { return fields.Field(kSweepFields + 1 + k); };
+  // A tick without cells has no shares: the measures of the cells are empty together.
+  bool noCells = true;
+  for (std::size_t k = 0; k < kMeasureCount; ++k)
+    if (kMeasureShapes[k].OfCells && !field(k).empty()) noCells = false;
+  for (std::size_t k = 0; k < kMeasureCount; ++k) {
+    const TMeasureShape& shape = kMeasureShapes[k];
+    if (noCells && shape.OfCells) continue;
+    const TFieldShape form = FieldShapeOf(shape.Range);
+    if (TOutcome taken = CheckField(field(k), form.Form, form.Most); !taken)
+      return TOutcome::Refused("its " + std::string(shape.Name) + " " + taken.Message);
   }
   return Done();
 }
@@ -152,32 +184,44 @@ TResult<std::uint64_t> CheckOutcome(const TFields& fields) {
   } else if (!field(2).empty() || !field(3).empty()) {
     return TTicks::Refused("a run that did not settle has no settled_at or period");
   }
-  struct TRange {
-    const char* Name;
-    TFieldForm Form;
-    std::uint64_t Most;
+  const auto cycleField = [&](std::size_t measure, std::size_t take) {
+    return 4 + measure * kCycleTakes.size() + take;
   };
-  static constexpr TRange kRanges[] = {{"active_markets", TFieldForm::Count, kMostMarkets},
-                                       {"largest_share", TFieldForm::Share, 0},
-                                       {"hhi", TFieldForm::Share, 0},
-                                       {"mean_price", TFieldForm::Cost, 0}};
   // Without cells there are no shares and no price: those fields empty together.
-  const bool noShares = field(6).empty() && field(7).empty() && field(8).empty() &&
-                        field(9).empty() && field(10).empty() && field(11).empty();
-  for (std::size_t r = 0; r < std::size(kRanges); ++r) {
-    if (noShares && r > 0) break;
-    const std::size_t least = 4 + 2 * r;
-    for (const std::size_t i : {least, least + 1})
-      if (TOutcome taken =
-              check(i, (std::string(kRanges[r].Name) + (i == least ? "_min" : "_max")).c_str(),
-                    kRanges[r].Form, kRanges[r].Most);
+  bool noCells = true;
+  for (std::size_t k = 0; k < kMeasureCount; ++k)
+    for (std::size_t t = 0; t < kCycleTakes.size(); ++t)
+      if (kMeasureShapes[k].OfCells && !field(cycleField(k, t)).empty()) noCells = false;
+  const auto real = [&](std::size_t i) { return platform::TryParseDotDecimal(field(i)); };
+  for (std::size_t k = 0; k < kMeasureCount; ++k) {
+    const TMeasureShape& shape = kMeasureShapes[k];
+    if (noCells && shape.OfCells) continue;
+    for (std::size_t t = 0; t < kCycleTakes.size(); ++t) {
+      // A mean of whole numbers is a real one, within the same bounds.
+      TFieldShape form = FieldShapeOf(shape.Range);
+      if (kCycleTakes[t] == TCycleTake::Mean && form.Form == TFieldForm::Count)
+        form = {TFieldForm::Cost, 0};
+      if (TOutcome taken = check(cycleField(k, t), CycleColumn(shape, kCycleTakes[t]).c_str(),
+                                 form.Form, form.Most);
           !taken)
         return TTicks::Refused(taken.Message);
-    const auto low = platform::TryParseDotDecimal(field(least));
-    const auto high = platform::TryParseDotDecimal(field(least + 1));
-    if (low && high && *low > *high)
-      return TTicks::Refused("its " + std::string(kRanges[r].Name) + "_min is above its _max");
+    }
+    const auto least = real(cycleField(k, 0));
+    const auto most = real(cycleField(k, 1));
+    const auto mean = real(cycleField(k, 2));
+    if (least && most && *least > *most)
+      return TTicks::Refused("its " + std::string(shape.Name) + "_min is above its _max");
+    if (least && most && mean && (*mean < *least || *mean > *most))
+      return TTicks::Refused("its " + std::string(shape.Name) +
+                             "_mean is outside its _min to _max");
   }
+  // Every market with cells at a tick of the cycle survives it.
+  const std::size_t survivors = 4 + kCycleMeasureColumns;
+  if (TOutcome taken = check(survivors, "survivors", TFieldForm::Count, kMostMarkets); !taken)
+    return TTicks::Refused(taken.Message);
+  const auto most = real(cycleField(static_cast<std::size_t>(TMeasure::ActiveMarkets), 1));
+  if (most && static_cast<double>(*Number(field(survivors))) < *most)
+    return TTicks::Refused("its survivors are fewer than its active_markets_max");
   return {ticks, {}};
 }
 

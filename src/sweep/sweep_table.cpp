@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "batch_csv.h"
+#include "measures.h"
 #include "processors.h"
 #include "run_csv.h"
 #include "run_ticks.h"
@@ -20,19 +21,11 @@
 namespace {
 
 // Columns of reals even when every value happens to be whole (all prices at
-// scale 1): the statistics, and the settings that are real numbers.
-// In an outcome table also each measure's least and most, and where a run
-// settled, which is NaN for one that did not.
-constexpr std::string_view kRealStatistics[] = {
-    "price",          "largest_share",     "hhi",
-    "mean_price",     "largest_share_min", "largest_share_max",
-    "hhi_min",        "hhi_max",           "mean_price_min",
-    "mean_price_max", "settled_at",        "period"};
-
+// scale 1): the prices, the measures of reals, the settings that are real
+// numbers, and where a run settled, which is NaN for one that did not.
 bool IsRealColumn(std::string_view name) {
-  if (std::find(std::begin(kRealStatistics), std::end(kRealStatistics), name) !=
-      std::end(kRealStatistics))
-    return true;
+  if (name == "price" || name == "settled_at" || name == "period") return true;
+  if (const auto measure = MeasureColumnIsReal(name)) return *measure;
   const auto setting = SettingNamed(name);
   return setting && ShapeOf(*setting).Real;
 }
@@ -118,12 +111,11 @@ std::vector<TTableColumn> SummaryColumns() {
   return TableColumns(summary);
 }
 
-std::array<double, 5> SummaryRow(std::uint32_t tick, const TTickSummary& summary) {
-  const double none = std::numeric_limits<double>::quiet_NaN();
-  const bool some = summary.TotalCells > 0;
-  return {static_cast<double>(tick), static_cast<double>(summary.ActiveMarkets),
-          some ? summary.LargestShare : none, some ? summary.Hhi : none,
-          some ? summary.MeanPrice : none};
+TSummaryValues SummaryRow(std::uint32_t tick, const TTickSummary& summary) {
+  TSummaryValues row{static_cast<double>(tick)};
+  for (std::size_t k = 0; k < kMeasureCount; ++k)
+    row[1 + k] = MeasureValue(kMeasureShapes[k], summary);
+  return row;
 }
 
 std::vector<std::uint64_t> TableRowStarts(const TBatchOptions& options,
@@ -281,18 +273,14 @@ void FillOutcomeTable(const TBatchOptions& options, std::span<const TRunOutcome>
   for (std::uint64_t k = 0; k < outcomes.size(); ++k) {
     const TSweepRun run = options.Sweep.RunAt(options.Shard.RunIndex(k));
     const TRunOutcome& o = outcomes[k];
-    const bool least = o.Least.TotalCells > 0;
-    const bool most = o.Most.TotalCells > 0;
     std::vector<double> row{static_cast<double>(run.Index)};
     for (const TRunSetting setting : kSweptSettings) row.push_back(run.Settings.Value(setting));
     row.insert(row.end(), {static_cast<double>(o.Ticks), o.Settled ? 1.0 : 0.0,
                            o.Settled ? static_cast<double>(o.Settled->At) : none,
-                           o.Settled ? static_cast<double>(o.Settled->Period) : none,
-                           static_cast<double>(o.Least.ActiveMarkets),
-                           static_cast<double>(o.Most.ActiveMarkets),
-                           least ? o.Least.LargestShare : none, most ? o.Most.LargestShare : none,
-                           least ? o.Least.Hhi : none, most ? o.Most.Hhi : none,
-                           least ? o.Least.MeanPrice : none, most ? o.Most.MeanPrice : none});
+                           o.Settled ? static_cast<double>(o.Settled->Period) : none});
+    for (const TMeasureShape& shape : kMeasureShapes)
+      for (const TCycleTake take : kCycleTakes) row.push_back(CycleValue(shape, o, take));
+    row.push_back(static_cast<double>(o.Survivors));
     for (std::size_t c = 0; c < row.size(); ++c)
       std::visit(
           [&](auto* column) {

@@ -11,6 +11,7 @@
 #include "batch_options.h"
 #include "batch_run.h"
 #include "market_stats.h"
+#include "measures.h"
 #include "settling.h"
 
 // A sweep's rows held as columns of numbers in memory, filled straight from
@@ -29,14 +30,16 @@ struct TTableColumn {
 /// order: an outcome table's (one row per run) with --outcomes.
 std::vector<TTableColumn> TableColumns(const TBatchOptions& options);
 
-/// The columns of one run's summary rows: tick, active_markets, largest_share,
-/// hhi, mean_price.
+/// The columns of one run's summary rows: tick, then each measure.
 std::vector<TTableColumn> SummaryColumns();
 
+/// A summary row's values: the tick, then each measure.
+using TSummaryValues = std::array<double, 1 + kMeasureCount>;
+
 /// A tick's summary row as the table holds it, in SummaryColumns' order; the
-/// shares and the mean price NaN where there are no cells (the CSV leaves
-/// them empty).
-std::array<double, 5> SummaryRow(std::uint32_t tick, const TTickSummary& summary);
+/// measures of the cells NaN where there are none (the CSV leaves them
+/// empty).
+TSummaryValues SummaryRow(std::uint32_t tick, const TTickSummary& summary);
 
 /// Where the rows of each run of the options' shard begin in the table, and
 /// last the number of rows in all: per run, the ticks that write rows times

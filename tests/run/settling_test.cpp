@@ -131,4 +131,44 @@ TEST(Settling, AChangeOfAParameterStartsTheWatchAnew) {
   EXPECT_EQ(outcome.Ticks, 400u) << "not until settled: every tick";
 }
 
+// A cycle's outcome from hand-made ticks (each market's cells, one price for
+// all), worked out by hand: a swing keeps markets alive that no single tick
+// shows together, and a mean never steps past the least and most.
+TEST(Settling, ACyclesOutcomeTellsItsSurvivorsAndMeans) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::vector<int>> Ticks;
+    double Price;
+    int Survivors;
+    double ActiveMean;
+    double LargestShareMean;
+    double HhiMean;
+  };
+  const TCase cases[] = {
+      {"at rest", {{2, 2, 0}}, 10.0, 2, 2.0, 0.5, 0.5},
+      // Shares 3/4 and 1/4, then one market of all: HHI 0.625 and 1.
+      {"a swing between two pictures", {{3, 1, 0}, {0, 0, 4}}, 10.0, 3, 1.5, 0.875, 0.8125},
+      // 0.1 + 0.1 + 0.1 is a hair above 0.3: its third, above 0.1, is kept at 0.1.
+      {"three ticks alike", {{1}, {1}, {1}}, 0.1, 1, 1.0, 1.0, 1.0},
+  };
+  for (const TCase& c : cases) {
+    TCycleTaker cycle;
+    for (const std::vector<int>& cells : c.Ticks) {
+      std::vector<TMarketRow> markets;
+      for (const int n : cells) markets.push_back({0, 0, n, c.Price});
+      cycle.Take(CycleTickOf(markets));
+    }
+    TRunOutcome outcome;
+    cycle.Into(outcome);
+    const auto mean = [&](TMeasure measure) {
+      return CycleValue(ShapeOf(measure), outcome, TCycleTake::Mean);
+    };
+    EXPECT_EQ(outcome.Survivors, c.Survivors) << c.Name;
+    EXPECT_EQ(mean(TMeasure::ActiveMarkets), c.ActiveMean) << c.Name;
+    EXPECT_EQ(mean(TMeasure::LargestShare), c.LargestShareMean) << c.Name;
+    EXPECT_EQ(mean(TMeasure::Hhi), c.HhiMean) << c.Name;
+    EXPECT_EQ(mean(TMeasure::MeanPrice), c.Price) << c.Name;
+  }
+}
+
 }  // namespace

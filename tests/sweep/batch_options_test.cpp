@@ -4,8 +4,11 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "batch_csv.h"
+#include "measures.h"
 #include "run_csv.h"
 #include "run_file.h"
 
@@ -247,6 +250,40 @@ TEST(BatchOptions, TheUsageAndTheDocsNameTheColumnsThatAreWritten) {
     EXPECT_NE(std::string(BatchUsage()).find(header), std::string::npos) << header;
     EXPECT_NE(docs.str().find(header), std::string::npos) << "docs/batch.md: " << header;
   }
+  const std::string outcomes = CycleMeasureColumns();
+  EXPECT_NE(std::string(BatchUsage()).find(outcomes), std::string::npos) << outcomes;
+  EXPECT_NE(docs.str().find(outcomes), std::string::npos) << "docs/batch.md: " << outcomes;
+}
+
+std::string SourceFile(const std::string& path) {
+  std::ifstream file(std::string(TOMVELAR_TEST_DATA) + "/../../" + path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Each measure is told in both guides and taught by the lesson, which has
+// no measure the table lacks: a new measure's entry shows where it is missing.
+TEST(BatchOptions, EveryMeasureIsInTheDocsAndTheLesson) {
+  const std::string lesson = SourceFile("lessons/lesson.json");
+  for (const std::string path : {"docs/batch.md", "docs/python.md"}) {
+    const std::string docs = SourceFile(path);
+    ASSERT_FALSE(docs.empty()) << path;
+    for (const TMeasureShape& shape : kMeasureShapes) {
+      std::string quoted(1, '`');
+      quoted.append(shape.Name).push_back('`');
+      EXPECT_NE(docs.find(quoted), std::string::npos) << path << " says nothing of " << shape.Name;
+    }
+  }
+  std::vector<std::string> taught;
+  const std::string key = "\"column\": \"";
+  for (std::size_t at = lesson.find(key); at != std::string::npos; at = lesson.find(key, at + 1)) {
+    const std::size_t from = at + key.size();
+    taught.emplace_back(lesson.substr(from, lesson.find('"', from) - from));
+  }
+  std::vector<std::string> measured;
+  for (const TMeasureShape& shape : kMeasureShapes) measured.emplace_back(shape.Name);
+  EXPECT_EQ(taught, measured) << "lessons/lesson.json's measures, in the table's order";
 }
 
 }  // namespace

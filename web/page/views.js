@@ -234,18 +234,13 @@ function seriesChart(holder, { title, axis, color, floor, ceiling, meaning }) {
   };
 }
 
-// The four statistics against the tick, with the parameters' changes
-// marked, and the largest markets' shares now.
+// The measures against the tick, with the parameters' changes marked, and
+// the largest markets' shares now.
 const plots = (() => {
-  const looks = [
-    ["active_markets", "#1f5fa8", 0, null],
-    ["largest_share", "#c83c1e", 0, 1],
-    ["hhi", "#148c3c", 0, 1],
-    ["mean_price", "#8232aa", null, null],
-  ];
+  const looks = JSON.parse(module.PageViews.measures());
   const holder = document.getElementById("charts");
-  const charts = looks.map(([column, color, floor, ceiling]) => {
-    const measure = measureOf(column);
+  const charts = looks.map(({ name, colour: color, floor, ceiling }) => {
+    const measure = measureOf(name);
     return seriesChart(holder, { title: measure.title, axis: measure.axis, color, floor, ceiling,
                                  meaning: measure.meaning });
   });
