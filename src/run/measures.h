@@ -144,6 +144,16 @@ inline constexpr std::array<TMeasureShape, kMeasureCount> kMeasureShapes = {{
      .Ceiling = std::nullopt},
 }};
 
+/// True when the table holds each measure once, at the place of its value
+/// (a count raised without its entry leaves a nameless one).
+constexpr bool MeasuresInOrder() {
+  for (std::size_t i = 0; i < kMeasureShapes.size(); ++i)
+    if (static_cast<std::size_t>(kMeasureShapes[i].Measure) != i || kMeasureShapes[i].Name.empty())
+      return false;
+  return true;
+}
+static_assert(MeasuresInOrder(), "every measure once, in the order of TMeasure");
+
 /// The measure's shape.
 constexpr const TMeasureShape& ShapeOf(TMeasure measure) {
   return kMeasureShapes[static_cast<std::size_t>(measure)];
