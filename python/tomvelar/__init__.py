@@ -184,9 +184,9 @@ def run(ticks=100, summary=False, **keywords):
     "start:stop:step" text sweeps a setting, and the runs cover every
     combination. runs=K repeats each point with the next K seeds (a sweep's
     rows then start with run and the settings). ticks is the number of ticks
-    per run; summary=True gives one row per tick (tick, active_markets,
-    largest_share, hhi, mean_price) instead of one per market and tick (tick,
-    market, x, y, cells, price); every=K keeps the rows of ticks 0, K, 2K, ...
+    per run; summary=True gives one row per tick (tick, @MEASURES@) instead
+    of one per market and tick (tick, market, x, y, cells, price); every=K
+    keeps the rows of ticks 0, K, 2K, ...
     and of the last. schedule is a run file's path or a DataFrame with its
     columns tick, parameter, value, whose changes every run makes.
     until_settled=True ends each run where it settled (see outcomes()), ticks
@@ -227,14 +227,19 @@ def outcomes(ticks=1000, **keywords):
     The columns: run and the swept settings; ticks (run), settled (1 or 0),
     settled_at (the first tick of the cycle) and period (1: at rest, 2: a
     swing between two pictures, ...), NaN for a run that did not settle; and
-    active_markets, largest_share, hhi and mean_price, each as its least,
-    most and mean over one cycle (_min, _max, _mean; over the last tick for a
+    each measure (@MEASURES@) as its least, most and mean over one cycle (_min, _max, _mean; over the last tick for a
     run that did not settle); and survivors, the markets with customers at
     some tick of the cycle (a swing may keep more alive than any one tick
     shows).
     """
     return _call(_tomvelar.outcomes, ticks, **keywords)
 
+
+# The measures' names, from the module's one table of them (no docstrings under -OO).
+for _call_documented in (run, outcomes):
+    if _call_documented.__doc__:
+        _call_documented.__doc__ = _call_documented.__doc__.replace(
+            "@MEASURES@", ", ".join(name for name, _, _ in _tomvelar.MEASURES))
 
 _RUN_KEYWORDS = (("runs", None), ("every", 1), ("jobs", None), ("schedule", None),
                  ("progress", None), ("cluster", None))
