@@ -6,6 +6,7 @@
 
 #include "lab_fixture.h"
 #include "lesson.h"
+#include "measures.h"
 
 namespace {
 
@@ -54,10 +55,8 @@ TEST_F(LabTest, PlotsHoldTheBatchRunnersSummaryRowsAndANewSetupClearsThem) {
   std::string held = TicksHeader("", true);
   for (std::size_t i = 0; i < series.Size(); ++i) {
     TTickSummary summary;
-    summary.ActiveMarkets = static_cast<int>(series.At(i, 0).Max);
-    summary.LargestShare = series.At(i, 1).Max;
-    summary.Hhi = series.At(i, 2).Max;
-    summary.MeanPrice = series.At(i, 3).Max;
+    for (const TMeasureShape& shape : kMeasureShapes)
+      shape.Set(summary, series.At(i, static_cast<std::size_t>(shape.Measure)).Max);
     summary.TotalCells = 1;
     AppendSummaryRow(held, "", series.At(i).First, summary);
   }
