@@ -31,19 +31,29 @@ CALLS = {
 }
 
 
-@pytest.mark.parametrize("call", CALLS.values(), ids=CALLS.keys())
-def test_ctrl_c_stops_a_long_call(call):
-    child = subprocess.Popen([sys.executable, "-c", CHILD.format(call=call)],
+def interrupted_child(script, *args, close_stdin=False):
+    """Runs `script` in a Python of its own, sends it Ctrl-C once it prints
+    "started" (closing its standard input at that moment with `close_stdin`),
+    and gives its exit status, output and errors."""
+    child = subprocess.Popen([sys.executable, "-c", script, *args], stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                              env=os.environ)
     try:
         assert child.stdout.readline() == "started\n"
         time.sleep(0.5)
         child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
+        if close_stdin:
+            child.stdin.close()
+        child.wait(timeout=30)
+        return child.returncode, child.stdout.read(), child.stderr.read()
     finally:
         child.kill()
-    assert child.returncode == 0, err
+
+
+@pytest.mark.parametrize("call", CALLS.values(), ids=CALLS.keys())
+def test_ctrl_c_stops_a_long_call(call):
+    returncode, out, err = interrupted_child(CHILD.format(call=call))
+    assert returncode == 0, err
     words = out.split()
     assert words[0] == "interrupted" and int(words[1]) > 0 and words[3] == "whole", out
 
@@ -133,17 +143,8 @@ READERS = {
 def test_a_pipe_is_read_when_its_writer_comes_and_ctrl_c_stops_the_wait(call, tmp_path):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
-    child = subprocess.Popen([sys.executable, "-c", FIFO_CHILD.format(call=call), str(fifo)],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                             env=os.environ)
-    try:
-        assert child.stdout.readline() == "started\n"
-        time.sleep(0.5)
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
-    finally:
-        child.kill()
-    assert (child.returncode, out) == (0, "interrupted\n"), err
+    returncode, out, err = interrupted_child(FIFO_CHILD.format(call=call), str(fifo))
+    assert (returncode, out) == (0, "interrupted\n"), err
 
     (tmp_path / "run.csv").write_text("tick,parameter,value\n0,markets,7\n2,scale,1.2\n")
     done = subprocess.run([sys.executable, "-c", FIFO_WRITER_CHILD.format(call=call), str(fifo)],
@@ -182,32 +183,14 @@ else:
 def test_save_run_to_a_pipe_waits_for_its_reader_and_ctrl_c_stops_the_wait(tmp_path):
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
-    child = subprocess.Popen([sys.executable, "-c", SAVE_CHILD, str(fifo)], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True, env=os.environ)
-    try:
-        assert child.stdout.readline() == "started\n"
-        time.sleep(0.5)
-        child.send_signal(signal.SIGINT)
-        out, err = child.communicate(timeout=30)
-    finally:
-        child.kill()
-    assert (child.returncode, out) == (0, "interrupted\n"), err
+    returncode, out, err = interrupted_child(SAVE_CHILD, str(fifo))
+    assert (returncode, out) == (0, "interrupted\n"), err
     done = subprocess.run([sys.executable, "-c", SAVE_CHILD, str(fifo), str(tmp_path / "run.csv")],
                           capture_output=True, text=True, timeout=60, env=os.environ)
     assert (done.returncode, done.stdout) == (0, "same\n"), done.stderr
 
 
 def test_ctrl_c_as_the_pipe_closes_is_not_lost_behind_an_empty_file():
-    child = subprocess.Popen([sys.executable, "-c", FIFO_CHILD.format(
-                              call="tomvelar.World.from_run('/dev/stdin')")],
-                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             text=True, env=os.environ)
-    try:
-        assert child.stdout.readline() == "started\n"
-        time.sleep(0.3)
-        child.send_signal(signal.SIGINT)
-        child.stdin.close()
-        child.wait(timeout=30)
-    finally:
-        child.kill()
-    assert (child.returncode, child.stdout.read()) == (0, "interrupted\n"), child.stderr.read()
+    returncode, out, err = interrupted_child(
+        FIFO_CHILD.format(call="tomvelar.World.from_run('/dev/stdin')"), close_stdin=True)
+    assert (returncode, out) == (0, "interrupted\n"), err

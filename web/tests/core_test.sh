@@ -31,26 +31,7 @@ worlds=$(
   world counts 100 0,markets,300 0,cell_size,2 0,scale,1.137 50,scale,0.983
 )
 failed=0
-while read -r name ticks; do
-  run="$work/$name.csv"
-  for table in rows summary cells frame; do
-    case $table in
-      rows) "$batch" --schedule "$run" --ticks "$ticks" >"$work/native" ;;
-      summary) "$batch" --schedule "$run" --ticks "$ticks" --summary >"$work/native" ;;
-      cells) "$batch" --schedule "$run" --ticks "$ticks" --out /dev/null --cells - >"$work/native" ;;
-      frame) "$native" frame "$run" "$ticks" >"$work/native" ;;
-    esac
-    node "$js" "$table" "$run" "$ticks" >"$work/wasm"
-    if cmp -s "$work/native" "$work/wasm"; then
-      echo "same: $name $table ($(wc -l <"$work/native") lines)"
-    else
-      echo "DIFFERENT: $name $table"
-      diff "$work/native" "$work/wasm" | head -5
-      failed=$((failed + 1))
-    fi
-  done
-done <<<"$worlds"
-
+# Holds what the native build wrote against what the WebAssembly core wrote.
 same() {
   local what=$1
   if cmp -s "$work/native" "$work/wasm"; then
@@ -61,6 +42,20 @@ same() {
     failed=$((failed + 1))
   fi
 }
+while read -r name ticks; do
+  run="$work/$name.csv"
+  for table in rows summary cells frame; do
+    case $table in
+      rows) "$batch" --schedule "$run" --ticks "$ticks" >"$work/native" ;;
+      summary) "$batch" --schedule "$run" --ticks "$ticks" --summary >"$work/native" ;;
+      cells) "$batch" --schedule "$run" --ticks "$ticks" --out /dev/null --cells - >"$work/native" ;;
+      frame) "$native" frame "$run" "$ticks" >"$work/native" ;;
+    esac
+    node "$js" "$table" "$run" "$ticks" >"$work/wasm"
+    same "$name $table"
+  done
+done <<<"$worlds"
+
 "$native" labels >"$work/native"
 node "$js" labels >"$work/wasm"
 same "every label"
